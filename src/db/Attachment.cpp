@@ -1,0 +1,126 @@
+#include "Attachment.h"
+
+#include "DbError.h"
+#include "Statement.h"
+#include "Transaction.h"
+
+#include <QRegularExpression>
+#include <QByteArray>
+
+namespace db {
+
+namespace {
+
+void appendText(QByteArray &dpb, char tag, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8().left(255);
+    dpb.append(tag);
+    dpb.append(char(bytes.size()));
+    dpb.append(bytes);
+}
+
+QByteArray parameterBlock(const ConnectionParams &params)
+{
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    appendText(dpb, isc_dpb_user_name, params.user);
+    if (!params.password.isEmpty())
+        appendText(dpb, isc_dpb_password, params.password);
+    appendText(dpb, isc_dpb_lc_ctype, params.characterSet);
+    dpb.append(char(isc_dpb_sql_dialect));
+    dpb.append(char(1));
+    dpb.append(char(params.dialect));
+    return dpb;
+}
+
+QString quoted(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+} // namespace
+
+Attachment::~Attachment()
+{
+    if (m_handle) {
+        ISC_STATUS_ARRAY status;
+        isc_detach_database(status, &m_handle);
+    }
+}
+
+void Attachment::connect(const ConnectionParams &params)
+{
+    if (isConnected())
+        disconnect();
+    const QByteArray name = params.databaseName().toUtf8();
+    const QByteArray dpb = parameterBlock(params);
+    ISC_STATUS_ARRAY status;
+    isc_db_handle handle = 0;
+    if (isc_attach_database(status, short(name.size()), name.constData(), &handle,
+                            short(dpb.size()), dpb.constData()))
+        throw DbError::fromStatus(status);
+    m_handle = handle;
+    m_params = params;
+}
+
+void Attachment::create(const ConnectionParams &params)
+{
+    if (isConnected())
+        disconnect();
+    QString sql = QStringLiteral("CREATE DATABASE %1 USER %2")
+                      .arg(quoted(params.databaseName()), quoted(params.user));
+    if (!params.password.isEmpty())
+        sql += QStringLiteral(" PASSWORD %1").arg(quoted(params.password));
+    sql += QStringLiteral(" PAGE_SIZE %1 DEFAULT CHARACTER SET %2")
+               .arg(params.pageSize)
+               .arg(params.characterSet);
+    const QByteArray bytes = sql.toUtf8();
+    ISC_STATUS_ARRAY status;
+    isc_db_handle handle = 0;
+    isc_tr_handle noTransaction = 0;
+    if (isc_dsql_execute_immediate(status, &handle, &noTransaction, 0, bytes.constData(),
+                                   ushort(params.dialect), nullptr))
+        throw DbError::fromStatus(status); // the statement carries the password: never attach it
+    m_handle = handle;
+    m_params = params;
+}
+
+void Attachment::disconnect()
+{
+    if (!m_handle)
+        return;
+    ISC_STATUS_ARRAY status;
+    if (isc_detach_database(status, &m_handle)) {
+        m_handle = 0;
+        throw DbError::fromStatus(status);
+    }
+    m_handle = 0;
+}
+
+void Attachment::executeImmediate(Transaction &transaction, const QString &sql)
+{
+    transaction.ensureStarted();
+    const QByteArray bytes = sql.toUtf8();
+    ISC_STATUS_ARRAY status;
+    if (isc_dsql_execute_immediate(status, &m_handle, transaction.handle(), 0, bytes.constData(),
+                                   ushort(m_params.dialect), nullptr))
+        throw DbError::fromStatus(status, sql);
+}
+
+qint64 Attachment::generatorValue(Transaction &transaction, const QString &generator, int increment)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
+    if (!identifier.match(generator).hasMatch())
+        throw DbError({}, QStringLiteral("Nome di generatore non valido: %1").arg(generator));
+    Statement statement(*this, transaction,
+                        QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE")
+                            .arg(generator)
+                            .arg(increment));
+    statement.execute();
+    statement.fetch();
+    return statement.value(0).toInt();
+}
+
+} // namespace db

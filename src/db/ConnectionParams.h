@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace db {
+
+// How to reach one database. An empty server means the embedded engine opens the file itself.
+struct ConnectionParams
+{
+    QString server;
+    QString path;
+    QString user = QStringLiteral("SYSDBA");
+    QString password;
+    QString characterSet = QStringLiteral("NONE");
+    int dialect = 3;
+    int pageSize = 8192;
+
+    bool isEmbedded() const { return server.isEmpty(); }
+    // "host:path" over TCP/IP, or the bare path for the embedded engine.
+    QString databaseName() const;
+};
+
+} // namespace db

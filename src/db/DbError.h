@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+#include <stdexcept>
+
+namespace db {
+
+// ISC codes the program reacts to.
+namespace isc {
+constexpr long NotNull = 335544347;
+constexpr long UniqueIndex = 335544349;       // duplicate value in a plain unique index
+constexpr long UniqueConstraint = 335544665;  // primary or unique key violation
+constexpr long ForeignKey = 335544466;
+constexpr long Deadlock = 335544336;
+constexpr long LockConflict = 335544345;
+constexpr long UpdateConflict = 335544451;
+constexpr long ConnectionRejected = 335544421;
+constexpr long NetworkError = 335544721;
+constexpr long LoginFailed = 335544472;
+constexpr long IoError = 335544344;
+} // namespace isc
+
+// A database failure: every ISC code of the status vector, the server's text, the statement.
+class DbError : public std::runtime_error
+{
+public:
+    DbError(QVector<long> codes, const QString &message, const QString &sql = QString());
+
+    // Builds the error from a status vector as the client library filled it.
+    static DbError fromStatus(const long *status, const QString &sql = QString());
+
+    long code() const { return m_codes.isEmpty() ? 0 : m_codes.first(); }
+    const QVector<long> &codes() const { return m_codes; }
+    bool hasCode(long code) const { return m_codes.contains(code); }
+    const QString &message() const { return m_message; }
+    const QString &sql() const { return m_sql; }
+    bool isDuplicate() const { return hasCode(isc::UniqueIndex) || hasCode(isc::UniqueConstraint); }
+    bool isForeignKey() const { return hasCode(isc::ForeignKey); }
+    bool isLockConflict() const
+    {
+        return hasCode(isc::Deadlock) || hasCode(isc::LockConflict) || hasCode(isc::UpdateConflict);
+    }
+
+private:
+    QVector<long> m_codes;
+    QString m_message;
+    QString m_sql;
+};
+
+} // namespace db

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "SqlParameters.h"
+#include "Value.h"
+
+#include <QString>
+#include <QVector>
+#include <ibase.h>
+#include <memory>
+
+namespace db {
+
+class Attachment;
+class Transaction;
+
+struct ColumnInfo
+{
+    QString name;     // the column's own name
+    QString alias;    // the name the result gives it
+    QString relation; // the table it comes from; empty for expressions and sub-selects
+    short type = 0;
+    short subType = 0;
+    short scale = 0;
+    short length = 0;
+    bool nullable = true;
+};
+
+// A prepared statement with named parameters. Throws DbError on every failure.
+class Statement
+{
+public:
+    Statement(Attachment &attachment, Transaction &transaction, const QString &sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    const QString &sql() const { return m_sql; }
+    bool isSelect() const;
+
+    // Distinct names in order of first appearance.
+    QStringList parameterNames() const;
+    bool hasParameter(const QString &name) const;
+    // Sets every marker with that name. Unknown names are an error.
+    void setParameter(const QString &name, const Value &value);
+    void setParameter(int position, const Value &value);
+    void clearParameters();
+
+    // Runs the statement; a select opens its cursor, to be read with fetch().
+    void execute();
+    bool fetch();
+    void close();
+    qint64 affectedRows();
+
+    int columnCount() const { return m_columns.size(); }
+    const ColumnInfo &column(int index) const { return m_columns[index]; }
+    // Position of a column by its result name, ignoring case; -1 if absent.
+    int columnIndex(const QString &name) const;
+    const Value &value(int index) const { return m_row[index]; }
+    Value value(const QString &name) const;
+    const QVector<Value> &row() const { return m_row; }
+
+private:
+    struct Buffers;
+    void describe();
+    void bindInput();
+    void readRow();
+    Value readColumn(int index);
+
+    Attachment &m_attachment;
+    Transaction &m_transaction;
+    QString m_sql;
+    PositionalSql m_positional;
+    isc_stmt_handle m_handle = 0;
+    int m_type = 0;
+    bool m_cursorOpen = false;
+    bool m_singletonPending = false;
+    QVector<ColumnInfo> m_columns;
+    QVector<Value> m_parameters;
+    QVector<Value> m_row;
+    std::unique_ptr<Buffers> m_buffers;
+};
+
+} // namespace db

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <ibase.h>
+
+namespace db {
+
+class Attachment;
+
+// A read-committed, record-version transaction on one attachment. Rolls back when destroyed
+// while still active. Starts on first use.
+class Transaction
+{
+public:
+    enum class Access { ReadWrite, ReadOnly };
+
+    explicit Transaction(Attachment &attachment, Access access = Access::ReadWrite);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    // Seconds to wait for a row another transaction holds: negative waits for ever, 0 fails at once.
+    void setLockTimeout(int seconds) { m_lockTimeout = seconds; }
+
+    void start();
+    void ensureStarted();
+    void commit();
+    void commitRetaining();
+    void rollback();
+    bool isActive() const { return m_handle != 0; }
+
+    Attachment &attachment() { return m_attachment; }
+    isc_tr_handle *handle() { return &m_handle; }
+
+private:
+    Attachment &m_attachment;
+    Access m_access;
+    int m_lockTimeout = -1;
+    isc_tr_handle m_handle = 0;
+};
+
+// Commits when `commit()` is called, rolls back if the scope is left without it.
+class TransactionGuard
+{
+public:
+    explicit TransactionGuard(Transaction &transaction) : m_transaction(transaction)
+    {
+        m_transaction.ensureStarted();
+    }
+    ~TransactionGuard()
+    {
+        if (!m_done && m_transaction.isActive()) {
+            try {
+                m_transaction.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    void commit()
+    {
+        m_transaction.commit();
+        m_done = true;
+    }
+
+private:
+    Transaction &m_transaction;
+    bool m_done = false;
+};
+
+} // namespace db

@@ -1,0 +1,108 @@
+#include "RigaComando.h"
+
+#include "Attachment.h"
+#include "CartellaProgramma.h"
+#include "Configurazione.h"
+#include "CreazioneArchivio.h"
+#include "DatiEsempio.h"
+#include "DbError.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+
+namespace {
+
+void scrivi(FILE *flusso, const QString &testo)
+{
+    std::fputs(testo.toLocal8Bit().constData(), flusso);
+    std::fputc('\n', flusso);
+    std::fflush(flusso);
+}
+
+} // namespace
+
+RigaComando RigaComando::analizza(const QStringList &argomenti)
+{
+    RigaComando r;
+    for (int i = 1; i < argomenti.size(); ++i) {
+        const QString &a = argomenti[i];
+        if (a == QLatin1String("--cartella")) {
+            if (i + 1 >= argomenti.size()) {
+                r.errore = QStringLiteral("Manca la cartella dopo --cartella.");
+                return r;
+            }
+            r.cartella = argomenti[++i];
+        } else if (a == QLatin1String("--crea-archivio")) {
+            r.creaArchivio = true;
+        } else if (a == QLatin1String("--dati-esempio")) {
+            bool numero = false;
+            const int fattore = i + 1 < argomenti.size() ? argomenti[i + 1].toInt(&numero) : 0;
+            if (!numero || fattore < 1 || fattore > 1000) {
+                r.errore = QStringLiteral("Dopo --dati-esempio serve un fattore intero da 1 a 1000.");
+                return r;
+            }
+            r.datiEsempio = fattore;
+            ++i;
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            r.aiuto = true;
+        } else if (a.startsWith(QLatin1Char('-'))) {
+            r.errore = QStringLiteral("Opzione sconosciuta: %1").arg(a);
+            return r;
+        }
+    }
+    return r;
+}
+
+QString RigaComando::uso()
+{
+    return QStringLiteral(
+        "Uso: carnovelta [--cartella DIR] [--crea-archivio] [--dati-esempio N]\n"
+        "  --cartella DIR     usa DIR come cartella del programma (archivio, Opzioni.INI, copie)\n"
+        "  --crea-archivio    crea un Archivio.GDB vuoto; non tocca un archivio esistente\n"
+        "  --dati-esempio N   riempie un archivio vuoto con dati di esempio (1 = piccolo negozio,\n"
+        "                     100 = 100.000 articoli e circa 1.000.000 di righe d'ordine)\n"
+        "Senza azioni avvia il programma.");
+}
+
+int eseguiAzioni(const RigaComando &riga)
+{
+    if (riga.aiuto) {
+        scrivi(stdout, RigaComando::uso());
+        return 0;
+    }
+    const Configurazione config = Configurazione::leggi(CartellaProgramma::opzioni());
+    const db::ConnectionParams parametri = config.parametriArchivio(CartellaProgramma::archivio());
+    try {
+        if (riga.creaArchivio) {
+            if (QFile::exists(parametri.path)) {
+                scrivi(stderr, QStringLiteral("L'archivio %1 esiste già: non viene toccato.")
+                                   .arg(parametri.path));
+                return 3;
+            }
+            CreazioneArchivio::crea(parametri);
+            scrivi(stdout, QStringLiteral("Archivio creato: %1").arg(parametri.path));
+        }
+        if (riga.datiEsempio) {
+            QElapsedTimer tempo;
+            tempo.start();
+            db::Attachment archivio;
+            archivio.connect(parametri);
+            const DatiEsempio::Quantita q = DatiEsempio::riempi(
+                archivio, *riga.datiEsempio, [](const QString &passo) { scrivi(stdout, passo); });
+            archivio.disconnect();
+            scrivi(stdout, QStringLiteral("Dati di esempio caricati in %1 s: %2 clienti, "
+                                          "%3 fornitori, %4 articoli, %5 ordini, %6 righe.")
+                               .arg(tempo.elapsed() / 1000.0, 0, 'f', 1)
+                               .arg(q.clienti)
+                               .arg(q.fornitori)
+                               .arg(q.articoli)
+                               .arg(q.ordini)
+                               .arg(q.righe));
+        }
+    } catch (const db::DbError &errore) {
+        scrivi(stderr, QStringLiteral("Errore: %1").arg(errore.message()));
+        return 1;
+    }
+    return 0;
+}

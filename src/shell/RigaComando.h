@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// What the command line asks for.
+struct RigaComando
+{
+    QString cartella;                 // --cartella DIR
+    bool creaArchivio = false;        // --crea-archivio
+    std::optional<int> datiEsempio;   // --dati-esempio N
+    bool aiuto = false;               // --help
+    QString errore;                   // set when the line cannot be understood
+
+    static RigaComando analizza(const QStringList &argomenti);
+    static QString uso();
+
+    bool soloAzioni() const { return creaArchivio || datiEsempio.has_value() || aiuto; }
+};
+
+// Runs the actions without a window. Returns the process exit code; messages go to the streams.
+int eseguiAzioni(const RigaComando &riga);

@@ -1,0 +1,68 @@
+#include "CartellaProgramma.h"
+#include "RigaComando.h"
+#include "TfrmAbout.h"
+#include "TfrmMaster.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <cstdio>
+
+namespace {
+
+QStringList argomenti(int argc, char **argv)
+{
+    QStringList lista;
+    for (int i = 0; i < argc; ++i)
+        lista.append(QString::fromLocal8Bit(argv[i]));
+    return lista;
+}
+
+bool schermoDisponibile()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const RigaComando riga = RigaComando::analizza(argomenti(argc, argv));
+    if (!riga.errore.isEmpty()) {
+        std::fprintf(stderr, "%s\n%s\n", riga.errore.toLocal8Bit().constData(),
+                     RigaComando::uso().toLocal8Bit().constData());
+        return 2;
+    }
+
+    if (riga.soloAzioni()) {
+        QCoreApplication app(argc, argv);
+        CartellaProgramma::imposta(riga.cartella);
+        return eseguiAzioni(riga);
+    }
+
+    if (!schermoDisponibile()) {
+        std::fprintf(stderr, "%s\n",
+                     QStringLiteral("Nessuno schermo disponibile: avviare Carnovelta da una sessione "
+                                    "grafica, oppure senza schermo con\n  xvfb-run -a %1")
+                         .arg(QString::fromLocal8Bit(argv[0]))
+                         .toLocal8Bit()
+                         .constData());
+        return 2;
+    }
+
+    QApplication app(argc, argv);
+    CartellaProgramma::imposta(riga.cartella);
+    QLocale italiano(QLocale::Italian, QLocale::Italy);
+    QLocale::setDefault(italiano);
+    app.setApplicationName(QString::fromLatin1(TfrmMaster::TitoloApplicazione));
+
+    auto *splash = new TfrmAbout;
+    splash->show();
+    app.processEvents();
+
+    TfrmMaster frmMaster;
+    frmMaster.show();
+    splash->raise();
+    return app.exec();
+}
