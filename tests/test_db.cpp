@@ -334,6 +334,9 @@ private slots:
         QTest::newRow("set term")
             << "SET TERM ^ ;\nCREATE P AS BEGIN A; B; END^\nSET TERM ; ^\nC;"
             << QStringList{"CREATE P AS BEGIN A; B; END", "C"};
+        QTest::newRow("comments before set term")
+            << "/* head */\n-- line\nSET TERM ^ ;\nA; B^\nSET TERM ; ^"
+            << QStringList{"A; B"};
         QTest::newRow("last statement without terminator") << "A; B" << QStringList{"A", "B"};
     }
 

@@ -45,12 +45,14 @@ QStringList splitScript(const QString &script)
         } else if (script.mid(i, 2) == QLatin1String("--")) {
             int end = script.indexOf(QLatin1Char('\n'), i);
             end = end < 0 ? n : end;
-            current += script.mid(i, end - i);
+            if (!current.trimmed().isEmpty()) // comments before a statement are dropped
+                current += script.mid(i, end - i);
             i = end;
         } else if (script.mid(i, 2) == QLatin1String("/*")) {
             int end = script.indexOf(QLatin1String("*/"), i + 2);
             end = end < 0 ? n : end + 2;
-            current += script.mid(i, end - i);
+            if (!current.trimmed().isEmpty())
+                current += script.mid(i, end - i);
             i = end;
         } else if (script.mid(i, terminator.size()) == terminator) {
             finish();

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Attachment.h"
+#include "DbError.h"
+#include "Statement.h"
+#include "Transaction.h"
+
+#include <QMap>
+#include <QString>
+#include <QTemporaryDir>
+
+// A fresh archive in its own folder, with short helpers to put rows in and read them back.
+class ArchiveFixture
+{
+public:
+    ArchiveFixture();
+
+    db::Attachment &conn() { return m_conn; }
+    const db::ConnectionParams &params() const { return m_params; }
+    QString folder() const { return m_dir.path(); }
+
+    // Runs one statement with named values and commits.
+    void exec(const QString &sql, const QMap<QString, db::Value> &values = {});
+    // The first column of the first row, or null.
+    db::Value scalar(const QString &sql, const QMap<QString, db::Value> &values = {});
+    // Every row of a query.
+    QVector<QVector<db::Value>> rows(const QString &sql, const QMap<QString, db::Value> &values = {});
+    // The error a statement raises; fails the calling test through the returned code 0 if none.
+    db::DbError failure(const QString &sql, const QMap<QString, db::Value> &values = {});
+
+    void addYear(int anno, const db::Value &counter = 1);
+    int addMunicipality(const QString &name, const QString &province, const QString &cap);
+    int addCustomer(const QString &name, int comune = 0);
+    int addSupplier(const QString &name);
+    int addCategory(const QString &name);
+    int addUnit(const QString &name);
+    int addArticle(const QString &sigla, const QString &description, int category = 0,
+                   int unit = 0);
+    void addOrder(int anno, int numero, const QDate &data, int cliente = 0);
+    // A line whose amounts follow the program's arithmetic from quantity, price and rate.
+    int addLine(int anno, int numero, int articolo, double quantita, db::Money prezzo, double iva,
+                const QString &descrizione = QString());
+
+private:
+    QTemporaryDir m_dir;
+    db::ConnectionParams m_params;
+    db::Attachment m_conn;
+};
