@@ -31,7 +31,7 @@ void ArchiveFixture::exec(const QString &sql, const QMap<QString, db::Value> &va
 QVector<QVector<db::Value>> ArchiveFixture::rows(const QString &sql,
                                                  const QMap<QString, db::Value> &values)
 {
-    db::Transaction t(m_conn, db::Transaction::Access::ReadOnly);
+    db::Transaction t(m_conn); // read-write: some routines write (order numbers)
     db::Statement s(m_conn, t, sql);
     for (auto it = values.begin(); it != values.end(); ++it)
         s.setParameter(it.key(), it.value());

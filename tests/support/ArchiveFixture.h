@@ -46,3 +46,15 @@ private:
     db::ConnectionParams m_params;
     db::Attachment m_conn;
 };
+
+namespace db {
+// Lets QCOMPARE print amounts and values when they differ.
+inline char *toString(const Money &m)
+{
+    return qstrdup(m.toString().toUtf8().constData());
+}
+inline char *toString(const Value &v)
+{
+    return qstrdup((QString::number(int(v.kind())) + QLatin1Char(':') + v.toString()).toUtf8().constData());
+}
+} // namespace db
