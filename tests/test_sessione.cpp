@@ -1,1 +1,227 @@
-int main(){return 0;}
+// Start-up and session of the main window on a real embedded archive, with scripted messages.
+#include "ArchiveFixture.h"
+#include "CartellaProgramma.h"
+#include "ScriptedMessageService.h"
+#include "TestArchive.h"
+#include "TfrmMaster.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+const QString connectionFailed = QStringLiteral("Impossibile connettersi all'archivio del programma!!!");
+}
+
+class TestSessione : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<services::ScriptedMessageService> m_messages;
+    const int m_thisYear = QDate::currentDate().year();
+
+    QString archive() const { return m_dir->filePath(QStringLiteral("Archivio.GDB")); }
+
+    void writeIni(const QByteArray &content)
+    {
+        QFile f(m_dir->filePath(QStringLiteral("Opzioni.INI")));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+
+    QString iniValue(const QString &key)
+    {
+        QSettings ini(m_dir->filePath(QStringLiteral("Opzioni.INI")), QSettings::IniFormat);
+        return ini.value(key).toString();
+    }
+
+    // Prepares the archive with a direct attachment that is closed before the window connects.
+    void prepare(const QStringList &statements)
+    {
+        db::Attachment conn;
+        conn.connect(TestArchive::createEmbedded(archive()));
+        db::Transaction t(conn);
+        for (const QString &s : statements) {
+            conn.executeImmediate(t, s);
+            t.commit();
+        }
+        conn.disconnect();
+    }
+
+    std::unique_ptr<TfrmMaster> start()
+    {
+        auto window = std::make_unique<TfrmMaster>();
+        window->show();
+        return window;
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        CartellaProgramma::imposta(m_dir->path());
+        m_messages = std::make_unique<services::ScriptedMessageService>();
+        writeIni("[GENERALI]\nANNO=2024\n[DATABASE]\nSERVER=\n");
+    }
+
+    void cleanup()
+    {
+        m_messages.reset();
+        m_dir.reset();
+    }
+
+    void startsOnTheRememberedYear()
+    {
+        prepare({"INSERT INTO ANNI (ANNO) VALUES (2024)", "INSERT INTO ANNI (ANNO) VALUES (2025)"});
+        auto w = start();
+        QVERIFY(w->connesso());
+        QVERIFY(m_messages->shown().isEmpty());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Carnovelta - Gestione Ordini v1,03"));
+        QCOMPARE(w->Anni().anno(), std::optional<int>(2024));
+        QCOMPARE(w->testoStato(), QStringLiteral("Esercizio : 2024"));
+        // the initialisation routine ran: defaults row and current year exist
+        QCOMPARE(w->Anni().count(), m_thisYear == 2024 || m_thisYear == 2025 ? 2 : 3);
+        QVERIFY(w->barraAiutoVisibile());
+    }
+
+    void missingRememberedYearIsKeptAndWrittenBack()
+    {
+        writeIni("[GENERALI]\nANNO=1999\n[DATABASE]\nSERVER=\n");
+        prepare({"INSERT INTO ANNI (ANNO) VALUES (2020)"});
+        auto w = start();
+        QVERIFY(m_messages->shown().isEmpty());
+        QCOMPARE(w->Anni().anno(), std::optional<int>(m_thisYear)); // the most recent year
+        QCOMPARE(w->annoRicordato(), 1999);
+        w->close();
+        QCOMPARE(iniValue("GENERALI/ANNO"), QStringLiteral("1999"));
+        QCOMPARE(iniValue("DATABASE/SERVER"), QString());
+        QVERIFY(!w->connesso());
+    }
+
+    void closingWritesTheChosenYear()
+    {
+        prepare({"INSERT INTO ANNI (ANNO) VALUES (2024)"});
+        auto w = start();
+        w->setAnnoRicordato(2031);
+        w->close();
+        QCOMPARE(iniValue("GENERALI/ANNO"), QStringLiteral("2031"));
+    }
+
+    void missingIniStartsOnTheCalendarYearAndIsCreatedAtClose()
+    {
+        QFile::remove(m_dir->filePath(QStringLiteral("Opzioni.INI")));
+        // connecting to 127.0.0.1 without the file is covered by the server suite
+        auto w = std::make_unique<TfrmMaster>();
+        w->LeggiConfigurazione();
+        QCOMPARE(w->configurazione().server, QStringLiteral("127.0.0.1"));
+        QCOMPARE(w->annoRicordato(), m_thisYear);
+        w->SalvaConfigurazione();
+        QFile f(m_dir->filePath(QStringLiteral("Opzioni.INI")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray content = f.readAll();
+        QVERIFY(content.contains(QByteArray("ANNO=") + QByteArray::number(m_thisYear)));
+        QVERIFY(!content.contains("SERVER"));
+    }
+
+    void helpBarFollowsTheDefaultsRow_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("S") << "'S'" << true;
+        QTest::newRow("N") << "'N'" << false;
+        QTest::newRow("lower-case s") << "'s'" << false;
+        QTest::newRow("empty") << "NULL" << false;
+    }
+
+    void helpBarFollowsTheDefaultsRow()
+    {
+        QFETCH(QString, flag);
+        QFETCH(bool, visible);
+        // the flag domain refuses "s", so the check goes for the lower-case test
+        prepare({"EXECUTE PROCEDURE INIZIALIZZA_DB",
+                 "ALTER TABLE VALORIDEFAULT ALTER BARRAAIUTO TYPE CHAR(1)",
+                 "UPDATE VALORIDEFAULT SET BARRAAIUTO = " + flag});
+        auto w = start();
+        QCOMPARE(w->barraAiutoVisibile(), visible);
+    }
+
+    void failedConnectionIsReportedOncePerAttempt()
+    {
+        auto w = start(); // no archive in the folder
+        QVERIFY(!w->connesso());
+        QCOMPARE(m_messages->count(connectionFailed), 1);
+        QCOMPARE(m_messages->shown().first().icon, services::MessageIcon::Error);
+        QCOMPARE(w->testoStato(), QStringLiteral("Esercizio :"));
+        QVERIFY(w->barraAiutoVisibile());
+        QVERIFY(!w->Anni().anno());
+
+        w->ApriArchivio(); // as an archive window does when it opens
+        QCOMPARE(m_messages->count(connectionFailed), 2);
+
+        prepare({"INSERT INTO ANNI (ANNO) VALUES (2024)"});
+        w->ApriArchivio();
+        QVERIFY(w->connesso());
+        QCOMPARE(m_messages->count(connectionFailed), 2);
+        QCOMPARE(w->testoStato(), QStringLiteral("Esercizio : 2024"));
+    }
+
+    void failingInitialisationIsIgnored()
+    {
+        prepare({"INSERT INTO ANNI (ANNO) VALUES (2024)",
+                 "CREATE EXCEPTION GUASTO 'inizializzazione guasta'",
+                 "CREATE OR ALTER PROCEDURE INIZIALIZZA_DB AS BEGIN EXCEPTION GUASTO; END"});
+        auto w = start();
+        QVERIFY(w->connesso());
+        QVERIFY2(m_messages->shown().isEmpty(), qPrintable(m_messages->texts().join('\n')));
+        QCOMPARE(w->testoStato(), QStringLiteral("Esercizio : 2024"));
+        QVERIFY(!w->barraAiutoVisibile()); // no defaults row: nothing says "S"
+    }
+
+    void emptyYearsLeaveNoCurrentYear()
+    {
+        prepare({"CREATE OR ALTER PROCEDURE INIZIALIZZA_DB AS BEGIN END"});
+        auto w = start();
+        QVERIFY(w->connesso());
+        QVERIFY(!w->Anni().anno());
+        QCOMPARE(w->testoStato(), QStringLiteral("Esercizio :"));
+    }
+
+    void reconnectionRunsTheAfterConnectionStepsAgain()
+    {
+        prepare({"INSERT INTO ANNI (ANNO) VALUES (2024)"});
+        auto w = start();
+        QVERIFY(w->barraAiutoVisibile());
+        w->Disconnetti();
+        QVERIFY(!w->connesso());
+        QCOMPARE(w->testoStato(), QStringLiteral("Esercizio :"));
+
+        prepare({"EXECUTE PROCEDURE INIZIALIZZA_DB", "UPDATE VALORIDEFAULT SET BARRAAIUTO = 'N'",
+                 "INSERT INTO ANNI (ANNO) VALUES (2024)", "DELETE FROM ANNI WHERE ANNO <> 2024"});
+        w->ApriArchivio();
+        QVERIFY(w->connesso());
+        QVERIFY(!w->barraAiutoVisibile());
+        // the routine ran again and put the calendar year back
+        QCOMPARE(w->Anni().count(), m_thisYear == 2024 ? 1 : 2);
+        QCOMPARE(w->Anni().anno(), std::optional<int>(2024));
+    }
+
+    void doubleClickCollapsesAndRestoresTheHelpBar()
+    {
+        prepare({});
+        auto w = start();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCOMPARE(w->pnlHelp()->height(), 24);
+        QTest::mouseDClick(w->statusBar(), Qt::LeftButton);
+        QCOMPARE(w->pnlHelp()->height(), 6);
+        QTest::mouseDClick(w->pnlHelp(), Qt::LeftButton);
+        QCOMPARE(w->pnlHelp()->height(), 24);
+    }
+};
+
+QTEST_MAIN(TestSessione)
+#include "test_sessione.moc"
