@@ -1,1 +1,149 @@
-int main(){return 0;}
+// The command-line actions of the executable, run as a separate process.
+#include "ArchiveFixture.h"
+#include "TestArchive.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestRigaComando : public QObject
+{
+    Q_OBJECT
+
+    struct Run
+    {
+        int exitCode;
+        QString out;
+        QString err;
+    };
+
+    Run run(const QStringList &arguments, const QProcessEnvironment &environment =
+                                              QProcessEnvironment::systemEnvironment())
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment);
+        p.start(QStringLiteral(CARNOVELTA_EXE), arguments);
+        if (!p.waitForFinished(300000))
+            p.kill();
+        return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
+                QString::fromLocal8Bit(p.readAllStandardError())};
+    }
+
+    static void writeEmbeddedIni(const QString &folder)
+    {
+        QFile f(folder + QStringLiteral("/Opzioni.INI"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[DATABASE]\nSERVER=\n");
+    }
+
+private slots:
+    void createsAnArchiveOnceAndNeverOverwrites()
+    {
+        QTemporaryDir dir;
+        writeEmbeddedIni(dir.path());
+        const Run first = run({"--cartella", dir.path(), "--crea-archivio"});
+        QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+        const QString archive = dir.filePath(QStringLiteral("Archivio.GDB"));
+        QVERIFY(QFile::exists(archive));
+        const QDateTime written = QFileInfo(archive).lastModified();
+        const qint64 size = QFileInfo(archive).size();
+
+        const Run second = run({"--cartella", dir.path(), "--crea-archivio"});
+        QVERIFY(second.exitCode != 0);
+        QVERIFY2(second.err.contains(QStringLiteral("esiste già")), qPrintable(second.err));
+        QCOMPARE(QFileInfo(archive).size(), size);
+        QCOMPARE(QFileInfo(archive).lastModified(), written);
+
+        // the new archive has the routines and the tables
+        db::Attachment conn;
+        db::ConnectionParams p;
+        p.path = archive;
+        conn.connect(p);
+        db::Transaction t(conn);
+        db::Statement s(conn, t, "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME "
+                                 "IN ('INIZIALIZZA_DB', 'LEGGI_GEN_ORDINI', 'STAMPA_FR_ORDINI', "
+                                 "'STAMPA_ORDINI_DETTAGLI', 'STAT_CATEGORIE_ART', "
+                                 "'STAT_MOVIMENTI_ART', 'STAT_CLASSIFICA_ART')");
+        s.execute();
+        QVERIFY(s.fetch());
+        QCOMPARE(s.value(0).toInt(), qint64(7));
+    }
+
+    void sampleDataFillsAnEmptyArchiveOnly()
+    {
+        QTemporaryDir dir;
+        writeEmbeddedIni(dir.path());
+        QCOMPARE(run({"--cartella", dir.path(), "--crea-archivio"}).exitCode, 0);
+        const Run fill = run({"--cartella", dir.path(), "--dati-esempio", "1"});
+        QVERIFY2(fill.exitCode == 0, qPrintable(fill.err));
+
+        {
+            db::Attachment conn;
+            db::ConnectionParams p;
+            p.path = dir.filePath(QStringLiteral("Archivio.GDB"));
+            conn.connect(p);
+            db::Transaction t(conn);
+            auto count = [&](const QString &sql) {
+                db::Statement s(conn, t, sql);
+                s.execute();
+                s.fetch();
+                return s.value(0).toInt();
+            };
+            QCOMPARE(count("SELECT COUNT(*) FROM ARTICOLI"), qint64(1000));
+            QCOMPARE(count("SELECT COUNT(*) FROM CLIENTI"), qint64(200));
+            QCOMPARE(count("SELECT COUNT(*) FROM ORDINI"), qint64(1000));
+            QCOMPARE(count("SELECT COUNT(DISTINCT ANNO) FROM ORDINI"), qint64(3));
+            QVERIFY(count("SELECT COUNT(*) FROM ORDINI_DETTAGLI") > 5000);
+            // the totals agree with the lines everywhere
+            QCOMPARE(count("SELECT COUNT(*) FROM ORDINI O WHERE O.TOTALE <> (SELECT SUM(D.TOTALE) "
+                           "FROM ORDINI_DETTAGLI D WHERE D.ANNO = O.ANNO AND D.NUMERO = O.NUMERO)"),
+                     qint64(0));
+            // the counters give fresh numbers
+            QCOMPARE(count("SELECT COUNT(*) FROM ANNI A WHERE A.INCREMENTALEORDINI <= "
+                           "(SELECT MAX(NUMERO) FROM ORDINI O WHERE O.ANNO = A.ANNO)"),
+                     qint64(0));
+            QCOMPARE(count("SELECT COUNT(*) FROM VALORIDEFAULT WHERE RAGIONESOCIALE > ''"), qint64(1));
+        }
+
+        const Run again = run({"--cartella", dir.path(), "--dati-esempio", "1"});
+        QVERIFY(again.exitCode != 0);
+        QVERIFY2(again.err.contains(QStringLiteral("contiene già dati")), qPrintable(again.err));
+    }
+
+    void badArgumentsAndMissingArchive_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown option") << QStringList{"--boh"} << "Opzione sconosciuta";
+        QTest::newRow("factor missing") << QStringList{"--dati-esempio"} << "fattore";
+        QTest::newRow("factor zero") << QStringList{"--dati-esempio", "0"} << "fattore";
+        QTest::newRow("folder missing") << QStringList{"--cartella"} << "Manca la cartella";
+        QTest::newRow("sample data without an archive") << QStringList{"--dati-esempio", "1"} << "Errore";
+    }
+
+    void badArgumentsAndMissingArchive()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        writeEmbeddedIni(dir.path());
+        const Run r = run(QStringList{"--cartella", dir.path()} + arguments);
+        QVERIFY(r.exitCode != 0);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    }
+
+    void withoutADisplayItSaysHowToRun()
+    {
+        QTemporaryDir dir;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        const Run r = run({"--cartella", dir.path()}, env);
+        QVERIFY(r.exitCode != 0);
+        QVERIFY2(r.err.contains("xvfb-run"), qPrintable(r.err));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRigaComando)
+#include "test_riga_comando.moc"

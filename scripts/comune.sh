@@ -1,0 +1,29 @@
+# Shared by avvia.sh and prova.sh: Debian packages and the Release build. Sourced, not run.
+set -euo pipefail
+
+RADICE="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="$RADICE/build"
+PACCHETTI="cmake make g++ qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
+  firebird3.0-server firebird3.0-utils firebird-dev libfbclient2 fonts-liberation
+  xvfb xauth poppler-utils"
+
+come_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+installa_pacchetti() {
+  local mancanti=""
+  for p in $PACCHETTI; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || mancanti="$mancanti $p"
+  done
+  if [ -n "$mancanti" ]; then
+    echo "Installazione dei pacchetti:$mancanti"
+    come_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    come_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $mancanti
+  fi
+}
+
+compila() {
+  cmake -S "$RADICE" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$BUILD" -j"$(nproc)"
+}
