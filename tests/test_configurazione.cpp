@@ -52,17 +52,23 @@ private slots:
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("password");
         const int thisYear = QDate::currentDate().year();
-        QTest::newRow("missing file") << QByteArray() << thisYear << "127.0.0.1" << "quillsand";
-        QTest::newRow("only the year") << QByteArray("[GENERALI]\r\nANNO=2024\r\n") << 2024
-                                       << "127.0.0.1" << "quillsand";
-        QTest::newRow("only the server") << QByteArray("[DATABASE]\nSERVER=10.0.0.5\n") << thisYear
-                                         << "10.0.0.5" << "quillsand";
+        QTest::newRow("missing file") << QByteArray() << thisYear << "127.0.0.1"
+                                      << "quillsand";
+        QTest::newRow("only the year")
+            << QByteArray("[GENERALI]\r\nANNO=2024\r\n") << 2024 << "127.0.0.1"
+            << "quillsand";
+        QTest::newRow("only the server")
+            << QByteArray("[DATABASE]\nSERVER=10.0.0.5\n") << thisYear << "10.0.0.5"
+            << "quillsand";
         QTest::newRow("empty server means embedded")
-            << QByteArray("[GENERALI]\nANNO=2025\n[DATABASE]\nSERVER=\n") << 2025 << "" << "quillsand";
-        QTest::newRow("year not a number") << QByteArray("[GENERALI]\nANNO=duemila\n") << thisYear
-                                           << "127.0.0.1" << "quillsand";
-        QTest::newRow("password setting") << QByteArray("[DATABASE]\nPASSWORD=segreta\n") << thisYear
-                                          << "127.0.0.1" << "segreta";
+            << QByteArray("[GENERALI]\nANNO=2025\n[DATABASE]\nSERVER=\n") << 2025 << ""
+            << "quillsand";
+        QTest::newRow("year not a number")
+            << QByteArray("[GENERALI]\nANNO=duemila\n") << thisYear << "127.0.0.1"
+            << "quillsand";
+        QTest::newRow("password setting")
+            << QByteArray("[DATABASE]\nPASSWORD=segreta\n") << thisYear << "127.0.0.1"
+            << "segreta";
     }
 
     void reading()
@@ -113,8 +119,8 @@ private slots:
     void connectionParameters()
     {
         write("[DATABASE]\nSERVER=magazzino\n");
-        const db::ConnectionParams p =
-            Configurazione::leggi(m_ini).parametriArchivio(QStringLiteral("/opt/carnovelta/Archivio.GDB"));
+        const db::ConnectionParams p = Configurazione::leggi(m_ini).parametriArchivio(
+            QStringLiteral("/opt/carnovelta/Archivio.GDB"));
         QCOMPARE(p.databaseName(), QStringLiteral("magazzino:/opt/carnovelta/Archivio.GDB"));
         QCOMPARE(p.user, QStringLiteral("SYSDBA"));
         QCOMPARE(p.dialect, 3);

@@ -5,6 +5,7 @@
 #include "SqlScript.h"
 #include "Statement.h"
 #include "TestArchive.h"
+#include "TextCompare.h"
 #include "Transaction.h"
 
 #include <QTemporaryDir>
@@ -77,13 +78,13 @@ private slots:
         QTest::newRow("money negative tenth of a cent") << "M" << Value(Money::fromUnits(-1));
         QTest::newRow("date") << "DT" << Value(QDate(1858, 11, 17));
         QTest::newRow("date 2024 leap") << "DT" << Value(QDate(2024, 2, 29));
-        QTest::newRow("timestamp") << "TS" << Value(QDateTime(QDate(2026, 12, 13), QTime(23, 59, 58, 123)));
+        QTest::newRow("timestamp")
+            << "TS" << Value(QDateTime(QDate(2026, 12, 13), QTime(23, 59, 58, 123)));
         QTest::newRow("time") << "TM" << Value(QTime(7, 5, 3));
         QTest::newRow("accented text") << "S" << Value(QStringLiteral("Forlì, Cantù: perché così"));
         QTest::newRow("empty text is not null") << "S" << Value(QString(""));
         QTest::newRow("char trimmed") << "C" << Value(QStringLiteral("AB"));
-        QTest::newRow("text blob long")
-            << "N" << Value(QStringLiteral("già ").repeated(30000));
+        QTest::newRow("text blob long") << "N" << Value(QStringLiteral("già ").repeated(30000));
         QTest::newRow("binary blob") << "BIN" << Value(QByteArray("\x00\x01\xff", 3));
         QTest::newRow("null") << "S" << Value();
     }
@@ -94,7 +95,8 @@ private slots:
         QFETCH(db::Value, value);
         Transaction t(m_conn);
         {
-            Statement ins(m_conn, t, QStringLiteral("INSERT INTO T (ID, %1) VALUES (1, :V)").arg(column));
+            Statement ins(m_conn, t,
+                          QStringLiteral("INSERT INTO T (ID, %1) VALUES (1, :V)").arg(column));
             ins.setParameter(QStringLiteral("v"), value);
             ins.execute();
             QCOMPARE(ins.affectedRows(), qint64(1));
@@ -146,18 +148,25 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("plain") << "WHERE ANNO = :ANNO" << "WHERE ANNO = ?" << QStringList{"ANNO"};
+        QTest::newRow("plain") << "WHERE ANNO = :ANNO"
+                               << "WHERE ANNO = ?" << QStringList{"ANNO"};
         QTest::newRow("repeated, lower case")
-            << "(:anno, :NUMERO, :Anno)" << "(?, ?, ?)" << QStringList{"ANNO", "NUMERO", "ANNO"};
-        QTest::newRow("string with colon") << "X = 'a:b' AND Y = :Y" << "X = 'a:b' AND Y = ?"
-                                           << QStringList{"Y"};
-        QTest::newRow("doubled quote") << "X = 'it''s :no' OR :SI" << "X = 'it''s :no' OR ?"
-                                       << QStringList{"SI"};
-        QTest::newRow("quoted identifier") << "\"A:B\" = :C" << "\"A:B\" = ?" << QStringList{"C"};
-        QTest::newRow("line comment") << "A -- :X\n= :Y" << "A -- :X\n= ?" << QStringList{"Y"};
-        QTest::newRow("block comment") << "A /* :X */ = :Y" << "A /* :X */ = ?" << QStringList{"Y"};
-        QTest::newRow("plain marker") << "A = ?" << "A = ?" << QStringList{QString()};
-        QTest::newRow("not a name") << "A = :1" << "A = :1" << QStringList{};
+            << "(:anno, :NUMERO, :Anno)"
+            << "(?, ?, ?)" << QStringList{"ANNO", "NUMERO", "ANNO"};
+        QTest::newRow("string with colon") << "X = 'a:b' AND Y = :Y"
+                                           << "X = 'a:b' AND Y = ?" << QStringList{"Y"};
+        QTest::newRow("doubled quote") << "X = 'it''s :no' OR :SI"
+                                       << "X = 'it''s :no' OR ?" << QStringList{"SI"};
+        QTest::newRow("quoted identifier") << "\"A:B\" = :C"
+                                           << "\"A:B\" = ?" << QStringList{"C"};
+        QTest::newRow("line comment") << "A -- :X\n= :Y"
+                                      << "A -- :X\n= ?" << QStringList{"Y"};
+        QTest::newRow("block comment") << "A /* :X */ = :Y"
+                                       << "A /* :X */ = ?" << QStringList{"Y"};
+        QTest::newRow("plain marker") << "A = ?"
+                                      << "A = ?" << QStringList{QString()};
+        QTest::newRow("not a name") << "A = :1"
+                                    << "A = :1" << QStringList{};
     }
 
     void toPositional()
@@ -174,15 +183,17 @@ private slots:
     {
         exec("INSERT INTO PADRE (ID, NOME) VALUES (1, 'UNO')");
         Transaction t(m_conn);
-        Statement s(m_conn, t,
-                    "SELECT P.ID, P.NOME AS ALIAS_NOME, "
-                    "(SELECT COUNT(*) FROM FIGLIO F WHERE F.ID_PADRE = P.ID) AS FIGLI FROM PADRE P");
+        Statement s(
+            m_conn, t,
+            "SELECT P.ID, P.NOME AS ALIAS_NOME, "
+            "(SELECT COUNT(*) FROM FIGLIO F WHERE F.ID_PADRE = P.ID) AS FIGLI FROM PADRE P");
         QCOMPARE(s.columnCount(), 3);
         QCOMPARE(s.column(0).relation, QStringLiteral("PADRE"));
         QCOMPARE(s.column(1).name, QStringLiteral("NOME"));
         QCOMPARE(s.column(1).alias, QStringLiteral("ALIAS_NOME"));
         QCOMPARE(s.column(1).relation, QStringLiteral("PADRE"));
-        QVERIFY2(s.column(2).relation.isEmpty(), "a sub-select column does not belong to the table");
+        QVERIFY2(s.column(2).relation.isEmpty(),
+                 "a sub-select column does not belong to the table");
         QCOMPARE(s.columnIndex("alias_nome"), 1);
         QCOMPARE(s.columnIndex("NOME"), -1);
         s.execute();
@@ -196,7 +207,8 @@ private slots:
         const qint64 first = m_conn.generatorValue(t, "GEN_T");
         QCOMPARE(m_conn.generatorValue(t, "GEN_T"), first + 1);
         QCOMPARE(m_conn.generatorValue(t, "GEN_T", 10), first + 11);
-        QVERIFY_THROWS_EXCEPTION(DbError, m_conn.generatorValue(t, "GEN_T, 1) FROM RDB$DATABASE --"));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 m_conn.generatorValue(t, "GEN_T, 1) FROM RDB$DATABASE --"));
     }
 
     void iscCodes_data()
@@ -206,21 +218,24 @@ private slots:
         QTest::addColumn<long>("code");
         QTest::addColumn<QString>("inMessage");
         QTest::newRow("primary key")
-            << "INSERT INTO T (ID) VALUES (1)" << "INSERT INTO T (ID) VALUES (1)"
-            << isc::UniqueConstraint << "PRIMARY";
+            << "INSERT INTO T (ID) VALUES (1)"
+            << "INSERT INTO T (ID) VALUES (1)" << isc::UniqueConstraint << "PRIMARY";
         QTest::newRow("unique constraint")
-            << "INSERT INTO T (ID, S) VALUES (1, 'X')" << "INSERT INTO T (ID, S) VALUES (2, 'X')"
-            << isc::UniqueConstraint << "UQ_T_S";
+            << "INSERT INTO T (ID, S) VALUES (1, 'X')"
+            << "INSERT INTO T (ID, S) VALUES (2, 'X')" << isc::UniqueConstraint << "UQ_T_S";
         QTest::newRow("unique index")
-            << "INSERT INTO T (ID, C) VALUES (1, 'X')" << "INSERT INTO T (ID, C) VALUES (2, 'X')"
-            << isc::UniqueIndex << "UX_T_C";
+            << "INSERT INTO T (ID, C) VALUES (1, 'X')"
+            << "INSERT INTO T (ID, C) VALUES (2, 'X')" << isc::UniqueIndex << "UX_T_C";
         QTest::newRow("deleting a used parent")
             << "INSERT INTO PADRE (ID) VALUES (1); INSERT INTO FIGLIO (ID, ID_PADRE) VALUES (1, 1)"
             << "DELETE FROM PADRE" << isc::ForeignKey << "FIGLIO";
         QTest::newRow("missing parent")
-            << "" << "INSERT INTO FIGLIO (ID, ID_PADRE) VALUES (1, 99)" << isc::ForeignKey << "FIGLIO";
-        QTest::newRow("not null") << "" << "INSERT INTO T (ID) VALUES (NULL)" << isc::NotNull << "ID";
-        QTest::newRow("syntax") << "" << "SELEC 1 FROM RDB$DATABASE" << 335544569L << "SELEC";
+            << ""
+            << "INSERT INTO FIGLIO (ID, ID_PADRE) VALUES (1, 99)" << isc::ForeignKey << "FIGLIO";
+        QTest::newRow("not null") << ""
+                                  << "INSERT INTO T (ID) VALUES (NULL)" << isc::NotNull << "ID";
+        QTest::newRow("syntax") << ""
+                                << "SELEC 1 FROM RDB$DATABASE" << 335544569L << "SELEC";
     }
 
     void iscCodes()
@@ -331,12 +346,10 @@ private slots:
         QTest::newRow("semicolons") << "A;\n B ;" << QStringList{"A", "B"};
         QTest::newRow("terminator in literal and comments")
             << "X 'a;b' /* ; */ -- ;\n Y;" << QStringList{"X 'a;b' /* ; */ -- ;\n Y"};
-        QTest::newRow("set term")
-            << "SET TERM ^ ;\nCREATE P AS BEGIN A; B; END^\nSET TERM ; ^\nC;"
-            << QStringList{"CREATE P AS BEGIN A; B; END", "C"};
+        QTest::newRow("set term") << "SET TERM ^ ;\nCREATE P AS BEGIN A; B; END^\nSET TERM ; ^\nC;"
+                                  << QStringList{"CREATE P AS BEGIN A; B; END", "C"};
         QTest::newRow("comments before set term")
-            << "/* head */\n-- line\nSET TERM ^ ;\nA; B^\nSET TERM ; ^"
-            << QStringList{"A; B"};
+            << "/* head */\n-- line\nSET TERM ^ ;\nA; B^\nSET TERM ; ^" << QStringList{"A; B"};
         QTest::newRow("last statement without terminator") << "A; B" << QStringList{"A", "B"};
     }
 
@@ -368,6 +381,34 @@ private slots:
         const Money m = Money::fromDouble(input);
         QCOMPARE(m.units(), units);
         QCOMPARE(m.toString(), text);
+    }
+
+    void textComparison_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("sign");
+        QTest::newRow("ASCII case folded") << "Rossi"
+                                           << "ROSSI" << 0;
+        QTest::newRow("accented case kept")
+            << QStringLiteral("forlì") << QStringLiteral("FORLÌ") << 1;
+        QTest::newRow("accent after plain letters") << QStringLiteral("È") << "Z" << 1;
+        QTest::newRow("shorter first") << "ROS"
+                                       << "rossi" << -1;
+        QTest::newRow("ordinary order") << "bianchi"
+                                        << "ROSSI" << -1;
+    }
+
+    void textComparison()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, sign);
+        const int result = db::compareText(a, b);
+        QCOMPARE((result > 0) - (result < 0), sign);
+        QCOMPARE(db::startsWithText(QStringLiteral("Cantù di sopra"), QStringLiteral("CANTù")),
+                 true);
+        QCOMPARE(db::startsWithText(QStringLiteral("Cantù"), QStringLiteral("CANTÙ")), false);
     }
 
     void moneyParse_data()

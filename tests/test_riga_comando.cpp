@@ -10,15 +10,14 @@ class TestRigaComando : public QObject
 {
     Q_OBJECT
 
-    struct Run
-    {
+    struct Run {
         int exitCode;
         QString out;
         QString err;
     };
 
-    Run run(const QStringList &arguments, const QProcessEnvironment &environment =
-                                              QProcessEnvironment::systemEnvironment())
+    Run run(const QStringList &arguments,
+            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
     {
         QProcess p;
         p.setProcessEnvironment(environment);
@@ -60,10 +59,11 @@ private slots:
         p.path = archive;
         conn.connect(p);
         db::Transaction t(conn);
-        db::Statement s(conn, t, "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME "
-                                 "IN ('INIZIALIZZA_DB', 'LEGGI_GEN_ORDINI', 'STAMPA_FR_ORDINI', "
-                                 "'STAMPA_ORDINI_DETTAGLI', 'STAT_CATEGORIE_ART', "
-                                 "'STAT_MOVIMENTI_ART', 'STAT_CLASSIFICA_ART')");
+        db::Statement s(conn, t,
+                        "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME "
+                        "IN ('INIZIALIZZA_DB', 'LEGGI_GEN_ORDINI', 'STAMPA_FR_ORDINI', "
+                        "'STAMPA_ORDINI_DETTAGLI', 'STAT_CATEGORIE_ART', "
+                        "'STAT_MOVIMENTI_ART', 'STAT_CLASSIFICA_ART')");
         s.execute();
         QVERIFY(s.fetch());
         QCOMPARE(s.value(0).toInt(), qint64(7));
@@ -102,7 +102,8 @@ private slots:
             QCOMPARE(count("SELECT COUNT(*) FROM ANNI A WHERE A.INCREMENTALEORDINI <= "
                            "(SELECT MAX(NUMERO) FROM ORDINI O WHERE O.ANNO = A.ANNO)"),
                      qint64(0));
-            QCOMPARE(count("SELECT COUNT(*) FROM VALORIDEFAULT WHERE RAGIONESOCIALE > ''"), qint64(1));
+            QCOMPARE(count("SELECT COUNT(*) FROM VALORIDEFAULT WHERE RAGIONESOCIALE > ''"),
+                     qint64(1));
         }
 
         const Run again = run({"--cartella", dir.path(), "--dati-esempio", "1"});
@@ -118,7 +119,8 @@ private slots:
         QTest::newRow("factor missing") << QStringList{"--dati-esempio"} << "fattore";
         QTest::newRow("factor zero") << QStringList{"--dati-esempio", "0"} << "fattore";
         QTest::newRow("folder missing") << QStringList{"--cartella"} << "Manca la cartella";
-        QTest::newRow("sample data without an archive") << QStringList{"--dati-esempio", "1"} << "Errore";
+        QTest::newRow("sample data without an archive")
+            << QStringList{"--dati-esempio", "1"} << "Errore";
     }
 
     void badArgumentsAndMissingArchive()

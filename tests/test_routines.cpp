@@ -18,7 +18,8 @@ class TestRoutines : public QObject
 
     int nextNumber(int anno)
     {
-        return int(a->scalar("SELECT VALORE FROM LEGGI_GEN_ORDINI(:ANNO)", {{"ANNO", anno}}).toInt());
+        return int(
+            a->scalar("SELECT VALORE FROM LEGGI_GEN_ORDINI(:ANNO)", {{"ANNO", anno}}).toInt());
     }
 
     QVector<QVector<Value>> printedLines(int anno, int numero, const Value &perPage)
@@ -54,8 +55,9 @@ private slots:
         a->exec("EXECUTE PROCEDURE INIZIALIZZA_DB");
 
         QCOMPARE(a->scalar("SELECT COUNT(*) FROM VALORIDEFAULT").toInt(), qint64(1));
-        const auto defaults = a->rows("SELECT RAGIONESOCIALE, BARRAAIUTO, UTILIZZOSIGLACLIENTE, "
-                                      "STAMPABIANCONERO, ALIQUOTAIVA, NUMERORIGHE FROM VALORIDEFAULT");
+        const auto defaults =
+            a->rows("SELECT RAGIONESOCIALE, BARRAAIUTO, UTILIZZOSIGLACLIENTE, "
+                    "STAMPABIANCONERO, ALIQUOTAIVA, NUMERORIGHE FROM VALORIDEFAULT");
         QCOMPARE(defaults[0][0].toString(), QStringLiteral("BOTTEGA")); // left as the user set it
         QCOMPARE(defaults[0][1].toString(), QStringLiteral("N"));
         QCOMPARE(defaults[0][2].toString(), QStringLiteral("N"));
@@ -78,7 +80,8 @@ private slots:
         a->addYear(thisYear - 1, 300);
         a->exec("EXECUTE PROCEDURE INIZIALIZZA_DB");
         QCOMPARE(a->scalar("SELECT COUNT(*) FROM ANNI").toInt(), qint64(2));
-        QCOMPARE(a->scalar("SELECT INCREMENTALEORDINI FROM ANNI WHERE ANNO = :A", {{"A", thisYear}}).toInt(),
+        QCOMPARE(a->scalar("SELECT INCREMENTALEORDINI FROM ANNI WHERE ANNO = :A", {{"A", thisYear}})
+                     .toInt(),
                  qint64(57));
     }
 
@@ -88,10 +91,12 @@ private slots:
         QTest::addColumn<QList<int>>("existing");
         QTest::addColumn<QList<int>>("expected"); // three calls in a row
         QTest::newRow("new year") << Value(1) << QList<int>{} << QList<int>{1, 2, 3};
-        QTest::newRow("skips numbers in use") << Value(1) << QList<int>{1, 2, 4} << QList<int>{3, 5, 6};
+        QTest::newRow("skips numbers in use")
+            << Value(1) << QList<int>{1, 2, 4} << QList<int>{3, 5, 6};
         QTest::newRow("counter ahead") << Value(10) << QList<int>{3} << QList<int>{10, 11, 12};
         QTest::newRow("empty counter") << Value() << QList<int>{} << QList<int>{1, 2, 3};
-        QTest::newRow("counter behind the orders") << Value(2) << QList<int>{2, 3} << QList<int>{4, 5, 6};
+        QTest::newRow("counter behind the orders")
+            << Value(2) << QList<int>{2, 3} << QList<int>{4, 5, 6};
     }
 
     void orderNumbers()
@@ -169,10 +174,11 @@ private slots:
         a->addYear(2030);
         const int cliente = a->addCustomer("ROSSI MARIO");
         a->addOrder(2030, 7, QDate(2030, 3, 5), cliente);
-        a->exec("UPDATE ORDINI SET NOTE = 'Consegna entro venerdì', NOTERIGHE = 'Merce salvo venduto'");
-        a->addLine(2030, 7, 0, 3, Money::fromUnits(125000), 22);  // 37,5 + 8,25
-        a->addLine(2030, 7, 0, 2, Money::fromUnits(100000), 22);  // 20 + 4,4
-        a->addLine(2030, 7, 0, 1, Money::fromUnits(55000), 5.5);  // 5,5 + 0,3025
+        a->exec(
+            "UPDATE ORDINI SET NOTE = 'Consegna entro venerdì', NOTERIGHE = 'Merce salvo venduto'");
+        a->addLine(2030, 7, 0, 3, Money::fromUnits(125000), 22);    // 37,5 + 8,25
+        a->addLine(2030, 7, 0, 2, Money::fromUnits(100000), 22);    // 20 + 4,4
+        a->addLine(2030, 7, 0, 1, Money::fromUnits(55000), 5.5);    // 5,5 + 0,3025
         a->addLine(2030, 7, 0, 0, Money(), 10, "SOLO DESCRIZIONE"); // no amount, no summary row
 
         const auto h = header(2030, 7);
@@ -235,18 +241,17 @@ private slots:
         const auto h = header(2030, 1);
         Money summaryVat;
         for (int i = 1; i <= 4; ++i) {
-            QCOMPARE(h.value(QStringLiteral("DESCR_RIEP%1").arg(i)).toString(), descriptions[i - 1]);
-            QCOMPARE(h.value(QStringLiteral("IMPON_RIEP%1").arg(i)).toMoney().units(), taxable[i - 1]);
+            QCOMPARE(h.value(QStringLiteral("DESCR_RIEP%1").arg(i)).toString(),
+                     descriptions[i - 1]);
+            QCOMPARE(h.value(QStringLiteral("IMPON_RIEP%1").arg(i)).toMoney().units(),
+                     taxable[i - 1]);
             summaryVat = summaryVat + h.value(QStringLiteral("IMPORTO_RIEP%1").arg(i)).toMoney();
         }
         QCOMPARE(summaryVat, vat); // nothing lost in the summary
         QCOMPARE(h.value("IMPOSTA").toMoney(), vat);
     }
 
-    void headerOfAMissingOrderIsEmpty()
-    {
-        QVERIFY(header(2030, 99).isEmpty());
-    }
+    void headerOfAMissingOrderIsEmpty() { QVERIFY(header(2030, 99).isEmpty()); }
 
     void documentLinesAndFiller_data()
     {
@@ -269,7 +274,8 @@ private slots:
         a->addYear(2030);
         a->addOrder(2030, 1, QDate(2030, 1, 1));
         for (int i = 0; i < lines; ++i)
-            a->addLine(2030, 1, 0, 1, Money::fromUnits(10000), 22, QStringLiteral("RIGA %1").arg(i + 1));
+            a->addLine(2030, 1, 0, 1, Money::fromUnits(10000), 22,
+                       QStringLiteral("RIGA %1").arg(i + 1));
         const auto printed = printedLines(2030, 1, perPage);
         QCOMPARE(printed.size(), rows);
         for (int i = 0; i < rows; ++i) {
@@ -287,9 +293,11 @@ private slots:
         a->addOrder(2030, 1, QDate(2030, 1, 1));
         const int kg = a->addUnit("KG");
         const int articolo = a->addArticle("MELE", "MELE GOLDEN", 0, kg);
-        const int line = a->addLine(2030, 1, articolo, 2.5, Money::fromUnits(18000), 4, "MELE GOLDEN");
+        const int line =
+            a->addLine(2030, 1, articolo, 2.5, Money::fromUnits(18000), 4, "MELE GOLDEN");
         a->exec("UPDATE ORDINI_DETTAGLI SET SIGLA = 'MELE', NOTERIGHE = 'BIO', C_UNITAMISURA = :U "
-                "WHERE CODICE = :C", {{"U", kg}, {"C", line}});
+                "WHERE CODICE = :C",
+                {{"U", kg}, {"C", line}});
         a->addLine(2030, 1, 0, 5, Money(), 22, "CONSEGNA A DOMICILIO");
 
         const auto printed = printedLines(2030, 1, 20);
@@ -326,22 +334,25 @@ private slots:
         const int sfuso = a->addArticle("S1", "SFUSO");
 
         a->addOrder(2030, 1, QDate(2030, 1, 15));
-        a->addLine(2030, 1, pane, 2, Money::fromUnits(15000), 4);   // 3,00
-        a->addLine(2030, 1, latte, 1, Money::fromUnits(12000), 4);  // 1,20
-        a->addLine(2030, 1, 0, 1, Money::fromUnits(50000), 22);     // no article: not counted
+        a->addLine(2030, 1, pane, 2, Money::fromUnits(15000), 4);  // 3,00
+        a->addLine(2030, 1, latte, 1, Money::fromUnits(12000), 4); // 1,20
+        a->addLine(2030, 1, 0, 1, Money::fromUnits(50000), 22);    // no article: not counted
         a->addOrder(2030, 2, QDate(2030, 3, 3));
-        a->addLine(2030, 2, pane, 4, Money::fromUnits(15000), 4);   // 6,00
+        a->addLine(2030, 2, pane, 4, Money::fromUnits(15000), 4);    // 6,00
         a->addLine(2030, 2, chiodi, 100, Money::fromUnits(200), 22); // 2,00
         a->addOrder(2030, 3, QDate(2030, 12, 31));
-        a->addLine(2030, 3, sfuso, 1, Money::fromUnits(10000), 22);  // 1,00
-        a->addOrder(2030, 4, QDate(2031, 1, 5));                     // outside the period
+        a->addLine(2030, 3, sfuso, 1, Money::fromUnits(10000), 22); // 1,00
+        a->addOrder(2030, 4, QDate(2031, 1, 5));                    // outside the period
         a->addLine(2030, 4, chiodi, 1, Money::fromUnits(990000), 22);
-        a->addOrder(2029, 1, QDate(2030, 2, 1));                     // another fiscal year
+        a->addOrder(2029, 1, QDate(2030, 2, 1)); // another fiscal year
         a->addLine(2029, 1, chiodi, 1, Money::fromUnits(990000), 22);
 
-        const QMap<QString, Value> sold{{"ANNO", 2030}, {"OPERAZIONE", "S"},
-                                        {"DAL", QDate(2030, 1, 1)}, {"AL", QDate(2030, 12, 31)}};
-        const auto categories = a->rows("SELECT * FROM STAT_CATEGORIE_ART(:ANNO, :OPERAZIONE, :DAL, :AL)", sold);
+        const QMap<QString, Value> sold{{"ANNO", 2030},
+                                        {"OPERAZIONE", "S"},
+                                        {"DAL", QDate(2030, 1, 1)},
+                                        {"AL", QDate(2030, 12, 31)}};
+        const auto categories =
+            a->rows("SELECT * FROM STAT_CATEGORIE_ART(:ANNO, :OPERAZIONE, :DAL, :AL)", sold);
         QCOMPARE(categories.size(), 3);
         QCOMPARE(categories[0][0].toString(), QStringLiteral("ALIMENTARI"));
         QCOMPARE(categories[0][1].toInt(), qint64(2));
@@ -349,7 +360,8 @@ private slots:
         QCOMPARE(categories[1][1].toInt(), qint64(1));
         QCOMPARE(categories[2][0].toString(), QStringLiteral("SENZA CATEGORIA"));
 
-        const auto months = a->rows("SELECT * FROM STAT_MOVIMENTI_ART(:ANNO, :OPERAZIONE, :DAL, :AL)", sold);
+        const auto months =
+            a->rows("SELECT * FROM STAT_MOVIMENTI_ART(:ANNO, :OPERAZIONE, :DAL, :AL)", sold);
         QCOMPARE(months.size(), 3);
         QCOMPARE(months[0][0].toInt(), qint64(1));
         QCOMPARE(months[0][1].toInt(), qint64(2));
@@ -357,8 +369,10 @@ private slots:
         QCOMPARE(months[1][1].toInt(), qint64(2));
         QCOMPARE(months[2][0].toInt(), qint64(12));
 
-        const auto ranking = a->rows("SELECT * FROM STAT_CLASSIFICA_ART(:ANNO, :OPERAZIONE, :DAL, :AL) "
-                                     "ORDER BY VALORE_OUT DESC", sold);
+        const auto ranking =
+            a->rows("SELECT * FROM STAT_CLASSIFICA_ART(:ANNO, :OPERAZIONE, :DAL, :AL) "
+                    "ORDER BY VALORE_OUT DESC",
+                    sold);
         QCOMPARE(ranking.size(), 4);
         QCOMPARE(ranking[0][0].toString(), QStringLiteral("P1"));
         QCOMPARE(ranking[0][1].toString(), QStringLiteral("PANE"));
@@ -369,26 +383,32 @@ private slots:
 
         // purchases come from the articles' own purchase figures
         a->exec("UPDATE ARTICOLI SET DATAULTIMOACQUISTO = '2030-02-10', QUANTITAACQ = 50, "
-                "VALOREACQ = 25 WHERE CODICE = :C", {{"C", pane}});
+                "VALOREACQ = 25 WHERE CODICE = :C",
+                {{"C", pane}});
         a->exec("UPDATE ARTICOLI SET DATAULTIMOACQUISTO = '2029-02-10', QUANTITAACQ = 10, "
-                "VALOREACQ = 5 WHERE CODICE = :C", {{"C", chiodi}});
+                "VALOREACQ = 5 WHERE CODICE = :C",
+                {{"C", chiodi}});
         QMap<QString, Value> bought = sold;
         bought["OPERAZIONE"] = "C";
-        const auto boughtCategories = a->rows("SELECT * FROM STAT_CATEGORIE_ART(:ANNO, :OPERAZIONE, :DAL, :AL)", bought);
+        const auto boughtCategories =
+            a->rows("SELECT * FROM STAT_CATEGORIE_ART(:ANNO, :OPERAZIONE, :DAL, :AL)", bought);
         QCOMPARE(boughtCategories.size(), 1);
         QCOMPARE(boughtCategories[0][0].toString(), QStringLiteral("ALIMENTARI"));
         QCOMPARE(boughtCategories[0][1].toInt(), qint64(1));
-        const auto boughtMonths = a->rows("SELECT * FROM STAT_MOVIMENTI_ART(:ANNO, :OPERAZIONE, :DAL, :AL)", bought);
+        const auto boughtMonths =
+            a->rows("SELECT * FROM STAT_MOVIMENTI_ART(:ANNO, :OPERAZIONE, :DAL, :AL)", bought);
         QCOMPARE(boughtMonths.size(), 1);
         QCOMPARE(boughtMonths[0][0].toInt(), qint64(2));
-        const auto boughtRanking = a->rows("SELECT * FROM STAT_CLASSIFICA_ART(:ANNO, :OPERAZIONE, :DAL, :AL)", bought);
+        const auto boughtRanking =
+            a->rows("SELECT * FROM STAT_CLASSIFICA_ART(:ANNO, :OPERAZIONE, :DAL, :AL)", bought);
         QCOMPARE(boughtRanking.size(), 1);
         QCOMPARE(boughtRanking[0][2].toDouble(), 50.0);
         QCOMPARE(boughtRanking[0][3].toMoney(), Money::fromUnits(250000));
 
         // an operation letter other than C or S gives nothing
         bought["OPERAZIONE"] = "X";
-        QVERIFY(a->rows("SELECT * FROM STAT_CLASSIFICA_ART(:ANNO, :OPERAZIONE, :DAL, :AL)", bought).isEmpty());
+        QVERIFY(a->rows("SELECT * FROM STAT_CLASSIFICA_ART(:ANNO, :OPERAZIONE, :DAL, :AL)", bought)
+                    .isEmpty());
     }
 };
 

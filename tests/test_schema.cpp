@@ -15,8 +15,10 @@ class TestSchema : public QObject
 
     Money orderTotal(const QString &column, int anno, int numero)
     {
-        return a->scalar(QStringLiteral("SELECT %1 FROM ORDINI WHERE ANNO = :A AND NUMERO = :N").arg(column),
-                         {{"A", anno}, {"N", numero}})
+        return a
+            ->scalar(
+                QStringLiteral("SELECT %1 FROM ORDINI WHERE ANNO = :A AND NUMERO = :N").arg(column),
+                {{"A", anno}, {"N", numero}})
             .toMoney();
     }
 
@@ -28,19 +30,25 @@ private slots:
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("columns");
-        QTest::newRow("ANNI") << "ANNI" << "ANNO INCREMENTALEORDINI NOTEBREVI NOTE INCREMENTALEDDT "
-                                          "INCREMENTALEFATTURE INCREMENTALEPREVENTIVI";
-        QTest::newRow("VALORIDEFAULT")
-            << "VALORIDEFAULT"
-            << "RAGIONESOCIALE INDIRIZZO CAP COMUNE SIGLAPROVINCIA PIVACODFISC TELEFONO PERCORSOLOGO "
-               "BARRAAIUTO C_COMUNE UTILIZZOSIGLACLIENTE C_UNITAMISURA ALIQUOTAIVA STAMPABIANCONERO "
-               "NUMERORIGHE";
-        QTest::newRow("COMUNI") << "COMUNI" << "CODICE DESCRIZIONE SIGLAPROVINCIA CAP";
-        QTest::newRow("CATEGORIE") << "CATEGORIE" << "CODICE DESCRIZIONE NOTE";
-        QTest::newRow("UNITAMISURA") << "UNITAMISURA" << "CODICE DESCRIZIONE VALORE";
+        QTest::newRow("ANNI") << "ANNI"
+                              << "ANNO INCREMENTALEORDINI NOTEBREVI NOTE INCREMENTALEDDT "
+                                 "INCREMENTALEFATTURE INCREMENTALEPREVENTIVI";
+        QTest::newRow("VALORIDEFAULT") << "VALORIDEFAULT"
+                                       << "RAGIONESOCIALE INDIRIZZO CAP COMUNE SIGLAPROVINCIA "
+                                          "PIVACODFISC TELEFONO PERCORSOLOGO "
+                                          "BARRAAIUTO C_COMUNE UTILIZZOSIGLACLIENTE C_UNITAMISURA "
+                                          "ALIQUOTAIVA STAMPABIANCONERO "
+                                          "NUMERORIGHE";
+        QTest::newRow("COMUNI") << "COMUNI"
+                                << "CODICE DESCRIZIONE SIGLAPROVINCIA CAP";
+        QTest::newRow("CATEGORIE") << "CATEGORIE"
+                                   << "CODICE DESCRIZIONE NOTE";
+        QTest::newRow("UNITAMISURA") << "UNITAMISURA"
+                                     << "CODICE DESCRIZIONE VALORE";
         QTest::newRow("CLIENTI")
             << "CLIENTI"
-            << "CODICE ATTIVO SIGLA NOMINATIVO INDIRIZZO DOCUMENTO C_COMUNE CAP TELEFONO1 TELEFONO2 "
+            << "CODICE ATTIVO SIGLA NOMINATIVO INDIRIZZO DOCUMENTO C_COMUNE CAP TELEFONO1 "
+               "TELEFONO2 "
                "TELEFONO3 FAX EMAIL CODFISCPIVA NOTEBREVI NOTE SALDO SALDOARTICOLI";
         QTest::newRow("FORNITORI")
             << "FORNITORI"
@@ -64,7 +72,8 @@ private slots:
         QTest::newRow("ORDINI_DETTAGLI")
             << "ORDINI_DETTAGLI"
             << "ANNO NUMERO CODICE SIGLA C_ARTICOLO DES_ARTICOLO C_UNITAMISURA QUANTITA CALOPESO "
-               "QUANTITARIMASTA PREZZOVENDITA PERC_SCONTO SCONTO PREZZONETTO ALIQUOTAIVA IMPONIBILE "
+               "QUANTITARIMASTA PREZZOVENDITA PERC_SCONTO SCONTO PREZZONETTO ALIQUOTAIVA "
+               "IMPONIBILE "
                "IMPOSTA TOTALE CODICEBARRE NOTERIGHE";
     }
 
@@ -83,11 +92,12 @@ private slots:
 
     void moneyColumnsHoldFourDecimals()
     {
-        const auto rows = a->rows("SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME), "
-                                  "F.RDB$FIELD_SCALE FROM RDB$RELATION_FIELDS RF "
-                                  "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                                  "WHERE RF.RDB$FIELD_NAME IN ('IMPONIBILE', 'IMPOSTA', 'TOTALE', "
-                                  "'PREZZOVENDITA', 'PREZZOSCONTATO', 'SALDO')");
+        const auto rows =
+            a->rows("SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME), "
+                    "F.RDB$FIELD_SCALE FROM RDB$RELATION_FIELDS RF "
+                    "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                    "WHERE RF.RDB$FIELD_NAME IN ('IMPONIBILE', 'IMPOSTA', 'TOTALE', "
+                    "'PREZZOVENDITA', 'PREZZOSCONTATO', 'SALDO')");
         QVERIFY(rows.size() >= 10);
         for (const auto &row : rows)
             QVERIFY2(row[1].toInt() == -4, qPrintable(row[0].toString()));
@@ -107,22 +117,24 @@ private slots:
     {
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
-        QTest::newRow("fiscal year")
-            << "INSERT INTO ANNI (ANNO) VALUES (2031)" << "INSERT INTO ANNI (ANNO) VALUES (2031)";
+        QTest::newRow("fiscal year") << "INSERT INTO ANNI (ANNO) VALUES (2031)"
+                                     << "INSERT INTO ANNI (ANNO) VALUES (2031)";
         QTest::newRow("municipality in its province")
-            << "INSERT INTO COMUNI (CODICE, DESCRIZIONE, SIGLAPROVINCIA) VALUES (1, 'SAN MARTINO', 'PR')"
-            << "INSERT INTO COMUNI (CODICE, DESCRIZIONE, SIGLAPROVINCIA) VALUES (2, 'SAN MARTINO', 'PR')";
+            << "INSERT INTO COMUNI (CODICE, DESCRIZIONE, SIGLAPROVINCIA) VALUES (1, 'SAN MARTINO', "
+               "'PR')"
+            << "INSERT INTO COMUNI (CODICE, DESCRIZIONE, SIGLAPROVINCIA) VALUES (2, 'SAN MARTINO', "
+               "'PR')";
         QTest::newRow("category")
             << "INSERT INTO CATEGORIE (CODICE, DESCRIZIONE) VALUES (1, 'BEVANDE')"
             << "INSERT INTO CATEGORIE (CODICE, DESCRIZIONE) VALUES (2, 'BEVANDE')";
-        QTest::newRow("unit")
-            << "INSERT INTO UNITAMISURA (CODICE, DESCRIZIONE) VALUES (1, 'KG')"
-            << "INSERT INTO UNITAMISURA (CODICE, DESCRIZIONE) VALUES (2, 'KG')";
+        QTest::newRow("unit") << "INSERT INTO UNITAMISURA (CODICE, DESCRIZIONE) VALUES (1, 'KG')"
+                              << "INSERT INTO UNITAMISURA (CODICE, DESCRIZIONE) VALUES (2, 'KG')";
         QTest::newRow("order number within the year")
             << "INSERT INTO ORDINI (ANNO, NUMERO) VALUES (2030, 1)"
             << "INSERT INTO ORDINI (ANNO, NUMERO) VALUES (2030, 1)";
         QTest::newRow("a second defaults row")
-            << "EXECUTE PROCEDURE INIZIALIZZA_DB" << "INSERT INTO VALORIDEFAULT (RAGIONESOCIALE) VALUES ('X')";
+            << "EXECUTE PROCEDURE INIZIALIZZA_DB"
+            << "INSERT INTO VALORIDEFAULT (RAGIONESOCIALE) VALUES ('X')";
     }
 
     void duplicatesAreRefused()
@@ -147,23 +159,27 @@ private slots:
         QTest::addColumn<QString>("use");
         QTest::addColumn<QString>("deletion");
         QTest::newRow("municipality of a customer")
-            << "INSERT INTO CLIENTI (CODICE, C_COMUNE) VALUES (99, :COMUNE)" << "DELETE FROM COMUNI";
+            << "INSERT INTO CLIENTI (CODICE, C_COMUNE) VALUES (99, :COMUNE)"
+            << "DELETE FROM COMUNI";
         QTest::newRow("municipality of a supplier")
-            << "INSERT INTO FORNITORI (CODICE, C_COMUNE) VALUES (99, :COMUNE)" << "DELETE FROM COMUNI";
+            << "INSERT INTO FORNITORI (CODICE, C_COMUNE) VALUES (99, :COMUNE)"
+            << "DELETE FROM COMUNI";
         QTest::newRow("municipality of the options")
-            << "UPDATE VALORIDEFAULT SET C_COMUNE = :COMUNE" << "DELETE FROM COMUNI";
-        QTest::newRow("category of an article")
-            << "UPDATE ARTICOLI SET C_CATEGORIA = :CATEGORIA" << "DELETE FROM CATEGORIE";
-        QTest::newRow("unit of an article")
-            << "UPDATE ARTICOLI SET C_UNITAMISURA = :UNITA" << "DELETE FROM UNITAMISURA";
-        QTest::newRow("unit of the options")
-            << "UPDATE VALORIDEFAULT SET C_UNITAMISURA = :UNITA" << "DELETE FROM UNITAMISURA";
-        QTest::newRow("supplier of an article")
-            << "UPDATE ARTICOLI SET C_FORNITORE = :FORNITORE" << "DELETE FROM FORNITORI";
-        QTest::newRow("customer of an order")
-            << "UPDATE ORDINI SET C_CLIENTE = :CLIENTE" << "DELETE FROM CLIENTI";
+            << "UPDATE VALORIDEFAULT SET C_COMUNE = :COMUNE"
+            << "DELETE FROM COMUNI";
+        QTest::newRow("category of an article") << "UPDATE ARTICOLI SET C_CATEGORIA = :CATEGORIA"
+                                                << "DELETE FROM CATEGORIE";
+        QTest::newRow("unit of an article") << "UPDATE ARTICOLI SET C_UNITAMISURA = :UNITA"
+                                            << "DELETE FROM UNITAMISURA";
+        QTest::newRow("unit of the options") << "UPDATE VALORIDEFAULT SET C_UNITAMISURA = :UNITA"
+                                             << "DELETE FROM UNITAMISURA";
+        QTest::newRow("supplier of an article") << "UPDATE ARTICOLI SET C_FORNITORE = :FORNITORE"
+                                                << "DELETE FROM FORNITORI";
+        QTest::newRow("customer of an order") << "UPDATE ORDINI SET C_CLIENTE = :CLIENTE"
+                                              << "DELETE FROM CLIENTI";
         QTest::newRow("article of an order line")
-            << "UPDATE ORDINI_DETTAGLI SET C_ARTICOLO = :ARTICOLO" << "DELETE FROM ARTICOLI";
+            << "UPDATE ORDINI_DETTAGLI SET C_ARTICOLO = :ARTICOLO"
+            << "DELETE FROM ARTICOLI";
     }
 
     void usedRowsCannotBeDeleted()
@@ -180,8 +196,8 @@ private slots:
         a->addYear(2030);
         a->addOrder(2030, 1, QDate(2030, 1, 2));
         a->addLine(2030, 1, 0, 1, Money::fromUnits(10000), 22);
-        const QMap<QString, Value> codes{{"COMUNE", comune}, {"CATEGORIA", categoria},
-                                         {"UNITA", unita},   {"FORNITORE", fornitore},
+        const QMap<QString, Value> codes{{"COMUNE", comune},   {"CATEGORIA", categoria},
+                                         {"UNITA", unita},     {"FORNITORE", fornitore},
                                          {"CLIENTE", cliente}, {"ARTICOLO", articolo}};
         QMap<QString, Value> needed;
         for (auto it = codes.begin(); it != codes.end(); ++it)
@@ -202,8 +218,10 @@ private slots:
         a->addLine(2030, 1, 0, 2, Money::fromUnits(50000), 22);
         a->exec("DELETE FROM ANNI WHERE ANNO = 2030");
         QCOMPARE(a->scalar("SELECT COUNT(*) FROM ORDINI WHERE ANNO = 2030").toInt(), qint64(0));
-        QCOMPARE(a->scalar("SELECT COUNT(*) FROM ORDINI_DETTAGLI WHERE ANNO = 2030").toInt(), qint64(0));
-        QCOMPARE(a->scalar("SELECT COUNT(*) FROM ORDINI_DETTAGLI WHERE ANNO = 2029").toInt(), qint64(1));
+        QCOMPARE(a->scalar("SELECT COUNT(*) FROM ORDINI_DETTAGLI WHERE ANNO = 2030").toInt(),
+                 qint64(0));
+        QCOMPARE(a->scalar("SELECT COUNT(*) FROM ORDINI_DETTAGLI WHERE ANNO = 2029").toInt(),
+                 qint64(1));
         QCOMPARE(orderTotal("TOTALE", 2029, 1), Money::fromUnits(122000));
     }
 
@@ -227,12 +245,14 @@ private slots:
 
         // editing a line's amounts
         a->exec("UPDATE ORDINI_DETTAGLI SET IMPONIBILE = 100, IMPOSTA = 22, TOTALE = 122 "
-                "WHERE CODICE = :C", {{"C", first}});
+                "WHERE CODICE = :C",
+                {{"C", first}});
         QCOMPARE(orderTotal("TOTALE", 2030, 1), Money::fromUnits(1220000 + 4029));
 
         // a line with empty amounts counts as zero
         a->exec("UPDATE ORDINI_DETTAGLI SET IMPONIBILE = NULL, IMPOSTA = NULL, TOTALE = NULL "
-                "WHERE CODICE = :C", {{"C", second}});
+                "WHERE CODICE = :C",
+                {{"C", second}});
         QCOMPARE(orderTotal("TOTALE", 2030, 1), Money::fromUnits(1220000));
 
         // moving a line to another order changes both
@@ -266,8 +286,10 @@ private slots:
         const int cliente = a->addCustomer("ROSSI MARIO");
         a->addOrder(2030, 1, QDate(2030, 2, 1), cliente);
         a->exec("UPDATE CLIENTI SET INDIRIZZO = 'VIA NUOVA 9', NOMINATIVO = 'ROSSI MARIA'");
-        QCOMPARE(a->scalar("SELECT DES_INDIRIZZO FROM ORDINI").toString(), QStringLiteral("VIA ROMA 1"));
-        QCOMPARE(a->scalar("SELECT DES_NOMINATIVO FROM ORDINI").toString(), QStringLiteral("MARIO ROSSI"));
+        QCOMPARE(a->scalar("SELECT DES_INDIRIZZO FROM ORDINI").toString(),
+                 QStringLiteral("VIA ROMA 1"));
+        QCOMPARE(a->scalar("SELECT DES_NOMINATIVO FROM ORDINI").toString(),
+                 QStringLiteral("MARIO ROSSI"));
     }
 
     void accentedTextRoundTrips()

@@ -13,8 +13,10 @@
 #include <QtTest>
 #include <memory>
 
-namespace {
-const QString connectionFailed = QStringLiteral("Impossibile connettersi all'archivio del programma!!!");
+namespace
+{
+const QString connectionFailed =
+    QStringLiteral("Impossibile connettersi all'archivio del programma!!!");
 }
 
 class TestSessione : public QObject

@@ -34,9 +34,10 @@ private slots:
         try {
             m_params = TestArchive::createOnServer(m_dir.filePath(QStringLiteral("Archivio.GDB")));
         } catch (const db::DbError &e) {
-            QFAIL(qPrintable(QStringLiteral("The local Firebird server on 127.0.0.1 must be running "
-                                            "with the configured SYSDBA password: %1")
-                                 .arg(e.message())));
+            QFAIL(
+                qPrintable(QStringLiteral("The local Firebird server on 127.0.0.1 must be running "
+                                          "with the configured SYSDBA password: %1")
+                               .arg(e.message())));
         }
     }
 
@@ -66,11 +67,14 @@ private slots:
         db::Attachment conn;
         conn.connect(m_params);
         db::Transaction t(conn);
-        db::Statement ins(conn, t, "INSERT INTO CATEGORIE (CODICE, DESCRIZIONE, NOTE) VALUES (7, :D, :N)");
+        db::Statement ins(conn, t,
+                          "INSERT INTO CATEGORIE (CODICE, DESCRIZIONE, NOTE) VALUES (7, :D, :N)");
         ins.setParameter("D", QStringLiteral("CAFFÈ E TÈ"));
         ins.setParameter("N", QStringLiteral("Qualità è più di così. ").repeated(2000));
         ins.execute();
-        db::Statement sel(conn, t, "SELECT DESCRIZIONE, NOTE, CAST(:M AS NUMERIC(18,4)) FROM CATEGORIE WHERE CODICE = 7");
+        db::Statement sel(
+            conn, t,
+            "SELECT DESCRIZIONE, NOTE, CAST(:M AS NUMERIC(18,4)) FROM CATEGORIE WHERE CODICE = 7");
         sel.setParameter("M", db::Money::fromUnits(-98765432101234LL));
         sel.execute();
         QVERIFY(sel.fetch());
@@ -84,7 +88,8 @@ private slots:
         {
             db::Attachment conn;
             conn.connect(m_params);
-            exec(conn, "UPDATE OR INSERT INTO ANNI (ANNO, INCREMENTALEORDINI) VALUES (2041, 1) MATCHING (ANNO)");
+            exec(conn, "UPDATE OR INSERT INTO ANNI (ANNO, INCREMENTALEORDINI) VALUES (2041, 1) "
+                       "MATCHING (ANNO)");
         }
         constexpr int callers = 3;
         constexpr int callsEach = 20;
@@ -155,7 +160,9 @@ private slots:
         if (!saved.isEmpty())
             qputenv("ISC_PASSWORD", saved);
         QVERIFY(!w.connesso());
-        QCOMPARE(messages.count(QStringLiteral("Impossibile connettersi all'archivio del programma!!!")), 1);
+        QCOMPARE(
+            messages.count(QStringLiteral("Impossibile connettersi all'archivio del programma!!!")),
+            1);
         QVERIFY2(!messages.texts().join(' ').contains("sbagliata"), "the password is never shown");
     }
 };

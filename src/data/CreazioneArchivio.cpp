@@ -6,9 +6,11 @@
 
 #include <QFile>
 
-namespace CreazioneArchivio {
+namespace CreazioneArchivio
+{
 
-namespace {
+namespace
+{
 QString leggiRisorsa(const QString &nome)
 {
     QFile file(nome);
@@ -37,8 +39,8 @@ void preparaSchema(db::Attachment &attachment)
 void crea(const db::ConnectionParams &params)
 {
     if (params.isEmbedded() && QFile::exists(params.path))
-        throw db::DbError({}, QStringLiteral("L'archivio %1 esiste già: non viene toccato.")
-                                  .arg(params.path));
+        throw db::DbError(
+            {}, QStringLiteral("L'archivio %1 esiste già: non viene toccato.").arg(params.path));
     db::Attachment attachment;
     attachment.create(params);
     try {

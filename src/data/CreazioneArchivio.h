@@ -4,12 +4,14 @@
 
 #include <QString>
 
-namespace db {
+namespace db
+{
 class Attachment;
 }
 
 // Creating an empty archive: the database file, its tables and its routines.
-namespace CreazioneArchivio {
+namespace CreazioneArchivio
+{
 
 QString scriptSchema();
 QString scriptRoutine();

@@ -9,70 +9,103 @@
 #include <QStringList>
 #include <random>
 
-namespace DatiEsempio {
-
-namespace {
-
-struct Comune
+namespace DatiEsempio
 {
+
+namespace
+{
+
+struct Comune {
     const char *nome;
     const char *provincia;
     const char *cap;
 };
 
 const Comune comuni[] = {
-    {"ROMA", "RM", "00100"},          {"MILANO", "MI", "20100"},
-    {"NAPOLI", "NA", "80100"},        {"TORINO", "TO", "10100"},
-    {"PALERMO", "PA", "90100"},       {"GENOVA", "GE", "16100"},
-    {"BOLOGNA", "BO", "40100"},       {"FIRENZE", "FI", "50100"},
-    {"BARI", "BA", "70100"},          {"CATANIA", "CT", "95100"},
-    {"VENEZIA", "VE", "30100"},       {"VERONA", "VR", "37100"},
-    {"MESSINA", "ME", "98100"},       {"PADOVA", "PD", "35100"},
-    {"TRIESTE", "TS", "34100"},       {"BRESCIA", "BS", "25100"},
-    {"PARMA", "PR", "43100"},         {"TARANTO", "TA", "74100"},
-    {"PRATO", "PO", "59100"},         {"MODENA", "MO", "41100"},
-    {"REGGIO CALABRIA", "RC", "89100"}, {"REGGIO EMILIA", "RE", "42100"},
-    {"PERUGIA", "PG", "06100"},       {"LIVORNO", "LI", "57100"},
-    {"RAVENNA", "RA", "48100"},       {"CAGLIARI", "CA", "09100"},
-    {"FOGGIA", "FG", "71100"},        {"RIMINI", "RN", "47900"},
-    {"SALERNO", "SA", "84100"},       {"FERRARA", "FE", "44100"},
-    {"SASSARI", "SS", "07100"},       {"LATINA", "LT", "04100"},
-    {"MONZA", "MB", "20900"},         {"SIRACUSA", "SR", "96100"},
-    {"PESCARA", "PE", "65100"},       {"BERGAMO", "BG", "24100"},
-    {"FORLÌ", "FC", "47121"},         {"TRENTO", "TN", "38100"},
-    {"VICENZA", "VI", "36100"},       {"TERNI", "TR", "05100"},
-    {"BOLZANO", "BZ", "39100"},       {"NOVARA", "NO", "28100"},
-    {"PIACENZA", "PC", "29100"},      {"ANCONA", "AN", "60100"},
-    {"ANDRIA", "BT", "76123"},        {"AREZZO", "AR", "52100"},
-    {"UDINE", "UD", "33100"},         {"CESENA", "FC", "47521"},
-    {"LECCE", "LE", "73100"},         {"PESARO", "PU", "61121"},
-    {"LA SPEZIA", "SP", "19100"},     {"ALESSANDRIA", "AL", "15121"},
-    {"PISA", "PI", "56100"},          {"CATANZARO", "CZ", "88100"},
-    {"LUCCA", "LU", "55100"},         {"COMO", "CO", "22100"},
-    {"FIDENZA", "PR", "43036"},       {"SALSOMAGGIORE TERME", "PR", "43039"},
-    {"CANTÙ", "CO", "22063"},         {"SANT'ANTIOCO", "SU", "09017"},
+    {"ROMA", "RM", "00100"},
+    {"MILANO", "MI", "20100"},
+    {"NAPOLI", "NA", "80100"},
+    {"TORINO", "TO", "10100"},
+    {"PALERMO", "PA", "90100"},
+    {"GENOVA", "GE", "16100"},
+    {"BOLOGNA", "BO", "40100"},
+    {"FIRENZE", "FI", "50100"},
+    {"BARI", "BA", "70100"},
+    {"CATANIA", "CT", "95100"},
+    {"VENEZIA", "VE", "30100"},
+    {"VERONA", "VR", "37100"},
+    {"MESSINA", "ME", "98100"},
+    {"PADOVA", "PD", "35100"},
+    {"TRIESTE", "TS", "34100"},
+    {"BRESCIA", "BS", "25100"},
+    {"PARMA", "PR", "43100"},
+    {"TARANTO", "TA", "74100"},
+    {"PRATO", "PO", "59100"},
+    {"MODENA", "MO", "41100"},
+    {"REGGIO CALABRIA", "RC", "89100"},
+    {"REGGIO EMILIA", "RE", "42100"},
+    {"PERUGIA", "PG", "06100"},
+    {"LIVORNO", "LI", "57100"},
+    {"RAVENNA", "RA", "48100"},
+    {"CAGLIARI", "CA", "09100"},
+    {"FOGGIA", "FG", "71100"},
+    {"RIMINI", "RN", "47900"},
+    {"SALERNO", "SA", "84100"},
+    {"FERRARA", "FE", "44100"},
+    {"SASSARI", "SS", "07100"},
+    {"LATINA", "LT", "04100"},
+    {"MONZA", "MB", "20900"},
+    {"SIRACUSA", "SR", "96100"},
+    {"PESCARA", "PE", "65100"},
+    {"BERGAMO", "BG", "24100"},
+    {"FORLÌ", "FC", "47121"},
+    {"TRENTO", "TN", "38100"},
+    {"VICENZA", "VI", "36100"},
+    {"TERNI", "TR", "05100"},
+    {"BOLZANO", "BZ", "39100"},
+    {"NOVARA", "NO", "28100"},
+    {"PIACENZA", "PC", "29100"},
+    {"ANCONA", "AN", "60100"},
+    {"ANDRIA", "BT", "76123"},
+    {"AREZZO", "AR", "52100"},
+    {"UDINE", "UD", "33100"},
+    {"CESENA", "FC", "47521"},
+    {"LECCE", "LE", "73100"},
+    {"PESARO", "PU", "61121"},
+    {"LA SPEZIA", "SP", "19100"},
+    {"ALESSANDRIA", "AL", "15121"},
+    {"PISA", "PI", "56100"},
+    {"CATANZARO", "CZ", "88100"},
+    {"LUCCA", "LU", "55100"},
+    {"COMO", "CO", "22100"},
+    {"FIDENZA", "PR", "43036"},
+    {"SALSOMAGGIORE TERME", "PR", "43039"},
+    {"CANTÙ", "CO", "22063"},
+    {"SANT'ANTIOCO", "SU", "09017"},
 };
 
-const char *nomi[] = {"MARIO", "GIUSEPPE", "ANNA", "GIOVANNI", "MARIA", "LUCA", "FRANCESCA",
-                      "PAOLO", "LAURA", "MARCO", "ELENA", "ANDREA", "CHIARA", "STEFANO",
-                      "GIULIA", "ROBERTO", "SARA", "NICOLÒ", "ILARIA", "DAVIDE"};
-const char *cognomi[] = {"ROSSI", "RUSSO", "FERRARI", "ESPOSITO", "BIANCHI", "ROMANO", "COLOMBO",
-                         "RICCI", "MARINO", "GRECO", "BRUNO", "GALLO", "CONTI", "DE LUCA",
-                         "MANCINI", "COSTA", "GIORDANO", "RIZZO", "LOMBARDI", "MORETTI",
-                         "D'ANGELO", "FABBRÌ", "SANTORO", "MARCHETTI"};
-const char *vie[] = {"VIA GARIBALDI", "VIA MAZZINI", "VIA ROMA", "CORSO ITALIA", "VIA DANTE",
-                     "PIAZZA DELLA LIBERTÀ", "VIA VERDI", "VIALE EUROPA", "VIA CAVOUR",
-                     "VIA XX SETTEMBRE", "VIA DEI MILLE", "BORGO SAN VITALE"};
-const char *categorie[] = {"ALIMENTARI", "BEVANDE", "CASALINGHI", "FERRAMENTA", "GIARDINAGGIO",
-                           "CANCELLERIA", "DETERSIVI", "ELETTRICO", "IDRAULICA", "GIOCATTOLI",
-                           "ABBIGLIAMENTO", "CARTOLERIA"};
+const char *nomi[] = {"MARIO",  "GIUSEPPE", "ANNA",  "GIOVANNI", "MARIA",  "LUCA",   "FRANCESCA",
+                      "PAOLO",  "LAURA",    "MARCO", "ELENA",    "ANDREA", "CHIARA", "STEFANO",
+                      "GIULIA", "ROBERTO",  "SARA",  "NICOLÒ",   "ILARIA", "DAVIDE"};
+const char *cognomi[] = {"ROSSI",    "RUSSO",   "FERRARI",  "ESPOSITO", "BIANCHI",  "ROMANO",
+                         "COLOMBO",  "RICCI",   "MARINO",   "GRECO",    "BRUNO",    "GALLO",
+                         "CONTI",    "DE LUCA", "MANCINI",  "COSTA",    "GIORDANO", "RIZZO",
+                         "LOMBARDI", "MORETTI", "D'ANGELO", "FABBRÌ",   "SANTORO",  "MARCHETTI"};
+const char *vie[] = {"VIA GARIBALDI", "VIA MAZZINI",          "VIA ROMA",      "CORSO ITALIA",
+                     "VIA DANTE",     "PIAZZA DELLA LIBERTÀ", "VIA VERDI",     "VIALE EUROPA",
+                     "VIA CAVOUR",    "VIA XX SETTEMBRE",     "VIA DEI MILLE", "BORGO SAN VITALE"};
+const char *categorie[] = {"ALIMENTARI",   "BEVANDE",     "CASALINGHI",    "FERRAMENTA",
+                           "GIARDINAGGIO", "CANCELLERIA", "DETERSIVI",     "ELETTRICO",
+                           "IDRAULICA",    "GIOCATTOLI",  "ABBIGLIAMENTO", "CARTOLERIA"};
 const char *unita[] = {"PZ", "KG", "LT", "MT", "CF", "SC"};
-const char *prodotti[] = {"CACCIAVITE", "MARTELLO", "PENTOLA", "BICCHIERE", "DETERSIVO",
-                          "QUADERNO", "LAMPADINA", "RUBINETTO", "VASO", "PALLONE", "GUANTI",
-                          "OLIO EXTRAVERGINE", "CAFFÈ MACINATO", "ACQUA MINERALE", "FORBICI",
-                          "NASTRO ADESIVO", "TUBO", "CAVO ELETTRICO", "SPUGNA", "TAZZA"};
-const char *varianti[] = {"PICCOLO", "GRANDE", "MEDIO", "PROFESSIONALE", "ECONOMICO", "INOX",
-                          "ROSSO", "BLU", "DA 1 KG", "DA 500 G", "CONFEZIONE 6", "DELUXE"};
+const char *prodotti[] = {"CACCIAVITE",     "MARTELLO",       "PENTOLA",   "BICCHIERE",
+                          "DETERSIVO",      "QUADERNO",       "LAMPADINA", "RUBINETTO",
+                          "VASO",           "PALLONE",        "GUANTI",    "OLIO EXTRAVERGINE",
+                          "CAFFÈ MACINATO", "ACQUA MINERALE", "FORBICI",   "NASTRO ADESIVO",
+                          "TUBO",           "CAVO ELETTRICO", "SPUGNA",    "TAZZA"};
+const char *varianti[] = {"PICCOLO",   "GRANDE",   "MEDIO",        "PROFESSIONALE",
+                          "ECONOMICO", "INOX",     "ROSSO",        "BLU",
+                          "DA 1 KG",   "DA 500 G", "CONFEZIONE 6", "DELUXE"};
 const char *societa[] = {"S.R.L.", "S.P.A.", "S.N.C.", "& FIGLI", "S.A.S."};
 const double aliquote[] = {22, 22, 22, 22, 10, 10, 4, 5};
 
@@ -104,8 +137,9 @@ class Generatore
 {
 public:
     Generatore(db::Attachment &attachment, db::Transaction &transaction, const char *nome)
-        : m_statement(attachment, transaction,
-                      QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(QLatin1String(nome)))
+        : m_statement(
+              attachment, transaction,
+              QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(QLatin1String(nome)))
     {
     }
     int prossimo()
@@ -160,7 +194,8 @@ Quantita riempi(db::Attachment &attachment, int fattore,
             avanzamento(testo);
     };
     if (fattore < 1)
-        throw db::DbError({}, QStringLiteral("Il fattore dei dati di esempio deve essere almeno 1."));
+        throw db::DbError({},
+                          QStringLiteral("Il fattore dei dati di esempio deve essere almeno 1."));
 
     Quantita q = quantitaPer(fattore);
     std::mt19937 rng(20261213u + unsigned(fattore));
@@ -185,9 +220,10 @@ Quantita riempi(db::Attachment &attachment, int fattore,
     dire(QStringLiteral("Comuni, categorie, unità di misura"));
     QVector<int> codiciComuni;
     {
-        db::Statement ins(attachment, tr,
-                          QStringLiteral("INSERT INTO COMUNI (CODICE, DESCRIZIONE, SIGLAPROVINCIA, CAP) "
-                                         "VALUES (:CODICE, :DESCRIZIONE, :SIGLAPROVINCIA, :CAP)"));
+        db::Statement ins(
+            attachment, tr,
+            QStringLiteral("INSERT INTO COMUNI (CODICE, DESCRIZIONE, SIGLAPROVINCIA, CAP) "
+                           "VALUES (:CODICE, :DESCRIZIONE, :SIGLAPROVINCIA, :CAP)"));
         for (const Comune &c : comuni) {
             const int codice = genComuni.prossimo();
             ins.setParameter(QStringLiteral("CODICE"), codice);
@@ -200,8 +236,9 @@ Quantita riempi(db::Attachment &attachment, int fattore,
     }
     QVector<int> codiciCategorie;
     {
-        db::Statement ins(attachment, tr,
-                          QStringLiteral("INSERT INTO CATEGORIE (CODICE, DESCRIZIONE) VALUES (:C, :D)"));
+        db::Statement ins(
+            attachment, tr,
+            QStringLiteral("INSERT INTO CATEGORIE (CODICE, DESCRIZIONE) VALUES (:C, :D)"));
         for (const char *nome : categorie) {
             const int codice = genCategorie.prossimo();
             ins.setParameter(QStringLiteral("C"), codice);
@@ -224,31 +261,33 @@ Quantita riempi(db::Attachment &attachment, int fattore,
         }
     }
     {
-        db::Statement upd(attachment, tr,
-                          QStringLiteral(
-                              "UPDATE VALORIDEFAULT SET RAGIONESOCIALE = 'EMPORIO CARNOVELTA S.N.C.', "
-                              "INDIRIZZO = 'VIA DELLA REPUBBLICA 27', CAP = '43036', "
-                              "COMUNE = 'FIDENZA', SIGLAPROVINCIA = 'PR', "
-                              "PIVACODFISC = '01234567890', TELEFONO = '0524 123456', "
-                              "C_COMUNE = :COMUNE, C_UNITAMISURA = :UNITA"));
+        db::Statement upd(
+            attachment, tr,
+            QStringLiteral("UPDATE VALORIDEFAULT SET RAGIONESOCIALE = 'EMPORIO CARNOVELTA S.N.C.', "
+                           "INDIRIZZO = 'VIA DELLA REPUBBLICA 27', CAP = '43036', "
+                           "COMUNE = 'FIDENZA', SIGLAPROVINCIA = 'PR', "
+                           "PIVACODFISC = '01234567890', TELEFONO = '0524 123456', "
+                           "C_COMUNE = :COMUNE, C_UNITAMISURA = :UNITA"));
         upd.setParameter(QStringLiteral("COMUNE"), codiciComuni.value(56));
         upd.setParameter(QStringLiteral("UNITA"), codiciUnita.first());
         upd.execute();
     }
 
     dire(QStringLiteral("Fornitori"));
-    struct Fornitore
-    {
+    struct Fornitore {
         int codice;
         QString ragioneSociale;
     };
     QVector<Fornitore> fornitori;
     {
-        db::Statement ins(attachment, tr, QStringLiteral(
-            "INSERT INTO FORNITORI (CODICE, ATTIVO, SIGLA, RAGIONESOCIALE, INDIRIZZO, C_COMUNE, CAP, "
-            "TELEFONO1, FAX, EMAIL, CODFISCPIVA, RIFERIMENTO, SALDO, SALDOARTICOLI) VALUES "
-            "(:CODICE, 'S', :SIGLA, :RAGIONESOCIALE, :INDIRIZZO, :C_COMUNE, :CAP, :TELEFONO1, "
-            ":FAX, :EMAIL, :CODFISCPIVA, :RIFERIMENTO, 0, 0)"));
+        db::Statement ins(
+            attachment, tr,
+            QStringLiteral(
+                "INSERT INTO FORNITORI (CODICE, ATTIVO, SIGLA, RAGIONESOCIALE, INDIRIZZO, "
+                "C_COMUNE, CAP, "
+                "TELEFONO1, FAX, EMAIL, CODFISCPIVA, RIFERIMENTO, SALDO, SALDOARTICOLI) VALUES "
+                "(:CODICE, 'S', :SIGLA, :RAGIONESOCIALE, :INDIRIZZO, :C_COMUNE, :CAP, :TELEFONO1, "
+                ":FAX, :EMAIL, :CODFISCPIVA, :RIFERIMENTO, 0, 0)"));
         for (int i = 0; i < q.fornitori; ++i) {
             const int codice = genFornitori.prossimo();
             const int comune = tra(rng, 0, int(codiciComuni.size()) - 1);
@@ -257,15 +296,23 @@ Quantita riempi(db::Attachment &attachment, int fattore,
                                           QString::fromUtf8(scegli(rng, categorie)),
                                           QString::fromUtf8(scegli(rng, societa)));
             ins.setParameter(QStringLiteral("CODICE"), codice);
-            ins.setParameter(QStringLiteral("SIGLA"), QStringLiteral("F%1").arg(codice, 4, 10, QLatin1Char('0')));
+            ins.setParameter(QStringLiteral("SIGLA"),
+                             QStringLiteral("F%1").arg(codice, 4, 10, QLatin1Char('0')));
             ins.setParameter(QStringLiteral("RAGIONESOCIALE"), nome);
-            ins.setParameter(QStringLiteral("INDIRIZZO"), QStringLiteral("%1 %2").arg(QString::fromUtf8(scegli(rng, vie))).arg(tra(rng, 1, 120)));
+            ins.setParameter(QStringLiteral("INDIRIZZO"),
+                             QStringLiteral("%1 %2")
+                                 .arg(QString::fromUtf8(scegli(rng, vie)))
+                                 .arg(tra(rng, 1, 120)));
             ins.setParameter(QStringLiteral("C_COMUNE"), codiciComuni[comune]);
             ins.setParameter(QStringLiteral("CAP"), QString::fromUtf8(comuni[comune].cap));
             ins.setParameter(QStringLiteral("TELEFONO1"), telefono(rng));
             ins.setParameter(QStringLiteral("FAX"), telefono(rng));
-            ins.setParameter(QStringLiteral("EMAIL"), QStringLiteral("ORDINI%1@FORNITORE.IT").arg(codice));
-            ins.setParameter(QStringLiteral("CODFISCPIVA"), QStringLiteral("%1").arg(tra(rng, 10000000, 99999999) * 1000LL + codice % 1000, 11, 10, QLatin1Char('0')));
+            ins.setParameter(QStringLiteral("EMAIL"),
+                             QStringLiteral("ORDINI%1@FORNITORE.IT").arg(codice));
+            ins.setParameter(
+                QStringLiteral("CODFISCPIVA"),
+                QStringLiteral("%1").arg(tra(rng, 10000000, 99999999) * 1000LL + codice % 1000, 11,
+                                         10, QLatin1Char('0')));
             ins.setParameter(QStringLiteral("RIFERIMENTO"), QString::fromUtf8(scegli(rng, nomi)));
             ins.execute();
             fornitori.append({codice, nome});
@@ -274,38 +321,55 @@ Quantita riempi(db::Attachment &attachment, int fattore,
     }
 
     dire(QStringLiteral("Clienti"));
-    struct Cliente
-    {
+    struct Cliente {
         int codice;
         QString nominativo, indirizzo;
         int comune;
     };
     QVector<Cliente> clienti;
     {
-        db::Statement ins(attachment, tr, QStringLiteral(
-            "INSERT INTO CLIENTI (CODICE, ATTIVO, SIGLA, NOMINATIVO, INDIRIZZO, DOCUMENTO, C_COMUNE, "
-            "CAP, TELEFONO1, TELEFONO2, EMAIL, CODFISCPIVA, NOTEBREVI, SALDO, SALDOARTICOLI) VALUES "
-            "(:CODICE, :ATTIVO, :SIGLA, :NOMINATIVO, :INDIRIZZO, :DOCUMENTO, :C_COMUNE, :CAP, "
-            ":TELEFONO1, :TELEFONO2, :EMAIL, :CODFISCPIVA, :NOTEBREVI, 0, 0)"));
+        db::Statement ins(
+            attachment, tr,
+            QStringLiteral(
+                "INSERT INTO CLIENTI (CODICE, ATTIVO, SIGLA, NOMINATIVO, INDIRIZZO, DOCUMENTO, "
+                "C_COMUNE, "
+                "CAP, TELEFONO1, TELEFONO2, EMAIL, CODFISCPIVA, NOTEBREVI, SALDO, SALDOARTICOLI) "
+                "VALUES "
+                "(:CODICE, :ATTIVO, :SIGLA, :NOMINATIVO, :INDIRIZZO, :DOCUMENTO, :C_COMUNE, :CAP, "
+                ":TELEFONO1, :TELEFONO2, :EMAIL, :CODFISCPIVA, :NOTEBREVI, 0, 0)"));
         for (int i = 0; i < q.clienti; ++i) {
             const int codice = genClienti.prossimo();
             const int comune = tra(rng, 0, int(codiciComuni.size()) - 1);
             const QString cognome = QString::fromUtf8(scegli(rng, cognomi));
-            const QString nominativo = cognome + QLatin1Char(' ') + QString::fromUtf8(scegli(rng, nomi));
-            const QString indirizzo = QStringLiteral("%1 %2").arg(QString::fromUtf8(scegli(rng, vie))).arg(tra(rng, 1, 200));
+            const QString nominativo =
+                cognome + QLatin1Char(' ') + QString::fromUtf8(scegli(rng, nomi));
+            const QString indirizzo = QStringLiteral("%1 %2")
+                                          .arg(QString::fromUtf8(scegli(rng, vie)))
+                                          .arg(tra(rng, 1, 200));
             ins.setParameter(QStringLiteral("CODICE"), codice);
             ins.setParameter(QStringLiteral("ATTIVO"), tra(rng, 0, 9) == 0 ? "N" : "S");
-            ins.setParameter(QStringLiteral("SIGLA"), QStringLiteral("%1%2").arg(cognome.left(3)).arg(codice));
+            ins.setParameter(QStringLiteral("SIGLA"),
+                             QStringLiteral("%1%2").arg(cognome.left(3)).arg(codice));
             ins.setParameter(QStringLiteral("NOMINATIVO"), nominativo);
             ins.setParameter(QStringLiteral("INDIRIZZO"), indirizzo);
-            ins.setParameter(QStringLiteral("DOCUMENTO"), QStringLiteral("C.I. AX%1").arg(tra(rng, 1000000, 9999999)));
+            ins.setParameter(QStringLiteral("DOCUMENTO"),
+                             QStringLiteral("C.I. AX%1").arg(tra(rng, 1000000, 9999999)));
             ins.setParameter(QStringLiteral("C_COMUNE"), codiciComuni[comune]);
             ins.setParameter(QStringLiteral("CAP"), QString::fromUtf8(comuni[comune].cap));
             ins.setParameter(QStringLiteral("TELEFONO1"), telefono(rng));
-            ins.setParameter(QStringLiteral("TELEFONO2"), tra(rng, 0, 2) == 0 ? db::Value(QStringLiteral("3%1").arg(tra(rng, 100000000, 999999999))) : db::Value());
-            ins.setParameter(QStringLiteral("EMAIL"), QStringLiteral("CLIENTE%1@POSTA.IT").arg(codice));
-            ins.setParameter(QStringLiteral("CODFISCPIVA"), QStringLiteral("%1%2").arg(cognome.left(3).leftJustified(3, QLatin1Char('X'))).arg(tra(rng, 10000000, 99999999)));
-            ins.setParameter(QStringLiteral("NOTEBREVI"), tra(rng, 0, 4) == 0 ? db::Value(QStringLiteral("CONSEGNA AL MATTINO")) : db::Value());
+            ins.setParameter(QStringLiteral("TELEFONO2"), tra(rng, 0, 2) == 0
+                                                              ? db::Value(QStringLiteral("3%1").arg(
+                                                                    tra(rng, 100000000, 999999999)))
+                                                              : db::Value());
+            ins.setParameter(QStringLiteral("EMAIL"),
+                             QStringLiteral("CLIENTE%1@POSTA.IT").arg(codice));
+            ins.setParameter(QStringLiteral("CODFISCPIVA"),
+                             QStringLiteral("%1%2")
+                                 .arg(cognome.left(3).leftJustified(3, QLatin1Char('X')))
+                                 .arg(tra(rng, 10000000, 99999999)));
+            ins.setParameter(QStringLiteral("NOTEBREVI"),
+                             tra(rng, 0, 4) == 0 ? db::Value(QStringLiteral("CONSEGNA AL MATTINO"))
+                                                 : db::Value());
             ins.execute();
             clienti.append({codice, nominativo, indirizzo, comune});
             lotto.riga();
@@ -314,8 +378,7 @@ Quantita riempi(db::Attachment &attachment, int fattore,
 
     dire(QStringLiteral("Articoli"));
     const int annoCorrente = QDate::currentDate().year();
-    struct Articolo
-    {
+    struct Articolo {
         int codice;
         QString sigla, descrizione, codiceBarre, note;
         db::Money prezzo;
@@ -325,18 +388,26 @@ Quantita riempi(db::Attachment &attachment, int fattore,
     QVector<Articolo> articoli;
     articoli.reserve(q.articoli);
     {
-        db::Statement ins(attachment, tr, QStringLiteral(
-            "INSERT INTO ARTICOLI (CODICE, ATTIVO, SIGLA, DESCRIZIONE, CODICEBARRE, C_CATEGORIA, "
-            "POSIZIONE, PREZZOACQUISTO, RICARICO, PREZZOVENDITA, PERC_IVA, PREZZOPUBBLICO, "
-            "PREZZOSCONTATO, DATAULTIMOACQUISTO, QUANTITA, NOTEBREVI, QUANTITAACQ, QUANTITAVEN, "
-            "VALOREACQ, VALOREVEN, VALOREMAGAZZINO, C_FORNITORE, DES_FORNITORE, SCONTO1, SCONTO2, "
-            "SCONTO3, SPESETRASPORTO, SCONTOVENDITA, PREZZOACQUISTONETTO, AGGIORNAMENTOPREZZI, "
-            "PREZZOCATALOGO, DATAULTIMAMODIFICA, C_UNITAMISURA, PEZZICONFEZIONE, PREZZONASCOSTO) "
-            "VALUES (:CODICE, 'S', :SIGLA, :DESCRIZIONE, :CODICEBARRE, :C_CATEGORIA, :POSIZIONE, "
-            ":PREZZOACQUISTO, :RICARICO, :PREZZOVENDITA, :PERC_IVA, :PREZZOVENDITA, "
-            ":PREZZOVENDITA, :DATAULTIMOACQUISTO, :QUANTITA, :NOTEBREVI, :QUANTITAACQ, 0, "
-            ":VALOREACQ, 0, 0, :C_FORNITORE, :DES_FORNITORE, 0, 0, 0, 0, 0, :PREZZOACQUISTO, 'N', "
-            ":PREZZOVENDITA, :DATAULTIMAMODIFICA, :C_UNITAMISURA, 1, 0)"));
+        db::Statement ins(
+            attachment, tr,
+            QStringLiteral(
+                "INSERT INTO ARTICOLI (CODICE, ATTIVO, SIGLA, DESCRIZIONE, CODICEBARRE, "
+                "C_CATEGORIA, "
+                "POSIZIONE, PREZZOACQUISTO, RICARICO, PREZZOVENDITA, PERC_IVA, PREZZOPUBBLICO, "
+                "PREZZOSCONTATO, DATAULTIMOACQUISTO, QUANTITA, NOTEBREVI, QUANTITAACQ, "
+                "QUANTITAVEN, "
+                "VALOREACQ, VALOREVEN, VALOREMAGAZZINO, C_FORNITORE, DES_FORNITORE, SCONTO1, "
+                "SCONTO2, "
+                "SCONTO3, SPESETRASPORTO, SCONTOVENDITA, PREZZOACQUISTONETTO, AGGIORNAMENTOPREZZI, "
+                "PREZZOCATALOGO, DATAULTIMAMODIFICA, C_UNITAMISURA, PEZZICONFEZIONE, "
+                "PREZZONASCOSTO) "
+                "VALUES (:CODICE, 'S', :SIGLA, :DESCRIZIONE, :CODICEBARRE, :C_CATEGORIA, "
+                ":POSIZIONE, "
+                ":PREZZOACQUISTO, :RICARICO, :PREZZOVENDITA, :PERC_IVA, :PREZZOVENDITA, "
+                ":PREZZOVENDITA, :DATAULTIMOACQUISTO, :QUANTITA, :NOTEBREVI, :QUANTITAACQ, 0, "
+                ":VALOREACQ, 0, 0, :C_FORNITORE, :DES_FORNITORE, 0, 0, 0, 0, 0, :PREZZOACQUISTO, "
+                "'N', "
+                ":PREZZOVENDITA, :DATAULTIMAMODIFICA, :C_UNITAMISURA, 1, 0)"));
         const QDate inizioAcquisti(annoCorrente - 2, 1, 1);
         const int giorniAcquisti = int(inizioAcquisti.daysTo(QDate::currentDate()));
         for (int i = 0; i < q.articoli; ++i) {
@@ -344,13 +415,17 @@ Quantita riempi(db::Attachment &attachment, int fattore,
             const Fornitore &fornitore = fornitori[tra(rng, 0, int(fornitori.size()) - 1)];
             const db::Money acquisto = db::Money::fromUnits(qint64(tra(rng, 20, 20000)) * 500);
             const double ricarico = tra(rng, 20, 80);
-            const db::Money vendita = db::Money::fromDouble(acquisto.toDouble() * (1 + ricarico / 100));
+            const db::Money vendita =
+                db::Money::fromDouble(acquisto.toDouble() * (1 + ricarico / 100));
             const double quantitaAcq = tra(rng, 1, 100);
-            const int unitaArticolo = codiciUnita[tra(rng, 0, 7) < 6 ? 0 : tra(rng, 1, int(codiciUnita.size()) - 1)];
+            const int unitaArticolo =
+                codiciUnita[tra(rng, 0, 7) < 6 ? 0 : tra(rng, 1, int(codiciUnita.size()) - 1)];
             Articolo a{codice,
                        QStringLiteral("A%1").arg(codice, 6, 10, QLatin1Char('0')),
-                       QStringLiteral("%1 %2").arg(QString::fromUtf8(scegli(rng, prodotti)), QString::fromUtf8(scegli(rng, varianti))),
-                       QStringLiteral("80%1").arg(qint64(codice) * 7919 % 10000000000LL, 11, 10, QLatin1Char('0')),
+                       QStringLiteral("%1 %2").arg(QString::fromUtf8(scegli(rng, prodotti)),
+                                                   QString::fromUtf8(scegli(rng, varianti))),
+                       QStringLiteral("80%1").arg(qint64(codice) * 7919 % 10000000000LL, 11, 10,
+                                                  QLatin1Char('0')),
                        tra(rng, 0, 5) == 0 ? QStringLiteral("ORDINE MINIMO 2") : QString(),
                        vendita,
                        aliquote[tra(rng, 0, int(std::size(aliquote)) - 1)],
@@ -359,20 +434,27 @@ Quantita riempi(db::Attachment &attachment, int fattore,
             ins.setParameter(QStringLiteral("SIGLA"), a.sigla);
             ins.setParameter(QStringLiteral("DESCRIZIONE"), a.descrizione);
             ins.setParameter(QStringLiteral("CODICEBARRE"), a.codiceBarre);
-            ins.setParameter(QStringLiteral("C_CATEGORIA"), codiciCategorie[tra(rng, 0, int(codiciCategorie.size()) - 1)]);
-            ins.setParameter(QStringLiteral("POSIZIONE"), QStringLiteral("SCAFFALE %1").arg(tra(rng, 1, 40)));
+            ins.setParameter(QStringLiteral("C_CATEGORIA"),
+                             codiciCategorie[tra(rng, 0, int(codiciCategorie.size()) - 1)]);
+            ins.setParameter(QStringLiteral("POSIZIONE"),
+                             QStringLiteral("SCAFFALE %1").arg(tra(rng, 1, 40)));
             ins.setParameter(QStringLiteral("PREZZOACQUISTO"), acquisto);
             ins.setParameter(QStringLiteral("RICARICO"), ricarico);
             ins.setParameter(QStringLiteral("PREZZOVENDITA"), vendita);
             ins.setParameter(QStringLiteral("PERC_IVA"), a.iva);
-            ins.setParameter(QStringLiteral("DATAULTIMOACQUISTO"), inizioAcquisti.addDays(tra(rng, 0, giorniAcquisti)));
+            ins.setParameter(QStringLiteral("DATAULTIMOACQUISTO"),
+                             inizioAcquisti.addDays(tra(rng, 0, giorniAcquisti)));
             ins.setParameter(QStringLiteral("QUANTITA"), double(tra(rng, 0, 200)));
-            ins.setParameter(QStringLiteral("NOTEBREVI"), a.note.isEmpty() ? db::Value() : db::Value(a.note));
+            ins.setParameter(QStringLiteral("NOTEBREVI"),
+                             a.note.isEmpty() ? db::Value() : db::Value(a.note));
             ins.setParameter(QStringLiteral("QUANTITAACQ"), quantitaAcq);
-            ins.setParameter(QStringLiteral("VALOREACQ"), db::Money::fromDouble(acquisto.toDouble() * quantitaAcq));
+            ins.setParameter(QStringLiteral("VALOREACQ"),
+                             db::Money::fromDouble(acquisto.toDouble() * quantitaAcq));
             ins.setParameter(QStringLiteral("C_FORNITORE"), fornitore.codice);
             ins.setParameter(QStringLiteral("DES_FORNITORE"), fornitore.ragioneSociale);
-            ins.setParameter(QStringLiteral("DATAULTIMAMODIFICA"), QDateTime(inizioAcquisti.addDays(tra(rng, 0, giorniAcquisti)), QTime(tra(rng, 8, 19), tra(rng, 0, 59))));
+            ins.setParameter(QStringLiteral("DATAULTIMAMODIFICA"),
+                             QDateTime(inizioAcquisti.addDays(tra(rng, 0, giorniAcquisti)),
+                                       QTime(tra(rng, 8, 19), tra(rng, 0, 59))));
             ins.setParameter(QStringLiteral("C_UNITAMISURA"), unitaArticolo);
             ins.execute();
             articoli.append(a);
@@ -382,24 +464,35 @@ Quantita riempi(db::Attachment &attachment, int fattore,
 
     dire(QStringLiteral("Esercizi e ordini"));
     {
-        db::Statement anno(attachment, tr, QStringLiteral(
-            "UPDATE OR INSERT INTO ANNI (ANNO, INCREMENTALEORDINI, INCREMENTALEDDT, "
-            "INCREMENTALEFATTURE, INCREMENTALEPREVENTIVI) VALUES (:ANNO, :PROSSIMO, 1, 1, 1) "
-            "MATCHING (ANNO)"));
-        db::Statement ordine(attachment, tr, QStringLiteral(
-            "INSERT INTO ORDINI (ANNO, NUMERO, DATA, SIGLA, C_CLIENTE, NOTEBREVI, DES_NOMINATIVO, "
-            "DES_INDIRIZZO, DES_CAP, DES_COMUNE, DES_SIGLAPROVINCIA, DATATRASPORTO, ORA, "
-            "TIPOTRASPORTO, IMPONIBILE, IMPOSTA, SPESE, SCONTI, SPESEIVATE, SCONTIIVATI, TOTALE) "
-            "VALUES (:ANNO, :NUMERO, :DATA, :SIGLA, :C_CLIENTE, :NOTEBREVI, :DES_NOMINATIVO, "
-            ":DES_INDIRIZZO, :DES_CAP, :DES_COMUNE, :DES_SIGLAPROVINCIA, :DATA, :ORA, 'M', "
-            "0, 0, 0, 0, 0, 0, 0)"));
-        db::Statement riga(attachment, tr, QStringLiteral(
-            "INSERT INTO ORDINI_DETTAGLI (ANNO, NUMERO, CODICE, SIGLA, C_ARTICOLO, DES_ARTICOLO, "
-            "C_UNITAMISURA, QUANTITA, CALOPESO, QUANTITARIMASTA, PREZZOVENDITA, PERC_SCONTO, "
-            "SCONTO, PREZZONETTO, ALIQUOTAIVA, IMPONIBILE, IMPOSTA, TOTALE, CODICEBARRE, NOTERIGHE) "
-            "VALUES (:ANNO, :NUMERO, :CODICE, :SIGLA, :C_ARTICOLO, :DES_ARTICOLO, :C_UNITAMISURA, "
-            ":QUANTITA, 0, 1, :PREZZOVENDITA, 0, 0, 0, :ALIQUOTAIVA, :IMPONIBILE, :IMPOSTA, "
-            ":TOTALE, :CODICEBARRE, :NOTERIGHE)"));
+        db::Statement anno(
+            attachment, tr,
+            QStringLiteral(
+                "UPDATE OR INSERT INTO ANNI (ANNO, INCREMENTALEORDINI, INCREMENTALEDDT, "
+                "INCREMENTALEFATTURE, INCREMENTALEPREVENTIVI) VALUES (:ANNO, :PROSSIMO, 1, 1, 1) "
+                "MATCHING (ANNO)"));
+        db::Statement ordine(
+            attachment, tr,
+            QStringLiteral(
+                "INSERT INTO ORDINI (ANNO, NUMERO, DATA, SIGLA, C_CLIENTE, NOTEBREVI, "
+                "DES_NOMINATIVO, "
+                "DES_INDIRIZZO, DES_CAP, DES_COMUNE, DES_SIGLAPROVINCIA, DATATRASPORTO, ORA, "
+                "TIPOTRASPORTO, IMPONIBILE, IMPOSTA, SPESE, SCONTI, SPESEIVATE, SCONTIIVATI, "
+                "TOTALE) "
+                "VALUES (:ANNO, :NUMERO, :DATA, :SIGLA, :C_CLIENTE, :NOTEBREVI, :DES_NOMINATIVO, "
+                ":DES_INDIRIZZO, :DES_CAP, :DES_COMUNE, :DES_SIGLAPROVINCIA, :DATA, :ORA, 'M', "
+                "0, 0, 0, 0, 0, 0, 0)"));
+        db::Statement riga(
+            attachment, tr,
+            QStringLiteral(
+                "INSERT INTO ORDINI_DETTAGLI (ANNO, NUMERO, CODICE, SIGLA, C_ARTICOLO, "
+                "DES_ARTICOLO, "
+                "C_UNITAMISURA, QUANTITA, CALOPESO, QUANTITARIMASTA, PREZZOVENDITA, PERC_SCONTO, "
+                "SCONTO, PREZZONETTO, ALIQUOTAIVA, IMPONIBILE, IMPOSTA, TOTALE, CODICEBARRE, "
+                "NOTERIGHE) "
+                "VALUES (:ANNO, :NUMERO, :CODICE, :SIGLA, :C_ARTICOLO, :DES_ARTICOLO, "
+                ":C_UNITAMISURA, "
+                ":QUANTITA, 0, 1, :PREZZOVENDITA, 0, 0, 0, :ALIQUOTAIVA, :IMPONIBILE, :IMPOSTA, "
+                ":TOTALE, :CODICEBARRE, :NOTERIGHE)"));
 
         const int anni = 3;
         const QDate oggi = QDate::currentDate();
@@ -420,13 +513,21 @@ Quantita riempi(db::Attachment &attachment, int fattore,
                 ordine.setParameter(QStringLiteral("DATA"), data);
                 ordine.setParameter(QStringLiteral("SIGLA"), QStringLiteral("ORD%1").arg(n));
                 ordine.setParameter(QStringLiteral("C_CLIENTE"), c.codice);
-                ordine.setParameter(QStringLiteral("NOTEBREVI"), tra(rng, 0, 6) == 0 ? db::Value(QStringLiteral("URGENTE")) : db::Value());
+                ordine.setParameter(QStringLiteral("NOTEBREVI"),
+                                    tra(rng, 0, 6) == 0 ? db::Value(QStringLiteral("URGENTE"))
+                                                        : db::Value());
                 ordine.setParameter(QStringLiteral("DES_NOMINATIVO"), c.nominativo);
                 ordine.setParameter(QStringLiteral("DES_INDIRIZZO"), c.indirizzo);
-                ordine.setParameter(QStringLiteral("DES_CAP"), QString::fromUtf8(comuni[c.comune].cap));
-                ordine.setParameter(QStringLiteral("DES_COMUNE"), QString::fromUtf8(comuni[c.comune].nome));
-                ordine.setParameter(QStringLiteral("DES_SIGLAPROVINCIA"), QString::fromUtf8(comuni[c.comune].provincia));
-                ordine.setParameter(QStringLiteral("ORA"), QStringLiteral("%1:%2").arg(tra(rng, 8, 19), 2, 10, QLatin1Char('0')).arg(tra(rng, 0, 59), 2, 10, QLatin1Char('0')));
+                ordine.setParameter(QStringLiteral("DES_CAP"),
+                                    QString::fromUtf8(comuni[c.comune].cap));
+                ordine.setParameter(QStringLiteral("DES_COMUNE"),
+                                    QString::fromUtf8(comuni[c.comune].nome));
+                ordine.setParameter(QStringLiteral("DES_SIGLAPROVINCIA"),
+                                    QString::fromUtf8(comuni[c.comune].provincia));
+                ordine.setParameter(QStringLiteral("ORA"),
+                                    QStringLiteral("%1:%2")
+                                        .arg(tra(rng, 8, 19), 2, 10, QLatin1Char('0'))
+                                        .arg(tra(rng, 0, 59), 2, 10, QLatin1Char('0')));
                 ordine.execute();
                 lotto.riga();
 
@@ -434,8 +535,10 @@ Quantita riempi(db::Attachment &attachment, int fattore,
                 for (int r = 0; r < righe; ++r) {
                     const Articolo &art = articoli[tra(rng, 0, int(articoli.size()) - 1)];
                     const double quantita = tra(rng, 1, 12);
-                    const db::Money imponibile = db::Money::fromDouble(quantita * art.prezzo.toDouble());
-                    const db::Money imposta = db::Money::fromDouble(imponibile.toDouble() * art.iva / 100);
+                    const db::Money imponibile =
+                        db::Money::fromDouble(quantita * art.prezzo.toDouble());
+                    const db::Money imposta =
+                        db::Money::fromDouble(imponibile.toDouble() * art.iva / 100);
                     riga.setParameter(QStringLiteral("ANNO"), esercizio);
                     riga.setParameter(QStringLiteral("NUMERO"), n);
                     riga.setParameter(QStringLiteral("CODICE"), genRighe.prossimo());
@@ -450,7 +553,8 @@ Quantita riempi(db::Attachment &attachment, int fattore,
                     riga.setParameter(QStringLiteral("IMPOSTA"), imposta);
                     riga.setParameter(QStringLiteral("TOTALE"), imponibile + imposta);
                     riga.setParameter(QStringLiteral("CODICEBARRE"), art.codiceBarre);
-                    riga.setParameter(QStringLiteral("NOTERIGHE"), art.note.isEmpty() ? db::Value() : db::Value(art.note));
+                    riga.setParameter(QStringLiteral("NOTERIGHE"),
+                                      art.note.isEmpty() ? db::Value() : db::Value(art.note));
                     riga.execute();
                     ++q.righe;
                     lotto.riga();

@@ -3,15 +3,16 @@
 #include <QString>
 #include <functional>
 
-namespace db {
+namespace db
+{
 class Attachment;
 }
 
 // Plausible Italian sample data for manual checks, screenshots and benchmarks.
-namespace DatiEsempio {
-
-struct Quantita
+namespace DatiEsempio
 {
+
+struct Quantita {
     int comuni = 0;
     int categorie = 0;
     int unita = 0;

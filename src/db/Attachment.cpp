@@ -4,12 +4,14 @@
 #include "Statement.h"
 #include "Transaction.h"
 
-#include <QRegularExpression>
 #include <QByteArray>
+#include <QRegularExpression>
 
-namespace db {
+namespace db
+{
 
-namespace {
+namespace
+{
 
 void appendText(QByteArray &dpb, char tag, const QString &text)
 {
@@ -114,10 +116,9 @@ qint64 Attachment::generatorValue(Transaction &transaction, const QString &gener
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
     if (!identifier.match(generator).hasMatch())
         throw DbError({}, QStringLiteral("Nome di generatore non valido: %1").arg(generator));
-    Statement statement(*this, transaction,
-                        QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE")
-                            .arg(generator)
-                            .arg(increment));
+    Statement statement(
+        *this, transaction,
+        QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(generator).arg(increment));
     statement.execute();
     statement.fetch();
     return statement.value(0).toInt();

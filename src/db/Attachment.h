@@ -5,7 +5,8 @@
 #include <QString>
 #include <ibase.h>
 
-namespace db {
+namespace db
+{
 
 class Transaction;
 

@@ -1,6 +1,7 @@
 #include "ConnectionParams.h"
 
-namespace db {
+namespace db
+{
 
 QString ConnectionParams::databaseName() const
 {

@@ -2,11 +2,11 @@
 
 #include <QString>
 
-namespace db {
+namespace db
+{
 
 // How to reach one database. An empty server means the embedded engine opens the file itself.
-struct ConnectionParams
-{
+struct ConnectionParams {
     QString server;
     QString path;
     QString user = QStringLiteral("SYSDBA");

@@ -2,7 +2,8 @@
 
 #include <ibase.h>
 
-namespace db {
+namespace db
+{
 
 DbError::DbError(QVector<long> codes, const QString &message, const QString &sql)
     : std::runtime_error(message.toStdString()), m_codes(std::move(codes)), m_message(message),

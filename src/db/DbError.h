@@ -4,13 +4,15 @@
 #include <QVector>
 #include <stdexcept>
 
-namespace db {
+namespace db
+{
 
 // ISC codes the program reacts to.
-namespace isc {
+namespace isc
+{
 constexpr long NotNull = 335544347;
-constexpr long UniqueIndex = 335544349;       // duplicate value in a plain unique index
-constexpr long UniqueConstraint = 335544665;  // primary or unique key violation
+constexpr long UniqueIndex = 335544349;      // duplicate value in a plain unique index
+constexpr long UniqueConstraint = 335544665; // primary or unique key violation
 constexpr long ForeignKey = 335544466;
 constexpr long Deadlock = 335544336;
 constexpr long LockConflict = 335544345;

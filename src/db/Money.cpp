@@ -4,7 +4,8 @@
 #include <cfenv>
 #include <cmath>
 
-namespace db {
+namespace db
+{
 
 Money Money::fromDouble(double value)
 {
@@ -52,7 +53,8 @@ QString Money::toString(int decimals) const
         unit *= 10;
     QString s = QString::number(magnitude / unit);
     if (decimals > 0)
-        s += QLatin1Char(',') + QString::number(magnitude % unit).rightJustified(decimals, QLatin1Char('0'));
+        s += QLatin1Char(',') +
+             QString::number(magnitude % unit).rightJustified(decimals, QLatin1Char('0'));
     if (m_units < 0 && magnitude != 0)
         s.prepend(QLatin1Char('-'));
     return s;

@@ -3,7 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
-namespace db {
+namespace db
+{
 
 // A currency amount with four decimal places, held exactly as ten-thousandths.
 class Money

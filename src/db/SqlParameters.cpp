@@ -1,8 +1,10 @@
 #include "SqlParameters.h"
 
-namespace db {
+namespace db
+{
 
-namespace {
+namespace
+{
 
 bool isNameStart(QChar c)
 {

@@ -3,11 +3,11 @@
 #include <QString>
 #include <QStringList>
 
-namespace db {
+namespace db
+{
 
 // A statement whose named parameters (":ANNO") have been turned into positional markers.
-struct PositionalSql
-{
+struct PositionalSql {
     QString sql;
     QStringList names; // upper-case name of each marker, in order; empty for a plain "?"
 };

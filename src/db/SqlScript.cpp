@@ -5,7 +5,8 @@
 
 #include <QRegularExpression>
 
-namespace db {
+namespace db
+{
 
 QStringList splitScript(const QString &script)
 {

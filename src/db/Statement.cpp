@@ -8,9 +8,11 @@
 #include <cstring>
 #include <vector>
 
-namespace db {
+namespace db
+{
 
-namespace {
+namespace
+{
 
 constexpr qint64 JulianDayOfIscEpoch = 2400001; // 17 November 1858, day 0 of ISC dates
 constexpr int MaxInlineText = 32765;
@@ -49,8 +51,7 @@ ISC_TIME toIscTime(const QTime &time)
 
 } // namespace
 
-struct Statement::Buffers
-{
+struct Statement::Buffers {
     XSQLDA *out = nullptr;
     XSQLDA *in = nullptr;
     std::vector<std::vector<char>> outData;
@@ -292,9 +293,9 @@ void Statement::bindInput()
                 std::memcpy(var.sqldata, &id, sizeof id);
             } else {
                 if (bytes.size() > MaxInlineText)
-                    throw DbError({}, QStringLiteral("Testo troppo lungo per il parametro %1")
-                                          .arg(i + 1),
-                                  m_sql);
+                    throw DbError(
+                        {}, QStringLiteral("Testo troppo lungo per il parametro %1").arg(i + 1),
+                        m_sql);
                 reserve(SQL_TEXT, int(bytes.size()));
                 var.sqlsubtype = 0;
                 std::memcpy(var.sqldata, bytes.constData(), size_t(bytes.size()));
@@ -472,8 +473,9 @@ Value Statement::readColumn(int index)
     case SQL_TIMESTAMP: {
         ISC_TIMESTAMP ts;
         std::memcpy(&ts, data, sizeof ts);
-        return Value(QDateTime(QDate::fromJulianDay(qint64(ts.timestamp_date) + JulianDayOfIscEpoch),
-                               QTime::fromMSecsSinceStartOfDay(int(ts.timestamp_time / 10))));
+        return Value(
+            QDateTime(QDate::fromJulianDay(qint64(ts.timestamp_date) + JulianDayOfIscEpoch),
+                      QTime::fromMSecsSinceStartOfDay(int(ts.timestamp_time / 10))));
     }
     case SQL_BOOLEAN:
         return Value(bool(data[0]));
@@ -489,7 +491,8 @@ Value Statement::readColumn(int index)
         char buffer[16384];
         for (;;) {
             unsigned short actual = 0;
-            const ISC_STATUS result = isc_get_segment(status, &blob, &actual, sizeof buffer, buffer);
+            const ISC_STATUS result =
+                isc_get_segment(status, &blob, &actual, sizeof buffer, buffer);
             if (result == 0 || result == isc_segment) {
                 bytes.append(buffer, actual);
                 continue;

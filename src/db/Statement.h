@@ -8,13 +8,13 @@
 #include <ibase.h>
 #include <memory>
 
-namespace db {
+namespace db
+{
 
 class Attachment;
 class Transaction;
 
-struct ColumnInfo
-{
+struct ColumnInfo {
     QString name;     // the column's own name
     QString alias;    // the name the result gives it
     QString relation; // the table it comes from; empty for expressions and sub-selects

@@ -5,7 +5,8 @@
 
 #include <QByteArray>
 
-namespace db {
+namespace db
+{
 
 Transaction::Transaction(Attachment &attachment, Access access)
     : m_attachment(attachment), m_access(access)

@@ -2,7 +2,8 @@
 
 #include <ibase.h>
 
-namespace db {
+namespace db
+{
 
 class Attachment;
 
@@ -18,7 +19,8 @@ public:
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
-    // Seconds to wait for a row another transaction holds: negative waits for ever, 0 fails at once.
+    // Seconds to wait for a row another transaction holds: negative waits for ever, 0 fails at
+    // once.
     void setLockTimeout(int seconds) { m_lockTimeout = seconds; }
 
     void start();

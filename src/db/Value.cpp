@@ -1,9 +1,13 @@
 #include "Value.h"
 
-namespace db {
+namespace db
+{
 
-namespace {
-template <class... F> struct Overload : F... { using F::operator()...; };
+namespace
+{
+template <class... F> struct Overload : F... {
+    using F::operator()...;
+};
 template <class... F> Overload(F...) -> Overload<F...>;
 } // namespace
 
@@ -126,16 +130,18 @@ QDateTime Value::toDateTime() const
 QString Value::toString() const
 {
     return std::visit(
-        Overload{[](std::monostate) { return QString(); },
-                 [](qint64 v) { return QString::number(v); },
-                 [](double v) { return QString::number(v, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(',')); },
-                 [](db::Money v) { return v.toString(); },
-                 [](const QDate &v) { return v.toString(QStringLiteral("dd/MM/yyyy")); },
-                 [](const QTime &v) { return v.toString(QStringLiteral("HH:mm:ss")); },
-                 [](const QDateTime &v) { return v.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); },
-                 [](const QString &v) { return v; },
-                 [](const QByteArray &v) { return QString::fromUtf8(v); },
-                 [](bool v) { return v ? QStringLiteral("S") : QStringLiteral("N"); }},
+        Overload{
+            [](std::monostate) { return QString(); }, [](qint64 v) { return QString::number(v); },
+            [](double v) {
+                return QString::number(v, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+            },
+            [](db::Money v) { return v.toString(); },
+            [](const QDate &v) { return v.toString(QStringLiteral("dd/MM/yyyy")); },
+            [](const QTime &v) { return v.toString(QStringLiteral("HH:mm:ss")); },
+            [](const QDateTime &v) { return v.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); },
+            [](const QString &v) { return v; },
+            [](const QByteArray &v) { return QString::fromUtf8(v); },
+            [](bool v) { return v ? QStringLiteral("S") : QStringLiteral("N"); }},
         m_data);
 }
 

@@ -10,7 +10,8 @@
 #include <QVariant>
 #include <variant>
 
-namespace db {
+namespace db
+{
 
 // One typed value travelling to or from the database. Text is UTF-8 on the wire.
 class Value

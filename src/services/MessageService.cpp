@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QMessageBox>
 
-namespace services {
+namespace services
+{
 
-namespace {
+namespace
+{
 MessageService *installed = nullptr;
 
 QWidget *parentWindow()

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace services {
+namespace services
+{
 
 enum class MessageIcon { Error, Warning, Information };
 

@@ -1,6 +1,7 @@
 #include "ScriptedMessageService.h"
 
-namespace services {
+namespace services
+{
 
 ScriptedMessageService::ScriptedMessageService()
 {

@@ -5,15 +5,15 @@
 #include <QList>
 #include <QStringList>
 
-namespace services {
+namespace services
+{
 
 // Stands in for the real boxes in tests: records every text and gives the answers it was told.
 // Installs itself while it lives.
 class ScriptedMessageService : public MessageService
 {
 public:
-    struct Shown
-    {
+    struct Shown {
         MessageIcon icon;
         QString text;
     };

@@ -6,7 +6,8 @@
 #include <QVector>
 #include <optional>
 
-namespace db {
+namespace db
+{
 class Attachment;
 class Transaction;
 } // namespace db
@@ -16,8 +17,7 @@ class Anni : public QObject
 {
     Q_OBJECT
 public:
-    struct Riga
-    {
+    struct Riga {
         int anno = 0;
         db::Value incrementaleOrdini;
         QString noteBrevi;

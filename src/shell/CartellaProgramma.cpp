@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 
-namespace CartellaProgramma {
+namespace CartellaProgramma
+{
 
-namespace {
+namespace
+{
 QString &scelta()
 {
     static QString cartella;

@@ -17,9 +17,9 @@ Configurazione Configurazione::leggi(const QString &fileIni)
     if (!ambiente.isEmpty())
         c.password = QString::fromLocal8Bit(ambiente);
     else
-        c.password = ini.value(QStringLiteral("DATABASE/PASSWORD"),
-                               QString::fromLatin1(PasswordPredefinita))
-                         .toString();
+        c.password =
+            ini.value(QStringLiteral("DATABASE/PASSWORD"), QString::fromLatin1(PasswordPredefinita))
+                .toString();
     return c;
 }
 

@@ -5,8 +5,7 @@
 #include <QString>
 
 // The local configuration kept in Opzioni.INI.
-struct Configurazione
-{
+struct Configurazione {
     static constexpr const char *ServerPredefinito = "127.0.0.1";
     static constexpr const char *UtenteArchivio = "SYSDBA";
     // Used when neither ISC_PASSWORD nor DATABASE/PASSWORD in Opzioni.INI gives one.

@@ -11,7 +11,8 @@
 #include <QFile>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 void scrivi(FILE *flusso, const QString &testo)
 {
@@ -39,7 +40,8 @@ RigaComando RigaComando::analizza(const QStringList &argomenti)
             bool numero = false;
             const int fattore = i + 1 < argomenti.size() ? argomenti[i + 1].toInt(&numero) : 0;
             if (!numero || fattore < 1 || fattore > 1000) {
-                r.errore = QStringLiteral("Dopo --dati-esempio serve un fattore intero da 1 a 1000.");
+                r.errore =
+                    QStringLiteral("Dopo --dati-esempio serve un fattore intero da 1 a 1000.");
                 return r;
             }
             r.datiEsempio = fattore;

@@ -5,13 +5,12 @@
 #include <optional>
 
 // What the command line asks for.
-struct RigaComando
-{
-    QString cartella;                 // --cartella DIR
-    bool creaArchivio = false;        // --crea-archivio
-    std::optional<int> datiEsempio;   // --dati-esempio N
-    bool aiuto = false;               // --help
-    QString errore;                   // set when the line cannot be understood
+struct RigaComando {
+    QString cartella;               // --cartella DIR
+    bool creaArchivio = false;      // --crea-archivio
+    std::optional<int> datiEsempio; // --dati-esempio N
+    bool aiuto = false;             // --help
+    QString errore;                 // set when the line cannot be understood
 
     static RigaComando analizza(const QStringList &argomenti);
     static QString uso();

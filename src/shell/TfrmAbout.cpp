@@ -6,7 +6,8 @@
 #include <QScreen>
 #include <QTimer>
 
-namespace {
+namespace
+{
 
 // The rectangle with circles of radius 10 cut out every 20 pixels along the edges.
 QRegion contornoSmerlato(int larghezza, int altezza)

@@ -161,7 +161,8 @@ void TfrmMaster::applicaBarraAiuto()
         db::Statement valoriDefault(m_conn, m_tran,
                                     QStringLiteral("SELECT BARRAAIUTO FROM VALORIDEFAULT"));
         valoriDefault.execute();
-        const bool mostra = valoriDefault.fetch() && valoriDefault.value(0).toString() == QLatin1String("S");
+        const bool mostra =
+            valoriDefault.fetch() && valoriDefault.value(0).toString() == QLatin1String("S");
         valoriDefault.close();
         m_tran.commit();
         m_pnlHelp->setVisible(mostra);

@@ -7,7 +7,8 @@
 #include <QLocale>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 QStringList argomenti(int argc, char **argv)
 {
@@ -42,12 +43,13 @@ int main(int argc, char **argv)
     }
 
     if (!schermoDisponibile()) {
-        std::fprintf(stderr, "%s\n",
-                     QStringLiteral("Nessuno schermo disponibile: avviare Carnovelta da una sessione "
-                                    "grafica, oppure senza schermo con\n  xvfb-run -a %1")
-                         .arg(QString::fromLocal8Bit(argv[0]))
-                         .toLocal8Bit()
-                         .constData());
+        std::fprintf(
+            stderr, "%s\n",
+            QStringLiteral("Nessuno schermo disponibile: avviare Carnovelta da una sessione "
+                           "grafica, oppure senza schermo con\n  xvfb-run -a %1")
+                .arg(QString::fromLocal8Bit(argv[0]))
+                .toLocal8Bit()
+                .constData());
         return 2;
     }
 

@@ -4,7 +4,8 @@
 
 #include <QDate>
 
-namespace {
+namespace
+{
 db::Value nullIfZero(int code)
 {
     return code ? db::Value(code) : db::Value();
@@ -65,9 +66,11 @@ void ArchiveFixture::addYear(int anno, const db::Value &counter)
          {{QStringLiteral("A"), anno}, {QStringLiteral("C"), counter}});
 }
 
-int ArchiveFixture::addMunicipality(const QString &name, const QString &province, const QString &cap)
+int ArchiveFixture::addMunicipality(const QString &name, const QString &province,
+                                    const QString &cap)
 {
-    const int code = int(scalar(QStringLiteral("SELECT GEN_ID(GEN_COMUNI, 1) FROM RDB$DATABASE")).toInt());
+    const int code =
+        int(scalar(QStringLiteral("SELECT GEN_ID(GEN_COMUNI, 1) FROM RDB$DATABASE")).toInt());
     exec(QStringLiteral("INSERT INTO COMUNI (CODICE, DESCRIZIONE, SIGLAPROVINCIA, CAP) "
                         "VALUES (:C, :D, :P, :CAP)"),
          {{"C", code}, {"D", name}, {"P", province}, {"CAP", cap}});
@@ -76,17 +79,22 @@ int ArchiveFixture::addMunicipality(const QString &name, const QString &province
 
 int ArchiveFixture::addCustomer(const QString &name, int comune)
 {
-    const int code = int(scalar(QStringLiteral("SELECT GEN_ID(GEN_CLIENTI, 1) FROM RDB$DATABASE")).toInt());
+    const int code =
+        int(scalar(QStringLiteral("SELECT GEN_ID(GEN_CLIENTI, 1) FROM RDB$DATABASE")).toInt());
     exec(QStringLiteral("INSERT INTO CLIENTI (CODICE, ATTIVO, SIGLA, NOMINATIVO, INDIRIZZO, "
                         "C_COMUNE, TELEFONO1, FAX, NOTEBREVI, CODFISCPIVA) VALUES (:C, 'S', :S, "
                         ":N, 'VIA ROMA 1', :COMUNE, '0521 1', '0521 2', 'NOTA', 'RSSMRA')"),
-         {{"C", code}, {"S", QStringLiteral("S%1").arg(code)}, {"N", name}, {"COMUNE", nullIfZero(comune)}});
+         {{"C", code},
+          {"S", QStringLiteral("S%1").arg(code)},
+          {"N", name},
+          {"COMUNE", nullIfZero(comune)}});
     return code;
 }
 
 int ArchiveFixture::addSupplier(const QString &name)
 {
-    const int code = int(scalar(QStringLiteral("SELECT GEN_ID(GEN_FORNITORI, 1) FROM RDB$DATABASE")).toInt());
+    const int code =
+        int(scalar(QStringLiteral("SELECT GEN_ID(GEN_FORNITORI, 1) FROM RDB$DATABASE")).toInt());
     exec(QStringLiteral("INSERT INTO FORNITORI (CODICE, RAGIONESOCIALE) VALUES (:C, :N)"),
          {{"C", code}, {"N", name}});
     return code;
@@ -94,7 +102,8 @@ int ArchiveFixture::addSupplier(const QString &name)
 
 int ArchiveFixture::addCategory(const QString &name)
 {
-    const int code = int(scalar(QStringLiteral("SELECT GEN_ID(GEN_CATEGORIE, 1) FROM RDB$DATABASE")).toInt());
+    const int code =
+        int(scalar(QStringLiteral("SELECT GEN_ID(GEN_CATEGORIE, 1) FROM RDB$DATABASE")).toInt());
     exec(QStringLiteral("INSERT INTO CATEGORIE (CODICE, DESCRIZIONE) VALUES (:C, :N)"),
          {{"C", code}, {"N", name}});
     return code;
@@ -102,18 +111,25 @@ int ArchiveFixture::addCategory(const QString &name)
 
 int ArchiveFixture::addUnit(const QString &name)
 {
-    const int code = int(scalar(QStringLiteral("SELECT GEN_ID(GEN_UNITAMISURA, 1) FROM RDB$DATABASE")).toInt());
+    const int code =
+        int(scalar(QStringLiteral("SELECT GEN_ID(GEN_UNITAMISURA, 1) FROM RDB$DATABASE")).toInt());
     exec(QStringLiteral("INSERT INTO UNITAMISURA (CODICE, DESCRIZIONE, VALORE) VALUES (:C, :N, 1)"),
          {{"C", code}, {"N", name}});
     return code;
 }
 
-int ArchiveFixture::addArticle(const QString &sigla, const QString &description, int category, int unit)
+int ArchiveFixture::addArticle(const QString &sigla, const QString &description, int category,
+                               int unit)
 {
-    const int code = int(scalar(QStringLiteral("SELECT GEN_ID(GEN_ARTICOLI, 1) FROM RDB$DATABASE")).toInt());
+    const int code =
+        int(scalar(QStringLiteral("SELECT GEN_ID(GEN_ARTICOLI, 1) FROM RDB$DATABASE")).toInt());
     exec(QStringLiteral("INSERT INTO ARTICOLI (CODICE, ATTIVO, SIGLA, DESCRIZIONE, C_CATEGORIA, "
                         "C_UNITAMISURA) VALUES (:C, 'S', :S, :D, :CAT, :U)"),
-         {{"C", code}, {"S", sigla}, {"D", description}, {"CAT", nullIfZero(category)}, {"U", nullIfZero(unit)}});
+         {{"C", code},
+          {"S", sigla},
+          {"D", description},
+          {"CAT", nullIfZero(category)},
+          {"U", nullIfZero(unit)}});
     return code;
 }
 
@@ -129,15 +145,24 @@ void ArchiveFixture::addOrder(int anno, int numero, const QDate &data, int clien
 int ArchiveFixture::addLine(int anno, int numero, int articolo, double quantita, db::Money prezzo,
                             double iva, const QString &descrizione)
 {
-    const int code = int(scalar(QStringLiteral("SELECT GEN_ID(GEN_ORDINI_DETTAGLI, 1) FROM RDB$DATABASE")).toInt());
+    const int code = int(
+        scalar(QStringLiteral("SELECT GEN_ID(GEN_ORDINI_DETTAGLI, 1) FROM RDB$DATABASE")).toInt());
     const db::Money imponibile = db::Money::fromDouble(quantita * prezzo.toDouble());
     const db::Money imposta = db::Money::fromDouble(imponibile.toDouble() * iva / 100);
-    exec(QStringLiteral("INSERT INTO ORDINI_DETTAGLI (ANNO, NUMERO, CODICE, C_ARTICOLO, "
-                        "DES_ARTICOLO, QUANTITA, PREZZOVENDITA, ALIQUOTAIVA, IMPONIBILE, IMPOSTA, "
-                        "TOTALE) VALUES (:A, :N, :C, :ART, :DES, :Q, :P, :IVA, :IMP, :IMPOSTA, :TOT)"),
-         {{"A", anno}, {"N", numero}, {"C", code}, {"ART", nullIfZero(articolo)},
+    exec(QStringLiteral(
+             "INSERT INTO ORDINI_DETTAGLI (ANNO, NUMERO, CODICE, C_ARTICOLO, "
+             "DES_ARTICOLO, QUANTITA, PREZZOVENDITA, ALIQUOTAIVA, IMPONIBILE, IMPOSTA, "
+             "TOTALE) VALUES (:A, :N, :C, :ART, :DES, :Q, :P, :IVA, :IMP, :IMPOSTA, :TOT)"),
+         {{"A", anno},
+          {"N", numero},
+          {"C", code},
+          {"ART", nullIfZero(articolo)},
           {"DES", descrizione.isEmpty() ? QStringLiteral("RIGA %1").arg(code) : descrizione},
-          {"Q", quantita}, {"P", prezzo}, {"IVA", iva}, {"IMP", imponibile}, {"IMPOSTA", imposta},
+          {"Q", quantita},
+          {"P", prezzo},
+          {"IVA", iva},
+          {"IMP", imponibile},
+          {"IMPOSTA", imposta},
           {"TOT", imponibile + imposta}});
     return code;
 }

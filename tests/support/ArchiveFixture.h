@@ -24,7 +24,8 @@ public:
     // The first column of the first row, or null.
     db::Value scalar(const QString &sql, const QMap<QString, db::Value> &values = {});
     // Every row of a query.
-    QVector<QVector<db::Value>> rows(const QString &sql, const QMap<QString, db::Value> &values = {});
+    QVector<QVector<db::Value>> rows(const QString &sql,
+                                     const QMap<QString, db::Value> &values = {});
     // The error a statement raises; fails the calling test through the returned code 0 if none.
     db::DbError failure(const QString &sql, const QMap<QString, db::Value> &values = {});
 
@@ -47,7 +48,8 @@ private:
     db::Attachment m_conn;
 };
 
-namespace db {
+namespace db
+{
 // Lets QCOMPARE print amounts and values when they differ.
 inline char *toString(const Money &m)
 {
@@ -55,6 +57,7 @@ inline char *toString(const Money &m)
 }
 inline char *toString(const Value &v)
 {
-    return qstrdup((QString::number(int(v.kind())) + QLatin1Char(':') + v.toString()).toUtf8().constData());
+    return qstrdup(
+        (QString::number(int(v.kind())) + QLatin1Char(':') + v.toString()).toUtf8().constData());
 }
 } // namespace db

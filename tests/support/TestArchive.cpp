@@ -7,12 +7,14 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
-namespace TestArchive {
+namespace TestArchive
+{
 
 QString serverPassword()
 {
     const QByteArray fromEnvironment = qgetenv("ISC_PASSWORD");
-    return fromEnvironment.isEmpty() ? QStringLiteral("quillsand") : QString::fromLocal8Bit(fromEnvironment);
+    return fromEnvironment.isEmpty() ? QStringLiteral("quillsand")
+                                     : QString::fromLocal8Bit(fromEnvironment);
 }
 
 static db::ConnectionParams embedded(const QString &path)

@@ -5,7 +5,8 @@
 #include <QString>
 
 // Fresh archives for tests, in folders the caller owns.
-namespace TestArchive {
+namespace TestArchive
+{
 
 // Password of the local server: ISC_PASSWORD when set, otherwise the program's default.
 QString serverPassword();
