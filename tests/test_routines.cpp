@@ -5,7 +5,6 @@
 #include <QSet>
 #include <QtTest>
 #include <memory>
-#include <thread>
 
 using db::Money;
 using db::Value;
@@ -135,38 +134,13 @@ private slots:
         a->addYear(2030);
         constexpr int callers = 4;
         constexpr int callsEach = 25;
-        QVector<QVector<int>> numbers(callers);
-        QVector<QString> errors(callers);
-        std::vector<std::thread> threads;
-        for (int c = 0; c < callers; ++c) {
-            threads.emplace_back([&, c] {
-                try {
-                    db::Attachment conn;
-                    conn.connect(a->params());
-                    db::Transaction t(conn);
-                    db::Statement s(conn, t, "SELECT VALORE FROM LEGGI_GEN_ORDINI(2030)");
-                    for (int i = 0; i < callsEach; ++i) {
-                        s.execute();
-                        s.fetch();
-                        numbers[c].append(int(s.value(0).toInt()));
-                        s.close();
-                    }
-                    t.commit();
-                } catch (const db::DbError &e) {
-                    errors[c] = e.message();
-                }
-            });
-        }
-        for (auto &thread : threads)
-            thread.join();
-        QSet<int> all;
-        for (int c = 0; c < callers; ++c) {
-            QVERIFY2(errors[c].isEmpty(), qPrintable(errors[c]));
-            for (int n : numbers[c])
-                all.insert(n);
-        }
-        QCOMPARE(all.size(), callers * callsEach);
-        QCOMPARE(*std::max_element(all.begin(), all.end()), callers * callsEach);
+        QString error;
+        const QVector<int> numbers = ArchiveFixture::takeOrderNumbersConcurrently(
+            a->params(), 2030, callers, callsEach, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QSet<int> distinct(numbers.begin(), numbers.end());
+        QCOMPARE(distinct.size(), callers * callsEach);
+        QCOMPARE(*std::max_element(numbers.begin(), numbers.end()), callers * callsEach);
     }
 
     void documentHeader()

@@ -11,7 +11,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <thread>
 
 class TestTcp : public QObject
 {
@@ -93,38 +92,12 @@ private slots:
         }
         constexpr int callers = 3;
         constexpr int callsEach = 20;
-        QVector<QVector<int>> numbers(callers);
-        QVector<QString> errors(callers);
-        std::vector<std::thread> threads;
-        for (int c = 0; c < callers; ++c) {
-            threads.emplace_back([&, c] {
-                try {
-                    db::Attachment conn;
-                    conn.connect(m_params);
-                    db::Transaction t(conn);
-                    db::Statement s(conn, t, "SELECT VALORE FROM LEGGI_GEN_ORDINI(:ANNO)");
-                    for (int i = 0; i < callsEach; ++i) {
-                        s.setParameter("ANNO", 2041);
-                        s.execute();
-                        s.fetch();
-                        numbers[c].append(int(s.value(0).toInt()));
-                        s.close();
-                    }
-                    t.commit();
-                } catch (const db::DbError &e) {
-                    errors[c] = e.message();
-                }
-            });
-        }
-        for (auto &thread : threads)
-            thread.join();
-        QSet<int> all;
-        for (int c = 0; c < callers; ++c) {
-            QVERIFY2(errors[c].isEmpty(), qPrintable(errors[c]));
-            for (int n : numbers[c])
-                all.insert(n);
-        }
-        QCOMPARE(all.size(), callers * callsEach);
+        QString error;
+        const QVector<int> numbers = ArchiveFixture::takeOrderNumbersConcurrently(
+            m_params, 2041, callers, callsEach, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QSet<int> distinct(numbers.begin(), numbers.end());
+        QCOMPARE(distinct.size(), callers * callsEach);
     }
 
     void mainWindowWithoutOptionsUsesTheLocalServer()

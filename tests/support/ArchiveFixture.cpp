@@ -3,6 +3,7 @@
 #include "TestArchive.h"
 
 #include <QDate>
+#include <thread>
 
 namespace
 {
@@ -59,6 +60,51 @@ db::DbError ArchiveFixture::failure(const QString &sql, const QMap<QString, db::
     return db::DbError({}, QStringLiteral("no error raised by: ") + sql);
 }
 
+int ArchiveFixture::nextCode(const char *generator)
+{
+    db::Transaction t(m_conn);
+    return int(m_conn.generatorValue(t, QString::fromLatin1(generator)));
+}
+
+QVector<int> ArchiveFixture::takeOrderNumbersConcurrently(const db::ConnectionParams &params,
+                                                          int anno, int callers, int callsEach,
+                                                          QString *error)
+{
+    QVector<QVector<int>> numbers(callers);
+    QVector<QString> errors(callers);
+    std::vector<std::thread> threads;
+    for (int c = 0; c < callers; ++c) {
+        threads.emplace_back([&, c] {
+            try {
+                db::Attachment conn;
+                conn.connect(params);
+                db::Transaction t(conn);
+                db::Statement s(conn, t,
+                                QStringLiteral("SELECT VALORE FROM LEGGI_GEN_ORDINI(:ANNO)"));
+                for (int i = 0; i < callsEach; ++i) {
+                    s.setParameter(QStringLiteral("ANNO"), anno);
+                    s.execute();
+                    s.fetch();
+                    numbers[c].append(int(s.value(0).toInt()));
+                    s.close();
+                }
+                t.commit();
+            } catch (const db::DbError &e) {
+                errors[c] = e.message();
+            }
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    QVector<int> all;
+    for (int c = 0; c < callers; ++c) {
+        if (!errors[c].isEmpty() && error)
+            *error = errors[c];
+        all += numbers[c];
+    }
+    return all;
+}
+
 void ArchiveFixture::addYear(int anno, const db::Value &counter)
 {
     exec(QStringLiteral("INSERT INTO ANNI (ANNO, INCREMENTALEORDINI, INCREMENTALEDDT, "
@@ -69,8 +115,7 @@ void ArchiveFixture::addYear(int anno, const db::Value &counter)
 int ArchiveFixture::addMunicipality(const QString &name, const QString &province,
                                     const QString &cap)
 {
-    const int code =
-        int(scalar(QStringLiteral("SELECT GEN_ID(GEN_COMUNI, 1) FROM RDB$DATABASE")).toInt());
+    const int code = nextCode("GEN_COMUNI");
     exec(QStringLiteral("INSERT INTO COMUNI (CODICE, DESCRIZIONE, SIGLAPROVINCIA, CAP) "
                         "VALUES (:C, :D, :P, :CAP)"),
          {{"C", code}, {"D", name}, {"P", province}, {"CAP", cap}});
@@ -79,8 +124,7 @@ int ArchiveFixture::addMunicipality(const QString &name, const QString &province
 
 int ArchiveFixture::addCustomer(const QString &name, int comune)
 {
-    const int code =
-        int(scalar(QStringLiteral("SELECT GEN_ID(GEN_CLIENTI, 1) FROM RDB$DATABASE")).toInt());
+    const int code = nextCode("GEN_CLIENTI");
     exec(QStringLiteral("INSERT INTO CLIENTI (CODICE, ATTIVO, SIGLA, NOMINATIVO, INDIRIZZO, "
                         "C_COMUNE, TELEFONO1, FAX, NOTEBREVI, CODFISCPIVA) VALUES (:C, 'S', :S, "
                         ":N, 'VIA ROMA 1', :COMUNE, '0521 1', '0521 2', 'NOTA', 'RSSMRA')"),
@@ -93,8 +137,7 @@ int ArchiveFixture::addCustomer(const QString &name, int comune)
 
 int ArchiveFixture::addSupplier(const QString &name)
 {
-    const int code =
-        int(scalar(QStringLiteral("SELECT GEN_ID(GEN_FORNITORI, 1) FROM RDB$DATABASE")).toInt());
+    const int code = nextCode("GEN_FORNITORI");
     exec(QStringLiteral("INSERT INTO FORNITORI (CODICE, RAGIONESOCIALE) VALUES (:C, :N)"),
          {{"C", code}, {"N", name}});
     return code;
@@ -102,8 +145,7 @@ int ArchiveFixture::addSupplier(const QString &name)
 
 int ArchiveFixture::addCategory(const QString &name)
 {
-    const int code =
-        int(scalar(QStringLiteral("SELECT GEN_ID(GEN_CATEGORIE, 1) FROM RDB$DATABASE")).toInt());
+    const int code = nextCode("GEN_CATEGORIE");
     exec(QStringLiteral("INSERT INTO CATEGORIE (CODICE, DESCRIZIONE) VALUES (:C, :N)"),
          {{"C", code}, {"N", name}});
     return code;
@@ -111,8 +153,7 @@ int ArchiveFixture::addCategory(const QString &name)
 
 int ArchiveFixture::addUnit(const QString &name)
 {
-    const int code =
-        int(scalar(QStringLiteral("SELECT GEN_ID(GEN_UNITAMISURA, 1) FROM RDB$DATABASE")).toInt());
+    const int code = nextCode("GEN_UNITAMISURA");
     exec(QStringLiteral("INSERT INTO UNITAMISURA (CODICE, DESCRIZIONE, VALORE) VALUES (:C, :N, 1)"),
          {{"C", code}, {"N", name}});
     return code;
@@ -121,8 +162,7 @@ int ArchiveFixture::addUnit(const QString &name)
 int ArchiveFixture::addArticle(const QString &sigla, const QString &description, int category,
                                int unit)
 {
-    const int code =
-        int(scalar(QStringLiteral("SELECT GEN_ID(GEN_ARTICOLI, 1) FROM RDB$DATABASE")).toInt());
+    const int code = nextCode("GEN_ARTICOLI");
     exec(QStringLiteral("INSERT INTO ARTICOLI (CODICE, ATTIVO, SIGLA, DESCRIZIONE, C_CATEGORIA, "
                         "C_UNITAMISURA) VALUES (:C, 'S', :S, :D, :CAT, :U)"),
          {{"C", code},
@@ -145,8 +185,7 @@ void ArchiveFixture::addOrder(int anno, int numero, const QDate &data, int clien
 int ArchiveFixture::addLine(int anno, int numero, int articolo, double quantita, db::Money prezzo,
                             double iva, const QString &descrizione)
 {
-    const int code = int(
-        scalar(QStringLiteral("SELECT GEN_ID(GEN_ORDINI_DETTAGLI, 1) FROM RDB$DATABASE")).toInt());
+    const int code = nextCode("GEN_ORDINI_DETTAGLI");
     const db::Money imponibile = db::Money::fromDouble(quantita * prezzo.toDouble());
     const db::Money imposta = db::Money::fromDouble(imponibile.toDouble() * iva / 100);
     exec(QStringLiteral(

@@ -42,7 +42,14 @@ public:
     int addLine(int anno, int numero, int articolo, double quantita, db::Money prezzo, double iva,
                 const QString &descrizione = QString());
 
+    // Several connections, each in its own thread, ask for order numbers at the same time.
+    // Returns every number given; the last error met, if any, goes to `error`.
+    static QVector<int> takeOrderNumbersConcurrently(const db::ConnectionParams &params, int anno,
+                                                     int callers, int callsEach, QString *error);
+
 private:
+    int nextCode(const char *generator);
+
     QTemporaryDir m_dir;
     db::ConnectionParams m_params;
     db::Attachment m_conn;
