@@ -30,6 +30,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        // the server may run under its own user: let it create the archive here
+        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadGroup | QFile::WriteGroup |
+                                                QFile::ExeGroup | QFile::ReadOther |
+                                                QFile::WriteOther | QFile::ExeOther);
         try {
             m_params = TestArchive::createOnServer(m_dir.filePath(QStringLiteral("Archivio.GDB")));
         } catch (const db::DbError &e) {
