@@ -1,0 +1,936 @@
+#include "Dataset.h"
+
+#include "MessageService.h"
+#include "TextCompare.h"
+
+#include <QRegularExpression>
+#include <ibase.h>
+
+namespace dataset
+{
+
+namespace
+{
+
+constexpr int NotFound = -1;
+
+QString keyParameter(int i)
+{
+    return QStringLiteral("KEY_%1").arg(i);
+}
+
+QString columnParameter(int i)
+{
+    return QStringLiteral("COL_%1").arg(i);
+}
+
+QString quoted(const QString &identifier)
+{
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
+
+// Reads "12,5", "1.234,5", "-3" as a number; false for anything else.
+bool parseNumber(const QString &text, double *number)
+{
+    QString t = text.trimmed();
+    if (t.contains(QLatin1Char(','))) {
+        t.remove(QLatin1Char('.'));
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    }
+    bool ok = false;
+    *number = t.toDouble(&ok);
+    return ok;
+}
+
+QDate parseDate(const QString &text)
+{
+    for (const char *format : {"d/M/yyyy", "d/M/yy", "d.M.yyyy", "yyyy-MM-dd"}) {
+        const QDate d = QDate::fromString(text.trimmed(), QString::fromLatin1(format));
+        if (d.isValid())
+            return d.year() < 100 ? d.addYears(2000) : d;
+    }
+    return QDate();
+}
+
+// The message shown when a criterion cannot be read.
+class InvalidCriterion
+{
+public:
+    QString label;
+    QString text;
+};
+
+} // namespace
+
+QString asciiUpper(const QString &text)
+{
+    QString result = text;
+    for (QChar &c : result)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return result;
+}
+
+bool Column::isText() const
+{
+    return type == SQL_TEXT || type == SQL_VARYING || (type == SQL_BLOB);
+}
+
+bool Column::isNumeric() const
+{
+    return type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64 || type == SQL_FLOAT ||
+           type == SQL_DOUBLE || type == SQL_D_FLOAT;
+}
+
+bool Column::isDate() const
+{
+    return type == SQL_TYPE_DATE || type == SQL_TIMESTAMP;
+}
+
+Dataset::Dataset(db::Attachment &connection, db::Transaction &writeTransaction, QObject *parent)
+    : QObject(parent), m_connection(connection), m_write(writeTransaction),
+      m_read(connection, db::Transaction::Access::ReadOnly)
+{
+}
+
+Dataset::~Dataset()
+{
+    m_cursor.reset();
+    try {
+        m_read.commit();
+    } catch (const db::DbError &) {
+    }
+}
+
+void Dataset::setSql(const QString &sql)
+{
+    m_sql = sql;
+    m_parts = SqlParts::parse(sql);
+}
+
+void Dataset::setKeyLinks(const QStringList &keys)
+{
+    m_keys.clear();
+    for (const QString &k : keys)
+        m_keys.append(k.section(QLatin1Char('.'), -1).trimmed().toUpper());
+}
+
+void Dataset::setGeneratorLink(const QString &column, const QString &generator)
+{
+    m_generatorColumn = column.toUpper();
+    m_generator = generator.toUpper();
+}
+
+void Dataset::setDefaultValue(const QString &column, const db::Value &value)
+{
+    m_defaults.insert(column.toUpper(), value);
+}
+
+void Dataset::setOrderingItems(const QStringList &items)
+{
+    m_orderingItems.clear();
+    for (const QString &item : items) {
+        OrderingItem o;
+        o.column = item.section(QLatin1Char('='), 0, 0).trimmed().toUpper();
+        const QString forms = item.section(QLatin1Char('='), 1);
+        o.ascending = forms.section(QLatin1Char(';'), 0, 0).trimmed();
+        o.descending = forms.section(QLatin1Char(';'), 1).trimmed();
+        if (o.ascending.isEmpty())
+            o.ascending = o.column;
+        if (o.descending.isEmpty())
+            o.descending = o.ascending + QStringLiteral(" DESC");
+        m_orderingItems.append(o);
+    }
+}
+
+void Dataset::setUpperCaseColumns(const QStringList &columns)
+{
+    m_upperCase.clear();
+    for (const QString &c : columns)
+        m_upperCase.append(c.toUpper());
+}
+
+void Dataset::setEmptyIsNullColumns(const QStringList &columns)
+{
+    m_emptyIsNull.clear();
+    for (const QString &c : columns)
+        m_emptyIsNull.append(c.toUpper());
+}
+
+void Dataset::setYesNoColumns(const QStringList &columns)
+{
+    m_yesNo.clear();
+    for (const QString &c : columns)
+        m_yesNo.append(c.toUpper());
+}
+
+void Dataset::setReadOnlyColumns(const QStringList &columns)
+{
+    m_readOnlyColumns.clear();
+    for (const QString &c : columns)
+        m_readOnlyColumns.append(c.toUpper());
+}
+
+void Dataset::setLabels(const QMap<QString, QString> &display, const QMap<QString, QString> &grid)
+{
+    m_displayLabels = display;
+    m_gridLabels = grid;
+}
+
+void Dataset::setParameter(const QString &name, const db::Value &value)
+{
+    m_parameters.insert(name.toUpper(), value);
+}
+
+void Dataset::setMasterLink(Dataset *master, const QMap<QString, QString> &parameterToMasterColumn)
+{
+    if (m_master)
+        disconnect(m_master, nullptr, this, nullptr);
+    m_master = master;
+    m_masterLinks.clear();
+    for (auto it = parameterToMasterColumn.begin(); it != parameterToMasterColumn.end(); ++it)
+        m_masterLinks.insert(it.key().toUpper(), it.value().toUpper());
+    if (m_master)
+        connect(m_master, &Dataset::afterScroll, this, &Dataset::masterMoved);
+}
+
+void Dataset::masterMoved()
+{
+    if (!isOpen() || isEditing())
+        return;
+    for (auto it = m_masterLinks.begin(); it != m_masterLinks.end(); ++it)
+        m_parameters.insert(it.key(), m_master->value(it.value()));
+    m_cursor.reset();
+    m_rows.clear();
+    m_current = NotFound;
+    setState(State::Browse);
+    startCursor();
+    fetchMore(m_batch);
+    m_current = m_rows.isEmpty() ? NotFound : 0;
+    emit reset();
+    emit afterScroll();
+}
+
+QString Dataset::orderingColumn() const
+{
+    const int index = qAbs(m_ordering) - 1;
+    return index >= 0 && index < m_orderingItems.size() ? m_orderingItems[index].column : QString();
+}
+
+void Dataset::setOrdering(int item)
+{
+    if (qAbs(item) > m_orderingItems.size())
+        return;
+    m_ordering = item;
+    if (!isOpen() || m_state != State::Browse)
+        return;
+    const QVector<db::Value> key = m_current >= 0 ? keyOf(m_rows[m_current]) : QVector<db::Value>();
+    m_cursor.reset();
+    m_rows.clear();
+    m_current = NotFound;
+    startCursor();
+    fetchMore(m_batch);
+    emit reset();
+    if (key.isEmpty() || !moveToKey(key))
+        m_current = m_rows.isEmpty() ? NotFound : 0;
+    emit afterScroll();
+}
+
+void Dataset::toggleOrdering(const QString &column)
+{
+    for (int i = 0; i < m_orderingItems.size(); ++i) {
+        if (m_orderingItems[i].column.compare(column, Qt::CaseInsensitive) == 0) {
+            const int item = i + 1;
+            setOrdering(qAbs(m_ordering) == item ? -m_ordering : item);
+            return;
+        }
+    }
+}
+
+QString Dataset::orderingSql() const
+{
+    QStringList parts;
+    const int index = qAbs(m_ordering) - 1;
+    if (index >= 0 && index < m_orderingItems.size()) {
+        const OrderingItem &o = m_orderingItems[index];
+        parts.append(m_ordering > 0 ? o.ascending : o.descending);
+    } else if (!m_parts.orderBy.isEmpty()) {
+        parts.append(m_parts.orderBy);
+    }
+    // the key makes the order total, so positions and incremental search are stable
+    for (const QString &k : m_keys)
+        parts.append(m_parts.qualified(k));
+    return parts.join(QStringLiteral(", "));
+}
+
+void Dataset::describe()
+{
+    db::Statement probe(m_connection, m_read, m_parts.compose({}, QString()));
+    m_columns.clear();
+    for (int i = 0; i < probe.columnCount(); ++i) {
+        const db::ColumnInfo &info = probe.column(i);
+        Column c;
+        c.name = info.alias.toUpper();
+        if (info.relation.compare(m_parts.table, Qt::CaseInsensitive) == 0)
+            c.tableColumn = info.name.toUpper();
+        c.type = info.type;
+        c.scale = info.scale;
+        c.upperCase = m_upperCase.contains(c.name);
+        c.emptyIsNull = m_emptyIsNull.contains(c.name);
+        c.yesNo = m_yesNo.contains(c.name);
+        c.readOnly = m_readOnly || m_readOnlyColumns.contains(c.name) || !c.isOwn();
+        c.displayLabel = m_displayLabels.value(c.name, c.name);
+        c.gridLabel = m_gridLabels.value(c.name, c.displayLabel);
+        m_columns.append(c);
+    }
+}
+
+QMap<QString, db::Value> Dataset::allParameters() const
+{
+    QMap<QString, db::Value> p = m_parameters;
+    if (m_master)
+        for (auto it = m_masterLinks.begin(); it != m_masterLinks.end(); ++it)
+            p.insert(it.key(), m_master->value(it.value()));
+    return p;
+}
+
+QStringList Dataset::conditions(QMap<QString, db::Value> *parameters) const
+{
+    QStringList result;
+    int n = 0;
+    for (auto it = m_criteria.begin(); it != m_criteria.end(); ++it) {
+        const int index = columnIndex(it.key());
+        if (index < 0 || !m_columns[index].isOwn())
+            continue;
+        const Column &c = m_columns[index];
+        const QString name = QStringLiteral("CRIT_%1").arg(++n);
+        const QString target = m_parts.qualified(c.tableColumn);
+        const QString text = it.value().trimmed();
+        if (c.yesNo) {
+            result.append(QStringLiteral("%1 = :%2").arg(target, name));
+            parameters->insert(name, asciiUpper(text.left(1)));
+        } else if (c.isNumeric()) {
+            double number = 0;
+            if (!parseNumber(text, &number))
+                throw InvalidCriterion{c.displayLabel, text};
+            result.append(QStringLiteral("%1 = :%2").arg(target, name));
+            if (c.scale < 0)
+                parameters->insert(name, db::Money::fromDouble(number));
+            else if (c.type == SQL_FLOAT || c.type == SQL_DOUBLE || c.type == SQL_D_FLOAT)
+                parameters->insert(name, number);
+            else
+                parameters->insert(name, qint64(number));
+        } else if (c.isDate()) {
+            const QDate d = parseDate(text);
+            if (!d.isValid())
+                throw InvalidCriterion{c.displayLabel, text};
+            if (c.type == SQL_TIMESTAMP)
+                result.append(QStringLiteral("CAST(%1 AS DATE) = :%2").arg(target, name));
+            else
+                result.append(QStringLiteral("%1 = :%2").arg(target, name));
+            parameters->insert(name, d);
+        } else if (text.startsWith(QLatin1Char('*')) || text.startsWith(QLatin1Char('%'))) {
+            // a leading star or percent asks for the text anywhere in the value
+            result.append(QStringLiteral("UPPER(%1) CONTAINING :%2").arg(target, name));
+            parameters->insert(name, asciiUpper(text.mid(1)));
+        } else {
+            result.append(QStringLiteral("UPPER(%1) STARTING WITH :%2").arg(target, name));
+            parameters->insert(name, asciiUpper(text));
+        }
+    }
+    return result;
+}
+
+void Dataset::bind(db::Statement &statement, const QMap<QString, db::Value> &parameters) const
+{
+    for (const QString &name : statement.parameterNames())
+        statement.setParameter(name, parameters.value(name));
+}
+
+BoundStatement Dataset::boundStatement() const
+{
+    BoundStatement b;
+    b.parameters = allParameters();
+    const QStringList where = conditions(&b.parameters);
+    b.sql = m_parts.compose(where, orderingSql());
+    return b;
+}
+
+void Dataset::startCursor()
+{
+    const BoundStatement b = boundStatement();
+    m_read.ensureStarted();
+    m_cursor = std::make_unique<db::Statement>(m_connection, m_read, b.sql);
+    bind(*m_cursor, b.parameters);
+    m_cursor->execute();
+}
+
+void Dataset::open()
+{
+    if (isOpen())
+        return;
+    describe();
+    startCursor();
+    m_rows.clear();
+    fetchMore(m_batch);
+    m_current = m_rows.isEmpty() ? NotFound : 0;
+    setState(State::Browse);
+    emit reset();
+    emit afterScroll();
+}
+
+void Dataset::close()
+{
+    if (!isOpen())
+        return;
+    m_cursor.reset();
+    m_rows.clear();
+    m_buffer.clear();
+    m_current = NotFound;
+    try {
+        m_read.commit();
+    } catch (const db::DbError &) {
+    }
+    setState(State::Inactive);
+    emit reset();
+    emit afterScroll();
+}
+
+void Dataset::refresh()
+{
+    if (m_state != State::Browse)
+        return;
+    const QVector<db::Value> key = m_current >= 0 ? keyOf(m_rows[m_current]) : QVector<db::Value>();
+    const int previous = m_current;
+    m_cursor.reset();
+    m_rows.clear();
+    m_current = NotFound;
+    startCursor();
+    fetchMore(m_batch);
+    emit reset();
+    if (key.isEmpty() || !moveToKey(key)) {
+        while (!allFetched() && m_rows.size() <= previous)
+            fetchMore(m_batch);
+        m_current = m_rows.isEmpty() ? NotFound : qBound(0, previous, int(m_rows.size()) - 1);
+    }
+    emit afterScroll();
+}
+
+int Dataset::fetchMore(int rows)
+{
+    if (!m_cursor)
+        return 0;
+    const int first = m_rows.size();
+    for (int i = 0; i < rows; ++i) {
+        if (!m_cursor->fetch()) {
+            m_cursor.reset();
+            break;
+        }
+        m_rows.append(m_cursor->row());
+    }
+    const int fetched = m_rows.size() - first;
+    if (fetched > 0)
+        emit rowsFetched(first, m_rows.size() - 1);
+    return fetched;
+}
+
+void Dataset::fetchAll()
+{
+    while (m_cursor)
+        fetchMore(1000);
+}
+
+int Dataset::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return NotFound;
+}
+
+int Dataset::requireColumn(const QString &name) const
+{
+    const int index = columnIndex(name);
+    if (index < 0)
+        throw db::DbError({}, QStringLiteral("Colonna sconosciuta: %1").arg(name), m_sql);
+    return index;
+}
+
+bool Dataset::moveTo(int row)
+{
+    if (m_state != State::Browse || row < 0)
+        return false;
+    while (row >= m_rows.size() && !allFetched())
+        fetchMore(m_batch);
+    if (row >= m_rows.size())
+        return false;
+    if (row != m_current) {
+        m_current = row;
+        emit afterScroll();
+    }
+    return true;
+}
+
+bool Dataset::first()
+{
+    return moveTo(0);
+}
+
+bool Dataset::last()
+{
+    fetchAll();
+    return moveTo(m_rows.size() - 1);
+}
+
+bool Dataset::next()
+{
+    return moveTo(m_current + 1);
+}
+
+bool Dataset::prior()
+{
+    return m_current > 0 && moveTo(m_current - 1);
+}
+
+bool Dataset::locate(const QString &column, const db::Value &value)
+{
+    const int index = requireColumn(column);
+    for (int row = 0;; ++row) {
+        if (row >= m_rows.size() && (allFetched() || fetchMore(m_batch) == 0))
+            return false;
+        if (m_rows[row][index] == value)
+            return moveTo(row);
+    }
+}
+
+bool Dataset::locateIncremental(const QString &prefix)
+{
+    const int index = columnIndex(orderingColumn());
+    if (index < 0 || prefix.isEmpty() || m_state != State::Browse)
+        return false;
+    auto matches = [&](int row) {
+        return db::startsWithText(m_rows[row][index].toString(), prefix);
+    };
+    for (int row = 0; row < m_rows.size(); ++row)
+        if (matches(row))
+            return moveTo(row);
+    if (allFetched())
+        return false;
+
+    const Column &c = m_columns[index];
+    if (c.isOwn() && c.isText() && !orderingDescending()) {
+        // The server says how many rows sort before the prefix; only those are fetched.
+        BoundStatement b;
+        b.parameters = allParameters();
+        QStringList where = conditions(&b.parameters);
+        const QString target = m_parts.qualified(c.tableColumn);
+        where.append(QStringLiteral("%1 IS NULL OR UPPER(%1) < :INCREMENTAL").arg(target));
+        b.parameters.insert(QStringLiteral("INCREMENTAL"), asciiUpper(prefix));
+        db::Statement count(m_connection, m_read,
+                            QStringLiteral("SELECT COUNT(*) FROM (") +
+                                m_parts.compose(where, QString()) + QLatin1Char(')'));
+        bind(count, b.parameters);
+        count.execute();
+        count.fetch();
+        const qint64 before = count.value(0).toInt();
+        while (m_rows.size() <= before && !allFetched())
+            fetchMore(int(qMin<qint64>(qMax<qint64>(before + 1 - m_rows.size(), m_batch), 100000)));
+        for (int row = int(qMin<qint64>(before, m_rows.size())); row < m_rows.size(); ++row) {
+            if (matches(row))
+                return moveTo(row);
+            if (row > before + 1)
+                break;
+        }
+        return false;
+    }
+    while (!allFetched()) {
+        const int from = m_rows.size();
+        fetchMore(m_batch);
+        for (int row = from; row < m_rows.size(); ++row)
+            if (matches(row))
+                return moveTo(row);
+    }
+    return false;
+}
+
+db::Value Dataset::value(int column) const
+{
+    if (column < 0 || column >= m_columns.size())
+        return db::Value();
+    switch (m_state) {
+    case State::Search: {
+        const auto it = m_searchBuffer.find(m_columns[column].name);
+        return it == m_searchBuffer.end() ? db::Value() : db::Value(*it);
+    }
+    case State::Edit:
+    case State::Insert:
+        return m_buffer[column];
+    default:
+        return m_current >= 0 ? m_rows[m_current][column] : db::Value();
+    }
+}
+
+db::Value Dataset::value(const QString &column) const
+{
+    return value(columnIndex(column));
+}
+
+db::Value Dataset::normalised(const Column &column, const db::Value &value) const
+{
+    if (value.kind() == db::Value::Kind::Boolean && column.yesNo)
+        return db::Value(value.toBool() ? QStringLiteral("S") : QStringLiteral("N"));
+    if (value.kind() != db::Value::Kind::Text)
+        return value;
+    QString text = value.toString();
+    if (column.upperCase)
+        text = text.toUpper();
+    if (column.emptyIsNull && text.trimmed().isEmpty())
+        return db::Value();
+    return db::Value(text);
+}
+
+void Dataset::setValue(const QString &column, const db::Value &value)
+{
+    const int index = requireColumn(column);
+    const Column &c = m_columns[index];
+    if (m_state == State::Search) {
+        const QString text = value.toString();
+        if (text.trimmed().isEmpty())
+            m_searchBuffer.remove(c.name);
+        else
+            m_searchBuffer.insert(c.name, c.upperCase ? text.toUpper() : text);
+    } else if (m_state == State::Edit || m_state == State::Insert) {
+        const db::Value v = normalised(c, value);
+        if (m_buffer[index] == v)
+            return;
+        m_buffer[index] = v;
+    } else {
+        return;
+    }
+    emit fieldChanged(c.name);
+}
+
+bool Dataset::isModified() const
+{
+    if (m_state == State::Insert)
+        return true;
+    return m_state == State::Edit && m_current >= 0 && m_buffer != m_rows[m_current];
+}
+
+void Dataset::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+void Dataset::edit()
+{
+    if (m_state != State::Browse || m_current < 0 || m_readOnly)
+        return;
+    m_buffer = m_rows[m_current];
+    setState(State::Edit);
+}
+
+void Dataset::insert()
+{
+    if (m_state != State::Browse || m_readOnly)
+        return;
+    m_buffer = QVector<db::Value>(m_columns.size());
+    m_state = State::Insert; // handlers below write into the new row
+    const int generated = columnIndex(m_generatorColumn);
+    if (generated >= 0 && !m_generator.isEmpty() && m_buffer[generated].isNull()) {
+        try {
+            m_buffer[generated] = m_connection.generatorValue(m_write, m_generator);
+            m_write.commit();
+        } catch (const db::DbError &e) {
+            m_state = State::Browse;
+            m_buffer.clear();
+            reportError(e, false);
+            return;
+        }
+    }
+    for (auto it = m_defaults.begin(); it != m_defaults.end(); ++it) {
+        const int index = columnIndex(it.key());
+        if (index >= 0 && m_buffer[index].isNull())
+            m_buffer[index] = it.value();
+    }
+    emit newRecord();
+    m_state = State::Browse;
+    setState(State::Insert);
+}
+
+void Dataset::deleteRow()
+{
+    if (m_state != State::Browse || m_current < 0 || m_readOnly)
+        return;
+    setState(State::DeletePending);
+}
+
+void Dataset::search()
+{
+    if (m_state != State::Browse)
+        return;
+    m_searchBuffer = m_criteria;
+    setState(State::Search);
+}
+
+void Dataset::cancel()
+{
+    switch (m_state) {
+    case State::Edit:
+    case State::Insert:
+        m_buffer.clear();
+        setState(State::Browse);
+        emit afterScroll();
+        break;
+    case State::DeletePending:
+        setState(State::Browse);
+        break;
+    case State::Search:
+        m_searchBuffer.clear();
+        setState(State::Browse);
+        break;
+    default:
+        break;
+    }
+}
+
+void Dataset::clearCriteria()
+{
+    m_criteria.clear();
+    if (m_state == State::Search)
+        m_searchBuffer.clear();
+    if (m_state == State::Browse) {
+        m_cursor.reset();
+        m_rows.clear();
+        startCursor();
+        fetchMore(m_batch);
+        m_current = m_rows.isEmpty() ? NotFound : 0;
+        emit reset();
+        emit afterScroll();
+    }
+}
+
+bool Dataset::post()
+{
+    switch (m_state) {
+    case State::Edit:
+    case State::Insert: {
+        emit beforePost();
+        const bool inserting = m_state == State::Insert;
+        if (!writeRow())
+            return false;
+        m_buffer.clear();
+        setState(State::Browse);
+        emit afterPost();
+        if (inserting)
+            emit afterScroll();
+        return true;
+    }
+    case State::DeletePending:
+        if (!services::MessageService::current().askOkCancel(m_deletePrompt))
+            return false;
+        if (!deleteCurrent())
+            return false;
+        setState(State::Browse);
+        emit afterScroll();
+        return true;
+    case State::Search: {
+        const QMap<QString, QString> previous = m_criteria;
+        m_criteria = m_searchBuffer;
+        try {
+            QMap<QString, db::Value> check;
+            conditions(&check);
+        } catch (const InvalidCriterion &invalid) {
+            m_criteria = previous;
+            services::MessageService::current().error(
+                QStringLiteral("Valore di ricerca non valido per \"%1\": %2")
+                    .arg(invalid.label, invalid.text));
+            return false;
+        }
+        m_searchBuffer.clear();
+        m_state = State::Browse;
+        m_cursor.reset();
+        m_rows.clear();
+        startCursor();
+        fetchMore(m_batch);
+        m_current = m_rows.isEmpty() ? NotFound : 0;
+        m_state = State::Search;
+        setState(State::Browse);
+        emit reset();
+        emit afterScroll();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+QVector<db::Value> Dataset::keyOf(const QVector<db::Value> &row) const
+{
+    QVector<db::Value> key;
+    for (const QString &k : m_keys) {
+        const int index = columnIndex(k);
+        key.append(index >= 0 ? row[index] : db::Value());
+    }
+    return key;
+}
+
+bool Dataset::moveToKey(const QVector<db::Value> &key)
+{
+    for (int row = 0;; ++row) {
+        if (row >= m_rows.size() && (allFetched() || fetchMore(m_batch) == 0))
+            return false;
+        if (keyOf(m_rows[row]) == key) {
+            m_current = row;
+            return true;
+        }
+    }
+}
+
+QVector<db::Value> Dataset::readRowByKey(const QVector<db::Value> &row)
+{
+    QStringList where;
+    QMap<QString, db::Value> parameters = allParameters();
+    const QVector<db::Value> key = keyOf(row);
+    for (int i = 0; i < m_keys.size(); ++i) {
+        where.append(QStringLiteral("%1 = :%2").arg(m_parts.qualified(m_keys[i]), keyParameter(i)));
+        parameters.insert(keyParameter(i), key[i]);
+    }
+    SqlParts byKey = m_parts;
+    byKey.where.clear();
+    db::Statement s(m_connection, m_read, byKey.compose(where, QStringLiteral("1")));
+    bind(s, parameters);
+    s.execute();
+    if (!s.fetch())
+        return row;
+    return s.row();
+}
+
+bool Dataset::writeRow()
+{
+    const bool inserting = m_state == State::Insert;
+    QStringList assignments, names, markers;
+    QMap<QString, db::Value> parameters;
+    int n = 0;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const Column &c = m_columns[i];
+        if (!c.isOwn())
+            continue;
+        if (inserting && m_buffer[i].isNull())
+            continue; // the database's own default applies
+        if (!inserting && m_buffer[i] == m_rows[m_current][i])
+            continue;
+        const QString p = columnParameter(++n);
+        parameters.insert(p, m_buffer[i]);
+        names.append(quoted(c.tableColumn));
+        markers.append(QLatin1Char(':') + p);
+        assignments.append(quoted(c.tableColumn) + QStringLiteral(" = :") + p);
+    }
+    QString sql;
+    if (inserting) {
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(m_parts.table, names.join(QStringLiteral(", ")),
+                       markers.join(QStringLiteral(", ")));
+    } else {
+        if (assignments.isEmpty())
+            return true;
+        QStringList where;
+        const QVector<db::Value> key = keyOf(m_rows[m_current]);
+        for (int k = 0; k < m_keys.size(); ++k) {
+            where.append(quoted(m_keys[k]) + QStringLiteral(" = :") + keyParameter(k));
+            parameters.insert(keyParameter(k), key[k]);
+        }
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                  .arg(m_parts.table, assignments.join(QStringLiteral(", ")),
+                       where.join(QStringLiteral(" AND ")));
+    }
+    try {
+        db::Statement s(m_connection, m_write, sql);
+        bind(s, parameters);
+        s.execute();
+        m_write.commit();
+    } catch (const db::DbError &e) {
+        try {
+            m_write.rollback();
+        } catch (const db::DbError &) {
+        }
+        reportError(e, false);
+        return false;
+    }
+
+    const QVector<db::Value> fresh = readRowByKey(m_buffer);
+    if (inserting) {
+        const int at = m_current < 0 ? 0 : m_current;
+        m_rows.insert(at, fresh);
+        m_current = at;
+        emit rowInserted(at);
+    } else {
+        m_rows[m_current] = fresh;
+        emit rowChanged(m_current);
+    }
+    return true;
+}
+
+bool Dataset::deleteCurrent()
+{
+    QStringList where;
+    QMap<QString, db::Value> parameters;
+    const QVector<db::Value> key = keyOf(m_rows[m_current]);
+    for (int k = 0; k < m_keys.size(); ++k) {
+        where.append(quoted(m_keys[k]) + QStringLiteral(" = :") + keyParameter(k));
+        parameters.insert(keyParameter(k), key[k]);
+    }
+    try {
+        db::Statement s(m_connection, m_write,
+                        QStringLiteral("DELETE FROM %1 WHERE %2")
+                            .arg(m_parts.table, where.join(QStringLiteral(" AND "))));
+        bind(s, parameters);
+        s.execute();
+        m_write.commit();
+    } catch (const db::DbError &e) {
+        try {
+            m_write.rollback();
+        } catch (const db::DbError &) {
+        }
+        reportError(e, true);
+        return false;
+    }
+    const int removed = m_current;
+    m_rows.remove(removed);
+    emit rowRemoved(removed);
+    if (removed >= m_rows.size() && !allFetched())
+        fetchMore(m_batch);
+    m_current = m_rows.isEmpty() ? NotFound : qMin(removed, int(m_rows.size()) - 1);
+    return true;
+}
+
+void Dataset::reportError(const db::DbError &error, bool deleting)
+{
+    if (m_onError && m_onError(error))
+        return;
+    if (deleting && m_onDeleteError && m_onDeleteError(error))
+        return;
+    services::MessageService::current().error(error.message());
+}
+
+qint64 Dataset::countRows()
+{
+    QMap<QString, db::Value> parameters = allParameters();
+    const QStringList where = conditions(&parameters);
+    SqlParts unordered = m_parts;
+    unordered.orderBy.clear();
+    db::Statement count(m_connection, m_read,
+                        QStringLiteral("SELECT COUNT(*) FROM (") +
+                            unordered.compose(where, QString()) + QLatin1Char(')'));
+    bind(count, parameters);
+    count.execute();
+    count.fetch();
+    const qint64 rows = count.value(0).toInt();
+    count.close();
+    return rows;
+}
+
+} // namespace dataset

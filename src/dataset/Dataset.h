@@ -1,0 +1,245 @@
+#pragma once
+
+#include "Attachment.h"
+#include "DbError.h"
+#include "SqlParts.h"
+#include "Statement.h"
+#include "Transaction.h"
+#include "Value.h"
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+namespace dataset
+{
+
+enum class State { Inactive, Browse, Edit, Insert, DeletePending, Search };
+
+struct Column {
+    QString name;        // the name the result gives it
+    QString tableColumn; // its name in the update table; empty when it is not the table's own
+    short type = 0;      // SQL_* type of the client library
+    short scale = 0;
+    bool upperCase = false;
+    bool emptyIsNull = false;
+    bool readOnly = false;
+    bool yesNo = false; // "S" / "N"
+    QString displayLabel;
+    QString gridLabel;
+
+    bool isOwn() const { return !tableColumn.isEmpty(); }
+    bool isText() const;
+    bool isNumeric() const;
+    bool isDate() const;
+};
+
+// One ordering item: a column with its ascending and descending forms.
+struct OrderingItem {
+    QString column;
+    QString ascending;
+    QString descending;
+};
+
+// A statement with its parameter values, ready for another query (the print statements).
+struct BoundStatement {
+    QString sql;
+    QMap<QString, db::Value> parameters;
+};
+
+// A live query over one table: fetches rows as they are needed, edits one row at a time, writes
+// it back by key and commits at once. Reads through a read-only transaction of its own; writes
+// through the window's transaction.
+class Dataset : public QObject
+{
+    Q_OBJECT
+public:
+    Dataset(db::Attachment &connection, db::Transaction &writeTransaction,
+            QObject *parent = nullptr);
+    ~Dataset() override;
+
+    // Settings, given before opening.
+    void setSql(const QString &sql);
+    const QString &sql() const { return m_sql; }
+    void setKeyLinks(const QStringList &keys); // "COMUNI.CODICE" or "CODICE"
+    QStringList keyColumns() const { return m_keys; }
+    void setGeneratorLink(const QString &column, const QString &generator);
+    void setDefaultValue(const QString &column, const db::Value &value);
+    void setOrderingItems(const QStringList &items); // "DESCRIZIONE=DESCRIZIONE;DESCRIZIONE DESC"
+    void setUpperCaseColumns(const QStringList &columns);
+    void setEmptyIsNullColumns(const QStringList &columns);
+    void setYesNoColumns(const QStringList &columns);
+    void setReadOnlyColumns(const QStringList &columns);
+    void setLabels(const QMap<QString, QString> &display, const QMap<QString, QString> &grid = {});
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+    void setDeletePrompt(const QString &prompt) { m_deletePrompt = prompt; }
+    // Rows are fetched this many at a time, as the view asks for them.
+    void setFetchBatch(int rows) { m_batch = qMax(1, rows); }
+
+    // Parameters of the statement (":ANNO"), set by hand or from a master.
+    void setParameter(const QString &name, const db::Value &value);
+    db::Value parameter(const QString &name) const { return m_parameters.value(name.toUpper()); }
+    // The named parameters follow the master's current row: {"ANNO", "ANNO"} binds :ANNO to the
+    // master's ANNO; the detail is read again whenever the master moves.
+    void setMasterLink(Dataset *master, const QMap<QString, QString> &parameterToMasterColumn);
+
+    // Ordering: item n (from 1) ascending is n, descending is -n.
+    void setOrdering(int item);
+    int ordering() const { return m_ordering; }
+    QString orderingColumn() const;
+    bool orderingDescending() const { return m_ordering < 0; }
+    const QVector<OrderingItem> &orderingItems() const { return m_orderingItems; }
+    // Switches to this column's ascending form, or flips the direction if it is already current.
+    void toggleOrdering(const QString &column);
+
+    void open();
+    void close();
+    // Reads again from the server and returns to the same row (by key) when it still exists.
+    void refresh();
+    bool isOpen() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+    bool isEditing() const
+    {
+        return m_state == State::Edit || m_state == State::Insert ||
+               m_state == State::DeletePending;
+    }
+
+    // Rows.
+    int columnCount() const { return m_columns.size(); }
+    const Column &column(int index) const { return m_columns[index]; }
+    int columnIndex(const QString &name) const;
+    int fetchedRows() const { return m_rows.size(); }
+    bool allFetched() const { return !m_cursor; }
+    // Fetches up to `rows` more; returns how many came.
+    int fetchMore(int rows);
+    void fetchAll();
+    int currentRow() const { return m_current; }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    const db::Value &rowValue(int row, int column) const { return m_rows[row][column]; }
+
+    bool first();
+    bool last();
+    bool next();
+    bool prior();
+    bool moveTo(int row);
+    // Moves to the first row whose column equals the value; fetches as far as needed.
+    bool locate(const QString &column, const db::Value &value);
+    // Moves to the first row whose value in the current ordering column starts with `prefix`
+    // (ASCII letters compared without case), asking the server where it stands.
+    bool locateIncremental(const QString &prefix);
+
+    // The current row's values, or the row being edited, or the criteria in search.
+    db::Value value(const QString &column) const;
+    db::Value value(int column) const;
+    // Only in edit, insert or search; applies upper case and empty-is-null.
+    void setValue(const QString &column, const db::Value &value);
+    bool isModified() const;
+
+    // Commands.
+    void edit();
+    void insert();
+    void deleteRow(); // marks the row delete pending
+    bool post();
+    void cancel();
+    void search();
+
+    // Search criteria, kept as the user typed them.
+    bool hasCriteria() const { return !m_criteria.isEmpty(); }
+    QMap<QString, QString> criteria() const { return m_criteria; }
+    void clearCriteria();
+    // The current statement with criteria and ordering, and its parameter values.
+    BoundStatement boundStatement() const;
+    // Rows the current statement gives, counted by the server.
+    qint64 countRows();
+
+    // Errors of post and delete. A handler returns true when it has told the user itself: the
+    // operation is then abandoned silently. Otherwise the default error box shows the server's
+    // text.
+    void setErrorHandler(std::function<bool(const db::DbError &)> handler)
+    {
+        m_onError = std::move(handler);
+    }
+    void setDeleteErrorHandler(std::function<bool(const db::DbError &)> handler)
+    {
+        m_onDeleteError = std::move(handler);
+    }
+
+signals:
+    void stateChanged(dataset::State state);
+    void afterScroll();
+    void newRecord();
+    void beforePost();
+    void afterPost();
+    void rowsFetched(int first, int last);
+    void rowChanged(int row);
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void reset();
+    void fieldChanged(const QString &column);
+
+private:
+    void describe();
+    void startCursor();
+    QStringList conditions(QMap<QString, db::Value> *parameters) const;
+    QString orderingSql() const;
+    void bind(db::Statement &statement, const QMap<QString, db::Value> &parameters) const;
+    QMap<QString, db::Value> allParameters() const;
+    QVector<db::Value> readRowByKey(const QVector<db::Value> &row);
+    bool writeRow();
+    bool deleteCurrent();
+    void reportError(const db::DbError &error, bool deleting);
+    void setState(State state);
+    db::Value normalised(const Column &column, const db::Value &value) const;
+    QVector<db::Value> keyOf(const QVector<db::Value> &row) const;
+    bool moveToKey(const QVector<db::Value> &key);
+    void masterMoved();
+    int requireColumn(const QString &name) const;
+
+    db::Attachment &m_connection;
+    db::Transaction &m_write;
+    db::Transaction m_read;
+    std::unique_ptr<db::Statement> m_cursor;
+
+    QString m_sql;
+    SqlParts m_parts;
+    QStringList m_keys;
+    QString m_generatorColumn;
+    QString m_generator;
+    QMap<QString, db::Value> m_defaults;
+    QStringList m_upperCase, m_emptyIsNull, m_yesNo, m_readOnlyColumns;
+    QMap<QString, QString> m_displayLabels, m_gridLabels;
+    bool m_readOnly = false;
+    QString m_deletePrompt =
+        QStringLiteral("Sei sicuro di voler cancellare la registrazione corrente?");
+    int m_batch = 100;
+
+    QMap<QString, db::Value> m_parameters;
+    QPointer<Dataset> m_master;
+    QMap<QString, QString> m_masterLinks;
+
+    QVector<OrderingItem> m_orderingItems;
+    int m_ordering = 0;
+
+    QVector<Column> m_columns;
+    QVector<QVector<db::Value>> m_rows;
+    int m_current = -1;
+    State m_state = State::Inactive;
+    QVector<db::Value> m_buffer; // the row being edited or inserted
+    QMap<QString, QString> m_criteria;
+    QMap<QString, QString> m_searchBuffer;
+
+    std::function<bool(const db::DbError &)> m_onError;
+    std::function<bool(const db::DbError &)> m_onDeleteError;
+};
+
+// Upper-cases the ASCII letters only, as the archive's comparisons do.
+QString asciiUpper(const QString &text);
+
+} // namespace dataset
+
+Q_DECLARE_METATYPE(dataset::State)

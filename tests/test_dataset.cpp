@@ -1,0 +1,498 @@
+// The live dataset on a real embedded archive: states, writing back, errors, search, ordering,
+// links and lazy fetching.
+#include "ArchiveFixture.h"
+#include "Dataset.h"
+#include "ScriptedMessageService.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+
+using dataset::Dataset;
+using dataset::State;
+using db::Value;
+
+class TestDataset : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ArchiveFixture> a;
+    std::unique_ptr<services::ScriptedMessageService> messages;
+    std::unique_ptr<db::Transaction> tran;
+
+    std::unique_ptr<Dataset> comuni()
+    {
+        auto d = std::make_unique<Dataset>(a->conn(), *tran);
+        d->setSql("SELECT *\nFROM COMUNI\nFOR UPDATE");
+        d->setKeyLinks({"COMUNI.CODICE"});
+        d->setGeneratorLink("CODICE", "GEN_COMUNI");
+        d->setOrderingItems(
+            {"CODICE=CODICE;CODICE DESC", "DESCRIZIONE=DESCRIZIONE;DESCRIZIONE DESC",
+             "SIGLAPROVINCIA=SIGLAPROVINCIA;SIGLAPROVINCIA DESC", "CAP=CAP;CAP DESC"});
+        d->setOrdering(2);
+        d->setUpperCaseColumns({"DESCRIZIONE", "SIGLAPROVINCIA", "CAP"});
+        return d;
+    }
+
+    qint64 count(const QString &sql) { return a->scalar(sql).toInt(); }
+
+    QStringList column(Dataset &d, const QString &name)
+    {
+        d.fetchAll();
+        QStringList values;
+        const int index = d.columnIndex(name);
+        for (int row = 0; row < d.fetchedRows(); ++row)
+            values.append(d.rowValue(row, index).toString());
+        return values;
+    }
+
+    void manyMunicipalities(int rows)
+    {
+        db::Transaction t(a->conn());
+        a->conn().executeImmediate(
+            t,
+            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                           "INSERT INTO COMUNI (CODICE, DESCRIZIONE, SIGLAPROVINCIA) VALUES "
+                           "(GEN_ID(GEN_COMUNI, 1), 'COMUNE ' || LPAD(:I, 6, '0'), 'XX'); "
+                           "I = I + 1; END END")
+                .arg(rows));
+        t.commit();
+    }
+
+private slots:
+    void init()
+    {
+        a = std::make_unique<ArchiveFixture>();
+        messages = std::make_unique<services::ScriptedMessageService>();
+        tran = std::make_unique<db::Transaction>(a->conn());
+        a->addMunicipality("PARMA", "PR", "43100");
+        a->addMunicipality("FIDENZA", "PR", "43036");
+        a->addMunicipality("MODENA", "MO", "41100");
+    }
+
+    void cleanup()
+    {
+        tran.reset();
+        messages.reset();
+        a.reset();
+    }
+
+    void statesAndCommands()
+    {
+        auto d = comuni();
+        QSignalSpy states(d.get(), &Dataset::stateChanged);
+        QCOMPARE(d->state(), State::Inactive);
+        d->open();
+        QCOMPARE(d->state(), State::Browse);
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("FIDENZA"));
+
+        d->setValue("DESCRIZIONE", "IGNORED"); // typing alone starts nothing
+        QCOMPARE(d->state(), State::Browse);
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("FIDENZA"));
+
+        d->edit();
+        QCOMPARE(d->state(), State::Edit);
+        d->insert(); // refused while editing
+        QCOMPARE(d->state(), State::Edit);
+        d->setValue("DESCRIZIONE", "fidenza nuova");
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("FIDENZA NUOVA"));
+        d->cancel();
+        QCOMPARE(d->state(), State::Browse);
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("FIDENZA"));
+
+        d->deleteRow();
+        QCOMPARE(d->state(), State::DeletePending);
+        QVERIFY(d->isEditing());
+        d->cancel();
+        d->search();
+        QCOMPARE(d->state(), State::Search);
+        d->cancel();
+        QCOMPARE(d->state(), State::Browse);
+
+        QList<State> seen;
+        for (const auto &args : states)
+            seen.append(args.at(0).value<State>());
+        QCOMPARE(seen,
+                 (QList<State>{State::Browse, State::Edit, State::Browse, State::DeletePending,
+                               State::Browse, State::Search, State::Browse}));
+    }
+
+    void editWritesOnlyTheRowAndKeepsThePosition()
+    {
+        auto d = comuni();
+        d->open();
+        QVERIFY(d->locate("DESCRIZIONE", "MODENA"));
+        const int row = d->currentRow();
+        d->edit();
+        d->setValue("CAP", "41121");
+        QVERIFY(d->post());
+        QCOMPARE(d->state(), State::Browse);
+        QCOMPARE(d->currentRow(), row);
+        QCOMPARE(a->scalar("SELECT CAP FROM COMUNI WHERE DESCRIZIONE = 'MODENA'").toString(),
+                 QStringLiteral("41121"));
+        QCOMPARE(a->scalar("SELECT CAP FROM COMUNI WHERE DESCRIZIONE = 'PARMA'").toString(),
+                 QStringLiteral("43100"));
+    }
+
+    void insertTakesGeneratorThenDefaultsThenHandler()
+    {
+        auto d = std::make_unique<Dataset>(a->conn(), *tran);
+        d->setSql("SELECT * FROM UNITAMISURA FOR UPDATE");
+        d->setKeyLinks({"UNITAMISURA.CODICE"});
+        d->setGeneratorLink("CODICE", "GEN_UNITAMISURA");
+        d->setDefaultValue("VALORE", 1.0);
+        d->setDefaultValue("DESCRIZIONE", "DA DEFAULT");
+        d->setUpperCaseColumns({"DESCRIZIONE"});
+        QStringList seenByHandler;
+        connect(d.get(), &Dataset::newRecord, this, [&] {
+            seenByHandler << d->value("CODICE").toString() << d->value("VALORE").toString()
+                          << d->value("DESCRIZIONE").toString();
+            d->setValue("DESCRIZIONE", "kg");
+        });
+        d->open();
+        d->insert();
+        QCOMPARE(d->state(), State::Insert);
+        QCOMPARE(seenByHandler.size(), 3);
+        QVERIFY(seenByHandler[0].toInt() > 0);
+        QCOMPARE(seenByHandler[1], QStringLiteral("1"));
+        QCOMPARE(seenByHandler[2], QStringLiteral("DA DEFAULT"));
+        QVERIFY(d->post());
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("KG"));
+        QCOMPARE(count("SELECT COUNT(*) FROM UNITAMISURA WHERE DESCRIZIONE = 'KG' AND VALORE = 1"),
+                 qint64(1));
+        QCOMPARE(d->value("CODICE").toString(), seenByHandler[0]);
+    }
+
+    void twoStepDelete()
+    {
+        auto d = comuni();
+        d->open();
+        QVERIFY(d->locate("DESCRIZIONE", "MODENA"));
+        d->deleteRow();
+        QCOMPARE(count("SELECT COUNT(*) FROM COMUNI"), qint64(3));
+
+        messages->answer({false});
+        QVERIFY(!d->post());
+        QCOMPARE(messages->questions(),
+                 QStringList{"Sei sicuro di voler cancellare la registrazione corrente?"});
+        QCOMPARE(d->state(), State::DeletePending);
+        QCOMPARE(count("SELECT COUNT(*) FROM COMUNI"), qint64(3));
+
+        messages->answer({true});
+        QVERIFY(d->post());
+        QCOMPARE(d->state(), State::Browse);
+        QCOMPARE(count("SELECT COUNT(*) FROM COMUNI WHERE DESCRIZIONE = 'MODENA'"), qint64(0));
+        QCOMPARE(d->fetchedRows(), 2);
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("PARMA"));
+    }
+
+    void failedPostKeepsTheUsersValues()
+    {
+        auto d = comuni();
+        QList<long> codes;
+        d->setErrorHandler([&](const db::DbError &e) {
+            codes.append(e.code());
+            if (!e.isDuplicate())
+                return false;
+            services::MessageService::current().error(
+                "Stai cercando di inserire un record già presente!!!");
+            return true;
+        });
+        d->open();
+        d->insert();
+        d->setValue("DESCRIZIONE", "parma");
+        d->setValue("SIGLAPROVINCIA", "pr");
+        QVERIFY(!d->post());
+        QCOMPARE(codes, QList<long>{db::isc::UniqueConstraint});
+        QCOMPARE(messages->texts(),
+                 QStringList{"Stai cercando di inserire un record già presente!!!"});
+        QCOMPARE(d->state(), State::Insert);
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("PARMA"));
+
+        d->setValue("SIGLAPROVINCIA", "vr");
+        QVERIFY(d->post());
+        QCOMPARE(count("SELECT COUNT(*) FROM COMUNI WHERE DESCRIZIONE = 'PARMA'"), qint64(2));
+    }
+
+    void untranslatedErrorsReachTheDefaultBox()
+    {
+        auto d = std::make_unique<Dataset>(a->conn(), *tran);
+        d->setSql("SELECT * FROM CLIENTI FOR UPDATE");
+        d->setKeyLinks({"CODICE"});
+        d->setGeneratorLink("CODICE", "GEN_CLIENTI");
+        d->setErrorHandler([](const db::DbError &) { return false; });
+        d->open();
+        d->insert();
+        d->setValue("ATTIVO", "X"); // refused by the flag check
+        QVERIFY(!d->post());
+        QCOMPARE(messages->shown().size(), 1);
+        QCOMPARE(messages->shown().first().icon, services::MessageIcon::Error);
+        QVERIFY2(messages->texts().first().contains("ATTIVO"),
+                 qPrintable(messages->texts().first()));
+        QCOMPARE(d->state(), State::Insert);
+    }
+
+    void deleteErrors()
+    {
+        const int used =
+            int(a->scalar("SELECT CODICE FROM COMUNI WHERE DESCRIZIONE = 'PARMA'").toInt());
+        a->exec("INSERT INTO CLIENTI (CODICE, C_COMUNE) VALUES (1, :C)", {{"C", used}});
+
+        // translated: only the translation speaks
+        auto d = comuni();
+        int deleteHook = 0;
+        d->setErrorHandler([](const db::DbError &e) {
+            if (!e.isForeignKey())
+                return false;
+            services::MessageService::current().error("in uso");
+            return true;
+        });
+        d->setDeleteErrorHandler([&](const db::DbError &) {
+            ++deleteHook;
+            return true;
+        });
+        d->open();
+        QVERIFY(d->locate("DESCRIZIONE", "PARMA"));
+        d->deleteRow();
+        messages->setFallbackAnswer(true);
+        QVERIFY(!d->post());
+        QCOMPARE(messages->texts(), QStringList{"in uso"});
+        QCOMPARE(deleteHook, 0);
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("PARMA"));
+        QCOMPARE(count("SELECT COUNT(*) FROM COMUNI"), qint64(3));
+
+        // let through by the translation: the delete hook speaks instead
+        d->cancel();
+        d->setErrorHandler([](const db::DbError &) { return false; });
+        d->setDeleteErrorHandler([&](const db::DbError &) {
+            services::MessageService::current().error("cancellazione rifiutata");
+            return true;
+        });
+        messages->clear();
+        d->deleteRow();
+        QVERIFY(!d->post());
+        QCOMPARE(messages->texts(), QStringList{"cancellazione rifiutata"});
+    }
+
+    void columnAttributes()
+    {
+        auto d = std::make_unique<Dataset>(a->conn(), *tran);
+        d->setSql("SELECT * FROM CLIENTI FOR UPDATE");
+        d->setKeyLinks({"CODICE"});
+        d->setGeneratorLink("CODICE", "GEN_CLIENTI");
+        d->setUpperCaseColumns({"NOMINATIVO"});
+        d->setEmptyIsNullColumns({"NOMINATIVO", "SIGLA"});
+        d->setYesNoColumns({"ATTIVO"});
+        d->setLabels({{"NOMINATIVO", "Nominativo"}}, {{"TELEFONO1", "Tel. 1"}});
+        d->open();
+        QCOMPARE(d->column(d->columnIndex("NOMINATIVO")).displayLabel,
+                 QStringLiteral("Nominativo"));
+        QCOMPARE(d->column(d->columnIndex("TELEFONO1")).gridLabel, QStringLiteral("Tel. 1"));
+        d->insert();
+        d->setValue("NOMINATIVO", "rossi perché");
+        d->setValue("SIGLA", "   ");
+        d->setValue("INDIRIZZO", "");
+        d->setValue("ATTIVO", true);
+        QCOMPARE(d->value("NOMINATIVO").toString(), QStringLiteral("ROSSI PERCHÉ"));
+        QVERIFY(d->value("SIGLA").isNull());
+        QVERIFY(!d->value("INDIRIZZO").isNull()); // not an empty-is-null column
+        QCOMPARE(d->value("ATTIVO").toString(), QStringLiteral("S"));
+        QVERIFY(d->post());
+        QCOMPARE(count("SELECT COUNT(*) FROM CLIENTI WHERE SIGLA IS NULL AND INDIRIZZO = '' AND "
+                       "ATTIVO = 'S'"),
+                 qint64(1));
+    }
+
+    void hostileSearchTextIsOnlyData_data()
+    {
+        QTest::addColumn<QString>("criterion");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("quote") << "o'b" << QStringList{"O'BRIEN"};
+        QTest::newRow("percent is not a wildcard") << "100%" << QStringList{"100% BIO"};
+        QTest::newRow("comment marker") << "A--" << QStringList{"A--B"};
+        QTest::newRow("statement") << "'; DELETE FROM COMUNI; --" << QStringList{};
+        QTest::newRow("keyword") << "select" << QStringList{"SELECT * FROM"};
+        QTest::newRow("contains") << "*BRI" << QStringList{"O'BRIEN"};
+        QTest::newRow("ASCII folded, accents compared as they are")
+            << "forl" << QStringList{"FORLÌ"};
+    }
+
+    void hostileSearchTextIsOnlyData()
+    {
+        QFETCH(QString, criterion);
+        QFETCH(QStringList, found);
+        for (const char *name :
+             {"O'BRIEN", "100% BIO", "1000 BIO", "A--B", "SELECT * FROM", "FORLÌ"})
+            a->addMunicipality(QString::fromUtf8(name), "ZZ", "00000");
+        auto d = comuni();
+        d->open();
+        d->search();
+        d->setValue("DESCRIZIONE", criterion);
+        QVERIFY(d->post());
+        QCOMPARE(d->state(), State::Browse);
+        QVERIFY(d->hasCriteria());
+        QCOMPARE(column(*d, "DESCRIZIONE"), found);
+        QCOMPARE(d->countRows(), qint64(found.size()));
+        const dataset::BoundStatement b = d->boundStatement();
+        // the text travels as a parameter: the statement holds no literal at all
+        QVERIFY2(!b.sql.contains('\''), qPrintable(b.sql));
+        QVERIFY(b.parameters.values().contains(
+            Value(dataset::asciiUpper(criterion).remove(QRegularExpression("^\\*")))));
+        QCOMPARE(count("SELECT COUNT(*) FROM COMUNI"), qint64(9));
+
+        d->clearCriteria();
+        QVERIFY(!d->hasCriteria());
+        QCOMPARE(column(*d, "DESCRIZIONE").size(), 9);
+    }
+
+    void invalidCriteriaStayInSearch()
+    {
+        auto d = comuni();
+        d->open();
+        d->search();
+        d->setValue("CODICE", "dodici");
+        QVERIFY(!d->post());
+        QCOMPARE(d->state(), State::Search);
+        QCOMPARE(messages->shown().size(), 1);
+        QVERIFY(!d->hasCriteria());
+        d->setValue("CODICE", "1");
+        QVERIFY(d->post());
+        QCOMPARE(column(*d, "DESCRIZIONE"), QStringList{"PARMA"});
+    }
+
+    void orderingByItemsAndTitleClicks()
+    {
+        auto d = comuni();
+        d->open();
+        QCOMPARE(d->orderingColumn(), QStringLiteral("DESCRIZIONE"));
+        QVERIFY(!d->orderingDescending());
+        QCOMPARE(column(*d, "DESCRIZIONE"), (QStringList{"FIDENZA", "MODENA", "PARMA"}));
+        QVERIFY(d->locate("DESCRIZIONE", "MODENA"));
+
+        d->toggleOrdering("DESCRIZIONE");
+        QCOMPARE(d->ordering(), -2);
+        QVERIFY(d->orderingDescending());
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("MODENA")); // same row kept
+        QCOMPARE(column(*d, "DESCRIZIONE"), (QStringList{"PARMA", "MODENA", "FIDENZA"}));
+
+        d->toggleOrdering("SIGLAPROVINCIA");
+        QCOMPARE(d->ordering(), 3);
+        QCOMPARE(d->orderingColumn(), QStringLiteral("SIGLAPROVINCIA"));
+        QCOMPARE(column(*d, "SIGLAPROVINCIA"), (QStringList{"MO", "PR", "PR"}));
+        QVERIFY(d->boundStatement().sql.contains("ORDER BY SIGLAPROVINCIA"));
+    }
+
+    void lazyFetchingAndServerCount()
+    {
+        manyMunicipalities(20000);
+        auto d = comuni();
+        d->setFetchBatch(50);
+        d->open();
+        QCOMPARE(d->fetchedRows(), 50);
+        QVERIFY(!d->allFetched());
+        QCOMPARE(d->countRows(), qint64(20003));
+        QCOMPARE(d->fetchedRows(), 50);
+        QVERIFY(d->moveTo(120));
+        QVERIFY(d->fetchedRows() <= 150);
+    }
+
+    void incrementalSearchFetchesOnlyUpToTheRow()
+    {
+        manyMunicipalities(20000);
+        auto d = comuni();
+        d->setFetchBatch(50);
+        d->open();
+        QVERIFY(d->locateIncremental("c"));
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("COMUNE 000000"));
+        QVERIFY(d->locateIncremental("comune 0051"));
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("COMUNE 005100"));
+        QVERIFY2(d->fetchedRows() < 6000, qPrintable(QString::number(d->fetchedRows())));
+        QVERIFY(d->locateIncremental("MOD"));
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("MODENA"));
+        QVERIFY(!d->locateIncremental("MODENAX"));
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("MODENA"));
+    }
+
+    void masterLinkRequeries()
+    {
+        a->addYear(2029);
+        a->addYear(2030);
+        a->addOrder(2029, 1, QDate(2029, 1, 1));
+        a->addOrder(2030, 1, QDate(2030, 1, 1));
+        a->addOrder(2030, 2, QDate(2030, 1, 2));
+        Dataset anni(a->conn(), *tran);
+        anni.setSql("SELECT * FROM ANNI");
+        anni.setKeyLinks({"ANNO"});
+        anni.setOrderingItems({"ANNO"});
+        anni.setOrdering(1);
+        Dataset ordini(a->conn(), *tran);
+        ordini.setSql("SELECT * FROM ORDINI WHERE ANNO = :ANNO FOR UPDATE");
+        ordini.setKeyLinks({"ANNO", "NUMERO"});
+        ordini.setMasterLink(&anni, {{"ANNO", "ANNO"}});
+        anni.open();
+        ordini.open();
+        QCOMPARE(anni.value("ANNO").toInt(), qint64(2029));
+        ordini.fetchAll();
+        QCOMPARE(ordini.fetchedRows(), 1);
+        QSignalSpy resets(&ordini, &Dataset::reset);
+        QVERIFY(anni.next());
+        QCOMPARE(resets.size(), 1);
+        ordini.fetchAll();
+        QCOMPARE(ordini.fetchedRows(), 2);
+        QCOMPARE(ordini.value("ANNO").toInt(), qint64(2030));
+    }
+
+    void refreshKeepsThePositionByKey()
+    {
+        auto d = comuni();
+        d->open();
+        QVERIFY(d->locate("DESCRIZIONE", "MODENA"));
+        QCOMPARE(d->currentRow(), 1);
+        a->addMunicipality("BOLOGNA", "BO", "40100");
+        a->addMunicipality("CARPI", "MO", "41012");
+        d->refresh();
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("MODENA"));
+        QCOMPARE(d->currentRow(), 3);
+        // a row gone: the position stays where it was
+        a->exec("DELETE FROM COMUNI WHERE DESCRIZIONE = 'MODENA'");
+        d->refresh();
+        QCOMPARE(d->currentRow(), 3);
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("PARMA"));
+    }
+
+    void subSelectColumnsAreNeverWritten()
+    {
+        const int fornitore = a->addSupplier("ACME");
+        a->exec("INSERT INTO ARTICOLI (CODICE, DESCRIZIONE, C_FORNITORE, DES_FORNITORE) VALUES (1, "
+                "'CHIODI', :F, 'ACME')",
+                {{"F", fornitore}});
+        a->addYear(2030);
+        a->addOrder(2030, 1, QDate(2030, 1, 1));
+        const int line = a->addLine(2030, 1, 1, 2, db::Money::fromUnits(10000), 22, "CHIODI");
+        Dataset righe(a->conn(), *tran);
+        righe.setSql(
+            "SELECT D.*, (SELECT A.DES_FORNITORE FROM ARTICOLI A WHERE A.CODICE = D.C_ARTICOLO) "
+            "AS FORNITORE FROM ORDINI_DETTAGLI D WHERE D.ANNO = :ANNO AND D.NUMERO = :NUMERO FOR "
+            "UPDATE");
+        righe.setKeyLinks({"ANNO", "NUMERO", "CODICE"});
+        righe.setParameter("ANNO", 2030);
+        righe.setParameter("NUMERO", 1);
+        righe.open();
+        const dataset::Column &fornitoreColumn = righe.column(righe.columnIndex("FORNITORE"));
+        QVERIFY(!fornitoreColumn.isOwn());
+        QVERIFY(fornitoreColumn.readOnly);
+        QCOMPARE(righe.value("FORNITORE").toString(), QStringLiteral("ACME"));
+        righe.edit();
+        righe.setValue("FORNITORE", "ALTRO");
+        righe.setValue("NOTERIGHE", "URGENTE");
+        QVERIFY2(righe.post(), qPrintable(messages->texts().join('\n')));
+        QCOMPARE(a->scalar("SELECT NOTERIGHE FROM ORDINI_DETTAGLI WHERE CODICE = :C", {{"C", line}})
+                     .toString(),
+                 QStringLiteral("URGENTE"));
+        QCOMPARE(righe.value("FORNITORE").toString(),
+                 QStringLiteral("ACME")); // read back after posting
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataset)
+#include "test_dataset.moc"
