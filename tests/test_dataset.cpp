@@ -442,6 +442,126 @@ private slots:
         QCOMPARE(ordini.value("ANNO").toInt(), qint64(2030));
     }
 
+    void linesFollowTheOrderAndMasterSearchSelectsOrders()
+    {
+        a->addYear(2030);
+        a->addOrder(2030, 1, QDate(2030, 1, 1));
+        a->addOrder(2030, 2, QDate(2030, 1, 2));
+        a->addOrder(2030, 3, QDate(2030, 1, 3));
+        a->addLine(2030, 1, 0, 1, db::Money::fromUnits(10000), 22, "VITI");
+        a->addLine(2030, 1, 0, 1, db::Money::fromUnits(10000), 22, "BULLONI");
+        a->addLine(2030, 2, 0, 1, db::Money::fromUnits(10000), 22, "CHIODI");
+        a->addLine(2030, 3, 0, 1, db::Money::fromUnits(10000), 22, "VITI LUNGHE");
+
+        Dataset ordini(a->conn(), *tran);
+        ordini.setSql("SELECT * FROM ORDINI WHERE ANNO = :ANNO FOR UPDATE");
+        ordini.setKeyLinks({"ANNO", "NUMERO"});
+        ordini.setParameter("ANNO", 2030);
+        ordini.setOrderingItems({"NUMERO"});
+        ordini.setOrdering(1);
+        Dataset righe(a->conn(), *tran);
+        righe.setSql("SELECT ORDINI_DETTAGLI.*,\n(SELECT DES_FORNITORE FROM ARTICOLI WHERE ARTICOLI.CODICE = "
+                     "ORDINI_DETTAGLI.C_ARTICOLO) FORNITORE\nFROM ORDINI_DETTAGLI\nFOR UPDATE");
+        righe.setKeyLinks({"ORDINI_DETTAGLI.ANNO", "ORDINI_DETTAGLI.NUMERO", "ORDINI_DETTAGLI.CODICE"});
+        righe.setGeneratorLink("CODICE", "GEN_ORDINI_DETTAGLI");
+        righe.setDefaultValue("QUANTITA", 1.0);
+        righe.setMasterLink(&ordini, {{"ANNO", "ORDINI.ANNO"}, {"NUMERO", "ORDINI.NUMERO"}});
+        righe.setMasterSearch(true);
+        ordini.open();
+        righe.open();
+        QCOMPARE(column(righe, "DES_ARTICOLO"), (QStringList{"VITI", "BULLONI"}));
+
+        // a new line belongs to the current order
+        QVERIFY(ordini.next());
+        QCOMPARE(column(righe, "DES_ARTICOLO"), QStringList{"CHIODI"});
+        righe.insert();
+        QCOMPARE(righe.value("ANNO").toInt(), qint64(2030));
+        QCOMPARE(righe.value("NUMERO").toInt(), qint64(2));
+        righe.setValue("DES_ARTICOLO", "RONDELLE");
+        QVERIFY(righe.post());
+        QCOMPARE(count("SELECT COUNT(*) FROM ORDINI_DETTAGLI WHERE NUMERO = 2"), qint64(2));
+
+        // criteria on the lines select orders; the lines of a found order stay whole
+        ordini.search();
+        QCOMPARE(righe.state(), State::Search);
+        righe.setValue("DES_ARTICOLO", "viti");
+        QVERIFY(ordini.post());
+        QCOMPARE(righe.state(), State::Browse);
+        QVERIFY(ordini.hasCriteria());
+        QCOMPARE(column(ordini, "NUMERO"), (QStringList{"1", "3"}));
+        QVERIFY(ordini.first());
+        QCOMPARE(column(righe, "DES_ARTICOLO"), (QStringList{"VITI", "BULLONI"}));
+        QCOMPARE(ordini.countRows(), qint64(2));
+
+        ordini.clearCriteria();
+        QVERIFY(!ordini.hasCriteria());
+        QCOMPARE(column(ordini, "NUMERO").size(), 3);
+    }
+
+    void lookupFollowsItsSourceAndWritesTheChosenKey()
+    {
+        const int parma = int(a->scalar("SELECT CODICE FROM COMUNI WHERE DESCRIZIONE = 'PARMA'").toInt());
+        const int modena = int(a->scalar("SELECT CODICE FROM COMUNI WHERE DESCRIZIONE = 'MODENA'").toInt());
+        a->exec("INSERT INTO CLIENTI (CODICE, NOMINATIVO, C_COMUNE) VALUES (1, 'A', :C)", {{"C", parma}});
+        a->exec("INSERT INTO CLIENTI (CODICE, NOMINATIVO, C_COMUNE) VALUES (2, 'B', :C)", {{"C", parma}});
+        a->exec("INSERT INTO CLIENTI (CODICE, NOMINATIVO, C_COMUNE) VALUES (3, 'C', :C)", {{"C", modena}});
+        Dataset clienti(a->conn(), *tran);
+        clienti.setSql("SELECT * FROM CLIENTI FOR UPDATE");
+        clienti.setKeyLinks({"CLIENTI.CODICE"});
+        clienti.setOrderingItems({"CODICE"});
+        clienti.setOrdering(1);
+        auto lookup = comuni();
+        lookup->setKeySource(&clienti, "CLIENTI.C_COMUNE", "COMUNI.CODICE");
+        clienti.open();
+        lookup->open();
+        QCOMPARE(lookup->value("DESCRIZIONE").toString(), QStringLiteral("PARMA"));
+
+        QSignalSpy moves(lookup.get(), &Dataset::afterScroll);
+        QVERIFY(clienti.next()); // same municipality: no move
+        QCOMPARE(moves.size(), 0);
+        QVERIFY(clienti.next());
+        QCOMPARE(moves.size(), 1);
+        QCOMPARE(lookup->value("DESCRIZIONE").toString(), QStringLiteral("MODENA"));
+
+        // browsing the look-up writes nothing
+        QVERIFY(lookup->locate("DESCRIZIONE", "FIDENZA"));
+        QCOMPARE(clienti.value("C_COMUNE").toInt(), qint64(modena));
+        lookup->refresh();
+        clienti.first();
+        QCOMPARE(lookup->value("DESCRIZIONE").toString(), QStringLiteral("PARMA"));
+
+        // choosing while the source is edited writes the key
+        clienti.edit();
+        QVERIFY(lookup->locate("DESCRIZIONE", "FIDENZA"));
+        const db::Value fidenza = lookup->value("CODICE");
+        QCOMPARE(clienti.value("C_COMUNE"), fidenza);
+        QVERIFY(clienti.post());
+        QCOMPARE(a->scalar("SELECT C_COMUNE FROM CLIENTI WHERE CODICE = 1"), fidenza);
+
+        // cancelling an edit puts the look-up back on the stored key
+        QVERIFY(clienti.next());
+        clienti.edit();
+        QVERIFY(lookup->locate("DESCRIZIONE", "MODENA"));
+        clienti.cancel();
+        QCOMPARE(lookup->value("DESCRIZIONE").toString(), QStringLiteral("PARMA"));
+
+        // an empty key leaves the look-up on no row
+        clienti.insert();
+        QCOMPARE(lookup->currentRow(), -1);
+        QVERIFY(lookup->value("DESCRIZIONE").isNull());
+    }
+
+    void openingWithoutTheFirstRow()
+    {
+        auto d = comuni();
+        d->setAutoFetchFirst(false);
+        d->open();
+        QCOMPARE(d->fetchedRows(), 0);
+        QCOMPARE(d->currentRow(), -1);
+        QVERIFY(d->first());
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("FIDENZA"));
+    }
+
     void refreshKeepsThePositionByKey()
     {
         auto d = comuni();

@@ -1,6 +1,7 @@
 #include "Dataset.h"
 
 #include "MessageService.h"
+#include "SqlParameters.h"
 #include "TextCompare.h"
 
 #include <QRegularExpression>
@@ -106,6 +107,7 @@ void Dataset::setSql(const QString &sql)
 {
     m_sql = sql;
     m_parts = SqlParts::parse(sql);
+    m_statementParameters = db::toPositional(sql).names;
 }
 
 void Dataset::setKeyLinks(const QStringList &keys)
@@ -182,33 +184,108 @@ void Dataset::setParameter(const QString &name, const db::Value &value)
     m_parameters.insert(name.toUpper(), value);
 }
 
-void Dataset::setMasterLink(Dataset *master, const QMap<QString, QString> &parameterToMasterColumn)
+void Dataset::setMasterLink(Dataset *master, const QMap<QString, QString> &columnToMasterColumn)
 {
     if (m_master)
         disconnect(m_master, nullptr, this, nullptr);
     m_master = master;
     m_masterLinks.clear();
-    for (auto it = parameterToMasterColumn.begin(); it != parameterToMasterColumn.end(); ++it)
-        m_masterLinks.insert(it.key().toUpper(), it.value().toUpper());
+    for (auto it = columnToMasterColumn.begin(); it != columnToMasterColumn.end(); ++it)
+        m_masterLinks.insert(it.key().section(QLatin1Char('.'), -1).toUpper(),
+                             it.value().section(QLatin1Char('.'), -1).toUpper());
     if (m_master)
         connect(m_master, &Dataset::afterScroll, this, &Dataset::masterMoved);
+}
+
+void Dataset::setMasterSearch(bool on)
+{
+    m_masterSearch = on;
+    if (m_master && on && !m_master->m_searchDetails.contains(this))
+        m_master->m_searchDetails.append(this);
 }
 
 void Dataset::masterMoved()
 {
     if (!isOpen() || isEditing())
         return;
-    for (auto it = m_masterLinks.begin(); it != m_masterLinks.end(); ++it)
-        m_parameters.insert(it.key(), m_master->value(it.value()));
+    if (m_state == State::Search)
+        m_searchBuffer.clear();
+    setState(State::Browse);
+    requery();
+}
+
+void Dataset::requery()
+{
     m_cursor.reset();
     m_rows.clear();
     m_current = NotFound;
-    setState(State::Browse);
     startCursor();
     fetchMore(m_batch);
     m_current = m_rows.isEmpty() ? NotFound : 0;
     emit reset();
     emit afterScroll();
+}
+
+void Dataset::setKeySource(Dataset *source, const QString &sourceColumn, const QString &keyColumn)
+{
+    if (m_keySource)
+        disconnect(m_keySource, nullptr, this, nullptr);
+    m_keySource = source;
+    m_keySourceColumn = sourceColumn.section(QLatin1Char('.'), -1).toUpper();
+    m_lookupKey = keyColumn.section(QLatin1Char('.'), -1).toUpper();
+    if (!m_keySource)
+        return;
+    connect(m_keySource, &Dataset::afterScroll, this, &Dataset::followKeySource);
+    connect(m_keySource, &Dataset::stateChanged, this, &Dataset::followKeySource);
+    connect(m_keySource, &Dataset::reset, this, &Dataset::followKeySource);
+    connect(m_keySource, &Dataset::fieldChanged, this, [this](const QString &column) {
+        if (column == m_keySourceColumn)
+            followKeySource();
+    });
+}
+
+void Dataset::followKeySource()
+{
+    if (!m_keySeeking || !m_keySource || !isOpen() || m_state != State::Browse || m_following)
+        return;
+    const QString keyColumn = m_lookupKey.isEmpty() ? m_keys.value(0) : m_lookupKey;
+    const int index = columnIndex(keyColumn);
+    if (index < 0)
+        return;
+    const db::Value wanted = m_keySource->value(m_keySourceColumn);
+    int row = NotFound;
+    if (!wanted.isNull()) {
+        for (int r = 0;; ++r) {
+            if (r >= m_rows.size() && (allFetched() || fetchMore(m_batch) == 0))
+                break;
+            if (m_rows[r][index] == wanted || m_rows[r][index].toString() == wanted.toString()) {
+                row = r;
+                break;
+            }
+        }
+    }
+    if (row == m_current)
+        return; // not a real move: no after-scroll
+    m_following = true;
+    m_current = row;
+    emit afterScroll();
+    m_following = false;
+}
+
+void Dataset::writeKeyToSource()
+{
+    if (!m_keySource || m_following || m_current < 0)
+        return;
+    const State s = m_keySource->state();
+    if (s != State::Edit && s != State::Insert)
+        return;
+    const QString keyColumn = m_lookupKey.isEmpty() ? m_keys.value(0) : m_lookupKey;
+    const int index = columnIndex(keyColumn);
+    if (index < 0)
+        return;
+    m_following = true; // the source's change must not move us again
+    m_keySource->setValue(m_keySourceColumn, m_rows[m_current][index]);
+    m_following = false;
 }
 
 QString Dataset::orderingColumn() const
@@ -290,21 +367,55 @@ QMap<QString, db::Value> Dataset::allParameters() const
     QMap<QString, db::Value> p = m_parameters;
     if (m_master)
         for (auto it = m_masterLinks.begin(); it != m_masterLinks.end(); ++it)
-            p.insert(it.key(), m_master->value(it.value()));
+            p.insert(m_statementParameters.contains(it.key()) ? it.key() : QStringLiteral("MASTER_") + it.key(),
+                     m_master->value(it.value()));
     return p;
 }
 
 QStringList Dataset::conditions(QMap<QString, db::Value> *parameters) const
 {
     QStringList result;
+    if (m_master)
+        for (auto it = m_masterLinks.begin(); it != m_masterLinks.end(); ++it)
+            if (!m_statementParameters.contains(it.key()))
+                result.append(QStringLiteral("%1 = :MASTER_%2").arg(m_parts.qualified(it.key()), it.key()));
+    result += criteriaConditions(m_parts, m_columns, m_criteria, QStringLiteral("CRIT"), parameters);
     int n = 0;
-    for (auto it = m_criteria.begin(); it != m_criteria.end(); ++it) {
-        const int index = columnIndex(it.key());
-        if (index < 0 || !m_columns[index].isOwn())
+    for (const auto &detail : m_detailCriteria)
+        if (detail.first)
+            result.append(masterSearchCondition(*detail.first, detail.second, ++n, parameters));
+    return result;
+}
+
+QString Dataset::masterSearchCondition(Dataset &detail, const QMap<QString, QString> &criteria, int n,
+                                       QMap<QString, db::Value> *parameters) const
+{
+    SqlParts inner = detail.m_parts;
+    inner.alias = QStringLiteral("MS%1").arg(n);
+    QStringList where;
+    for (auto it = detail.m_masterLinks.begin(); it != detail.m_masterLinks.end(); ++it)
+        where.append(QStringLiteral("%1 = %2").arg(inner.qualified(it.key()), m_parts.qualified(it.value())));
+    where += criteriaConditions(inner, detail.m_columns, criteria, QStringLiteral("MS%1_CRIT").arg(n), parameters);
+    return QStringLiteral("EXISTS (SELECT 1 FROM %1 %2 WHERE %3)")
+        .arg(inner.table, inner.alias, where.join(QStringLiteral(" AND ")));
+}
+
+QStringList Dataset::criteriaConditions(const SqlParts &parts, const QVector<Column> &columns,
+                                        const QMap<QString, QString> &criteria, const QString &prefix,
+                                        QMap<QString, db::Value> *parameters) const
+{
+    QStringList result;
+    int n = 0;
+    for (auto it = criteria.begin(); it != criteria.end(); ++it) {
+        const Column *found = nullptr;
+        for (const Column &c : columns)
+            if (c.name.compare(it.key(), Qt::CaseInsensitive) == 0)
+                found = &c;
+        if (!found || !found->isOwn())
             continue;
-        const Column &c = m_columns[index];
-        const QString name = QStringLiteral("CRIT_%1").arg(++n);
-        const QString target = m_parts.qualified(c.tableColumn);
+        const Column &c = *found;
+        const QString name = QStringLiteral("%1_%2").arg(prefix).arg(++n);
+        const QString target = parts.qualified(c.tableColumn);
         const QString text = it.value().trimmed();
         if (c.yesNo) {
             result.append(QStringLiteral("%1 = :%2").arg(target, name));
@@ -372,11 +483,13 @@ void Dataset::open()
     describe();
     startCursor();
     m_rows.clear();
-    fetchMore(m_batch);
+    if (m_autoFetchFirst)
+        fetchMore(m_batch);
     m_current = m_rows.isEmpty() ? NotFound : 0;
     setState(State::Browse);
     emit reset();
     emit afterScroll();
+    followKeySource();
 }
 
 void Dataset::close()
@@ -466,6 +579,7 @@ bool Dataset::moveTo(int row)
         return false;
     if (row != m_current) {
         m_current = row;
+        writeKeyToSource();
         emit afterScroll();
     }
     return true;
@@ -639,6 +753,12 @@ void Dataset::insert()
         return;
     m_buffer = QVector<db::Value>(m_columns.size());
     m_state = State::Insert; // handlers below write into the new row
+    if (m_master)
+        for (auto it = m_masterLinks.begin(); it != m_masterLinks.end(); ++it) {
+            const int index = columnIndex(it.key());
+            if (index >= 0)
+                m_buffer[index] = m_master->value(it.value());
+        }
     const int generated = columnIndex(m_generatorColumn);
     if (generated >= 0 && !m_generator.isEmpty() && m_buffer[generated].isNull()) {
         try {
@@ -673,6 +793,15 @@ void Dataset::search()
     if (m_state != State::Browse)
         return;
     m_searchBuffer = m_criteria;
+    for (const auto &detail : m_searchDetails) {
+        if (!detail || detail->m_state != State::Browse)
+            continue;
+        detail->m_searchBuffer.clear();
+        for (const auto &kept : m_detailCriteria)
+            if (kept.first == detail)
+                detail->m_searchBuffer = kept.second;
+        detail->setState(State::Search);
+    }
     setState(State::Search);
 }
 
@@ -690,6 +819,9 @@ void Dataset::cancel()
         break;
     case State::Search:
         m_searchBuffer.clear();
+        for (const auto &detail : m_searchDetails)
+            if (detail && detail->m_state == State::Search)
+                detail->cancel();
         setState(State::Browse);
         break;
     default:
@@ -700,6 +832,7 @@ void Dataset::cancel()
 void Dataset::clearCriteria()
 {
     m_criteria.clear();
+    m_detailCriteria.clear();
     if (m_state == State::Search)
         m_searchBuffer.clear();
     if (m_state == State::Browse) {
@@ -739,28 +872,31 @@ bool Dataset::post()
         return true;
     case State::Search: {
         const QMap<QString, QString> previous = m_criteria;
+        const auto previousDetails = m_detailCriteria;
         m_criteria = m_searchBuffer;
+        m_detailCriteria.clear();
+        for (const auto &detail : m_searchDetails)
+            if (detail && detail->m_state == State::Search && !detail->m_searchBuffer.isEmpty())
+                m_detailCriteria.append({detail, detail->m_searchBuffer});
         try {
             QMap<QString, db::Value> check;
             conditions(&check);
         } catch (const InvalidCriterion &invalid) {
             m_criteria = previous;
+            m_detailCriteria = previousDetails;
             services::MessageService::current().error(
-                QStringLiteral("Valore di ricerca non valido per \"%1\": %2")
-                    .arg(invalid.label, invalid.text));
+                QStringLiteral("Valore di ricerca non valido per \"%1\": %2").arg(invalid.label, invalid.text));
             return false;
         }
         m_searchBuffer.clear();
-        m_state = State::Browse;
-        m_cursor.reset();
-        m_rows.clear();
-        startCursor();
-        fetchMore(m_batch);
-        m_current = m_rows.isEmpty() ? NotFound : 0;
-        m_state = State::Search;
+        for (const auto &detail : m_searchDetails) {
+            if (detail && detail->m_state == State::Search) {
+                detail->m_searchBuffer.clear();
+                detail->setState(State::Browse);
+            }
+        }
         setState(State::Browse);
-        emit reset();
-        emit afterScroll();
+        requery();
         return true;
     }
     default:

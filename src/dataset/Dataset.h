@@ -84,9 +84,22 @@ public:
     // Parameters of the statement (":ANNO"), set by hand or from a master.
     void setParameter(const QString &name, const db::Value &value);
     db::Value parameter(const QString &name) const { return m_parameters.value(name.toUpper()); }
-    // The named parameters follow the master's current row: {"ANNO", "ANNO"} binds :ANNO to the
-    // master's ANNO; the detail is read again whenever the master moves.
-    void setMasterLink(Dataset *master, const QMap<QString, QString> &parameterToMasterColumn);
+    // Rows follow the master's current row: {"ANNO", "ANNO"} keeps this dataset's ANNO equal to the
+    // master's ANNO, binding the parameter :ANNO where the statement has one and adding the
+    // condition otherwise. The rows are read again whenever the master moves, and a new row takes
+    // the master's values.
+    void setMasterLink(Dataset *master, const QMap<QString, QString> &columnToMasterColumn);
+    // Criteria entered here while the master searches select master rows that have a matching row
+    // here; this dataset's own rows stay unfiltered.
+    void setMasterSearch(bool on);
+
+    // Look-up: this dataset stands on the row whose key equals the source's column (key seeking),
+    // and a move made here while the source is edited writes the key into the source.
+    void setKeySource(Dataset *source, const QString &sourceColumn, const QString &keyColumn = QString());
+    void setKeySeeking(bool on) { m_keySeeking = on; }
+    Dataset *keySource() const { return m_keySource; }
+    // When off, opening reads no row until one is asked for.
+    void setAutoFetchFirst(bool on) { m_autoFetchFirst = on; }
 
     // Ordering: item n (from 1) ascending is n, descending is -n.
     void setOrdering(int item);
@@ -149,7 +162,7 @@ public:
     void search();
 
     // Search criteria, kept as the user typed them.
-    bool hasCriteria() const { return !m_criteria.isEmpty(); }
+    bool hasCriteria() const { return !m_criteria.isEmpty() || !m_detailCriteria.isEmpty(); }
     QMap<QString, QString> criteria() const { return m_criteria; }
     void clearCriteria();
     // The current statement with criteria and ordering, and its parameter values.
@@ -198,6 +211,14 @@ private:
     QVector<db::Value> keyOf(const QVector<db::Value> &row) const;
     bool moveToKey(const QVector<db::Value> &key);
     void masterMoved();
+    void requery();
+    void followKeySource();
+    void writeKeyToSource();
+    QStringList criteriaConditions(const SqlParts &parts, const QVector<Column> &columns,
+                                   const QMap<QString, QString> &criteria, const QString &prefix,
+                                   QMap<QString, db::Value> *parameters) const;
+    QString masterSearchCondition(Dataset &detail, const QMap<QString, QString> &criteria, int n,
+                                  QMap<QString, db::Value> *parameters) const;
     int requireColumn(const QString &name) const;
 
     db::Attachment &m_connection;
@@ -221,6 +242,16 @@ private:
     QMap<QString, db::Value> m_parameters;
     QPointer<Dataset> m_master;
     QMap<QString, QString> m_masterLinks;
+    QStringList m_statementParameters;
+    bool m_masterSearch = false;
+    QVector<QPointer<Dataset>> m_searchDetails;
+    QVector<QPair<QPointer<Dataset>, QMap<QString, QString>>> m_detailCriteria;
+    QPointer<Dataset> m_keySource;
+    QString m_keySourceColumn;
+    QString m_lookupKey;
+    bool m_keySeeking = true;
+    bool m_following = false;
+    bool m_autoFetchFirst = true;
 
     QVector<OrderingItem> m_orderingItems;
     int m_ordering = 0;
