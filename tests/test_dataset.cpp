@@ -460,9 +460,11 @@ private slots:
         ordini.setOrderingItems({"NUMERO"});
         ordini.setOrdering(1);
         Dataset righe(a->conn(), *tran);
-        righe.setSql("SELECT ORDINI_DETTAGLI.*,\n(SELECT DES_FORNITORE FROM ARTICOLI WHERE ARTICOLI.CODICE = "
+        righe.setSql("SELECT ORDINI_DETTAGLI.*,\n(SELECT DES_FORNITORE FROM ARTICOLI WHERE "
+                     "ARTICOLI.CODICE = "
                      "ORDINI_DETTAGLI.C_ARTICOLO) FORNITORE\nFROM ORDINI_DETTAGLI\nFOR UPDATE");
-        righe.setKeyLinks({"ORDINI_DETTAGLI.ANNO", "ORDINI_DETTAGLI.NUMERO", "ORDINI_DETTAGLI.CODICE"});
+        righe.setKeyLinks(
+            {"ORDINI_DETTAGLI.ANNO", "ORDINI_DETTAGLI.NUMERO", "ORDINI_DETTAGLI.CODICE"});
         righe.setGeneratorLink("CODICE", "GEN_ORDINI_DETTAGLI");
         righe.setDefaultValue("QUANTITA", 1.0);
         righe.setMasterLink(&ordini, {{"ANNO", "ORDINI.ANNO"}, {"NUMERO", "ORDINI.NUMERO"}});
@@ -500,11 +502,16 @@ private slots:
 
     void lookupFollowsItsSourceAndWritesTheChosenKey()
     {
-        const int parma = int(a->scalar("SELECT CODICE FROM COMUNI WHERE DESCRIZIONE = 'PARMA'").toInt());
-        const int modena = int(a->scalar("SELECT CODICE FROM COMUNI WHERE DESCRIZIONE = 'MODENA'").toInt());
-        a->exec("INSERT INTO CLIENTI (CODICE, NOMINATIVO, C_COMUNE) VALUES (1, 'A', :C)", {{"C", parma}});
-        a->exec("INSERT INTO CLIENTI (CODICE, NOMINATIVO, C_COMUNE) VALUES (2, 'B', :C)", {{"C", parma}});
-        a->exec("INSERT INTO CLIENTI (CODICE, NOMINATIVO, C_COMUNE) VALUES (3, 'C', :C)", {{"C", modena}});
+        const int parma =
+            int(a->scalar("SELECT CODICE FROM COMUNI WHERE DESCRIZIONE = 'PARMA'").toInt());
+        const int modena =
+            int(a->scalar("SELECT CODICE FROM COMUNI WHERE DESCRIZIONE = 'MODENA'").toInt());
+        a->exec("INSERT INTO CLIENTI (CODICE, NOMINATIVO, C_COMUNE) VALUES (1, 'A', :C)",
+                {{"C", parma}});
+        a->exec("INSERT INTO CLIENTI (CODICE, NOMINATIVO, C_COMUNE) VALUES (2, 'B', :C)",
+                {{"C", parma}});
+        a->exec("INSERT INTO CLIENTI (CODICE, NOMINATIVO, C_COMUNE) VALUES (3, 'C', :C)",
+                {{"C", modena}});
         Dataset clienti(a->conn(), *tran);
         clienti.setSql("SELECT * FROM CLIENTI FOR UPDATE");
         clienti.setKeyLinks({"CLIENTI.CODICE"});

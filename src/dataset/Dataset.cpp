@@ -214,15 +214,28 @@ void Dataset::masterMoved()
     requery();
 }
 
-void Dataset::requery()
+void Dataset::clearRows()
 {
+    emit aboutToReset();
+    m_resetting = true;
     m_cursor.reset();
     m_rows.clear();
+}
+
+void Dataset::finishReset()
+{
+    m_resetting = false;
+    emit reset();
+}
+
+void Dataset::requery()
+{
+    clearRows();
     m_current = NotFound;
     startCursor();
     fetchMore(m_batch);
     m_current = m_rows.isEmpty() ? NotFound : 0;
-    emit reset();
+    finishReset();
     emit afterScroll();
 }
 
@@ -302,12 +315,11 @@ void Dataset::setOrdering(int item)
     if (!isOpen() || m_state != State::Browse)
         return;
     const QVector<db::Value> key = m_current >= 0 ? keyOf(m_rows[m_current]) : QVector<db::Value>();
-    m_cursor.reset();
-    m_rows.clear();
+    clearRows();
     m_current = NotFound;
     startCursor();
     fetchMore(m_batch);
-    emit reset();
+    finishReset();
     if (key.isEmpty() || !moveToKey(key))
         m_current = m_rows.isEmpty() ? NotFound : 0;
     emit afterScroll();
@@ -367,7 +379,9 @@ QMap<QString, db::Value> Dataset::allParameters() const
     QMap<QString, db::Value> p = m_parameters;
     if (m_master)
         for (auto it = m_masterLinks.begin(); it != m_masterLinks.end(); ++it)
-            p.insert(m_statementParameters.contains(it.key()) ? it.key() : QStringLiteral("MASTER_") + it.key(),
+            p.insert(m_statementParameters.contains(it.key())
+                         ? it.key()
+                         : QStringLiteral("MASTER_") + it.key(),
                      m_master->value(it.value()));
     return p;
 }
@@ -378,8 +392,10 @@ QStringList Dataset::conditions(QMap<QString, db::Value> *parameters) const
     if (m_master)
         for (auto it = m_masterLinks.begin(); it != m_masterLinks.end(); ++it)
             if (!m_statementParameters.contains(it.key()))
-                result.append(QStringLiteral("%1 = :MASTER_%2").arg(m_parts.qualified(it.key()), it.key()));
-    result += criteriaConditions(m_parts, m_columns, m_criteria, QStringLiteral("CRIT"), parameters);
+                result.append(
+                    QStringLiteral("%1 = :MASTER_%2").arg(m_parts.qualified(it.key()), it.key()));
+    result +=
+        criteriaConditions(m_parts, m_columns, m_criteria, QStringLiteral("CRIT"), parameters);
     int n = 0;
     for (const auto &detail : m_detailCriteria)
         if (detail.first)
@@ -387,21 +403,24 @@ QStringList Dataset::conditions(QMap<QString, db::Value> *parameters) const
     return result;
 }
 
-QString Dataset::masterSearchCondition(Dataset &detail, const QMap<QString, QString> &criteria, int n,
-                                       QMap<QString, db::Value> *parameters) const
+QString Dataset::masterSearchCondition(Dataset &detail, const QMap<QString, QString> &criteria,
+                                       int n, QMap<QString, db::Value> *parameters) const
 {
     SqlParts inner = detail.m_parts;
     inner.alias = QStringLiteral("MS%1").arg(n);
     QStringList where;
     for (auto it = detail.m_masterLinks.begin(); it != detail.m_masterLinks.end(); ++it)
-        where.append(QStringLiteral("%1 = %2").arg(inner.qualified(it.key()), m_parts.qualified(it.value())));
-    where += criteriaConditions(inner, detail.m_columns, criteria, QStringLiteral("MS%1_CRIT").arg(n), parameters);
+        where.append(QStringLiteral("%1 = %2").arg(inner.qualified(it.key()),
+                                                   m_parts.qualified(it.value())));
+    where += criteriaConditions(inner, detail.m_columns, criteria,
+                                QStringLiteral("MS%1_CRIT").arg(n), parameters);
     return QStringLiteral("EXISTS (SELECT 1 FROM %1 %2 WHERE %3)")
         .arg(inner.table, inner.alias, where.join(QStringLiteral(" AND ")));
 }
 
 QStringList Dataset::criteriaConditions(const SqlParts &parts, const QVector<Column> &columns,
-                                        const QMap<QString, QString> &criteria, const QString &prefix,
+                                        const QMap<QString, QString> &criteria,
+                                        const QString &prefix,
                                         QMap<QString, db::Value> *parameters) const
 {
     QStringList result;
@@ -481,13 +500,13 @@ void Dataset::open()
     if (isOpen())
         return;
     describe();
+    clearRows();
     startCursor();
-    m_rows.clear();
     if (m_autoFetchFirst)
         fetchMore(m_batch);
     m_current = m_rows.isEmpty() ? NotFound : 0;
     setState(State::Browse);
-    emit reset();
+    finishReset();
     emit afterScroll();
     followKeySource();
 }
@@ -496,8 +515,7 @@ void Dataset::close()
 {
     if (!isOpen())
         return;
-    m_cursor.reset();
-    m_rows.clear();
+    clearRows();
     m_buffer.clear();
     m_current = NotFound;
     try {
@@ -505,7 +523,7 @@ void Dataset::close()
     } catch (const db::DbError &) {
     }
     setState(State::Inactive);
-    emit reset();
+    finishReset();
     emit afterScroll();
 }
 
@@ -515,12 +533,11 @@ void Dataset::refresh()
         return;
     const QVector<db::Value> key = m_current >= 0 ? keyOf(m_rows[m_current]) : QVector<db::Value>();
     const int previous = m_current;
-    m_cursor.reset();
-    m_rows.clear();
+    clearRows();
     m_current = NotFound;
     startCursor();
     fetchMore(m_batch);
-    emit reset();
+    finishReset();
     if (key.isEmpty() || !moveToKey(key)) {
         while (!allFetched() && m_rows.size() <= previous)
             fetchMore(m_batch);
@@ -534,17 +551,22 @@ int Dataset::fetchMore(int rows)
     if (!m_cursor)
         return 0;
     const int first = m_rows.size();
+    QVector<QVector<db::Value>> arrived;
     for (int i = 0; i < rows; ++i) {
         if (!m_cursor->fetch()) {
             m_cursor.reset();
             break;
         }
-        m_rows.append(m_cursor->row());
+        arrived.append(m_cursor->row());
     }
-    const int fetched = m_rows.size() - first;
-    if (fetched > 0)
+    if (arrived.isEmpty())
+        return 0;
+    if (!m_resetting)
+        emit rowsAboutToBeFetched(first, first + arrived.size() - 1);
+    m_rows += arrived;
+    if (!m_resetting)
         emit rowsFetched(first, m_rows.size() - 1);
-    return fetched;
+    return arrived.size();
 }
 
 void Dataset::fetchAll()
@@ -836,12 +858,11 @@ void Dataset::clearCriteria()
     if (m_state == State::Search)
         m_searchBuffer.clear();
     if (m_state == State::Browse) {
-        m_cursor.reset();
-        m_rows.clear();
+        clearRows();
         startCursor();
         fetchMore(m_batch);
         m_current = m_rows.isEmpty() ? NotFound : 0;
-        emit reset();
+        finishReset();
         emit afterScroll();
     }
 }
@@ -885,7 +906,8 @@ bool Dataset::post()
             m_criteria = previous;
             m_detailCriteria = previousDetails;
             services::MessageService::current().error(
-                QStringLiteral("Valore di ricerca non valido per \"%1\": %2").arg(invalid.label, invalid.text));
+                QStringLiteral("Valore di ricerca non valido per \"%1\": %2")
+                    .arg(invalid.label, invalid.text));
             return false;
         }
         m_searchBuffer.clear();
@@ -1000,6 +1022,7 @@ bool Dataset::writeRow()
     const QVector<db::Value> fresh = readRowByKey(m_buffer);
     if (inserting) {
         const int at = m_current < 0 ? 0 : m_current;
+        emit rowAboutToBeInserted(at);
         m_rows.insert(at, fresh);
         m_current = at;
         emit rowInserted(at);
@@ -1035,6 +1058,7 @@ bool Dataset::deleteCurrent()
         return false;
     }
     const int removed = m_current;
+    emit rowAboutToBeRemoved(removed);
     m_rows.remove(removed);
     emit rowRemoved(removed);
     if (removed >= m_rows.size() && !allFetched())

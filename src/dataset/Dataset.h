@@ -95,7 +95,8 @@ public:
 
     // Look-up: this dataset stands on the row whose key equals the source's column (key seeking),
     // and a move made here while the source is edited writes the key into the source.
-    void setKeySource(Dataset *source, const QString &sourceColumn, const QString &keyColumn = QString());
+    void setKeySource(Dataset *source, const QString &sourceColumn,
+                      const QString &keyColumn = QString());
     void setKeySeeking(bool on) { m_keySeeking = on; }
     Dataset *keySource() const { return m_keySource; }
     // When off, opening reads no row until one is asked for.
@@ -188,10 +189,15 @@ signals:
     void newRecord();
     void beforePost();
     void afterPost();
+    // Row changes, each announced before and after, as item models need them.
+    void rowsAboutToBeFetched(int first, int last);
     void rowsFetched(int first, int last);
     void rowChanged(int row);
+    void rowAboutToBeInserted(int row);
     void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
+    void aboutToReset();
     void reset();
     void fieldChanged(const QString &column);
 
@@ -212,6 +218,8 @@ private:
     bool moveToKey(const QVector<db::Value> &key);
     void masterMoved();
     void requery();
+    void clearRows();
+    void finishReset();
     void followKeySource();
     void writeKeyToSource();
     QStringList criteriaConditions(const SqlParts &parts, const QVector<Column> &columns,
@@ -252,6 +260,7 @@ private:
     bool m_keySeeking = true;
     bool m_following = false;
     bool m_autoFetchFirst = true;
+    bool m_resetting = false; // rows are being replaced: no row-by-row signals
 
     QVector<OrderingItem> m_orderingItems;
     int m_ordering = 0;

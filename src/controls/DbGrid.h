@@ -1,0 +1,46 @@
+#pragma once
+
+#include "DatasetModel.h"
+
+#include <QTableView>
+
+namespace dataset
+{
+class Dataset;
+}
+
+namespace controls
+{
+
+// A read-only grid over a dataset: whole-row selection that follows the current row, fixed rows of
+// 17 pixels, one stretching column, the ordering column's title in aqua, a title click switching
+// the ordering, and a column list that can be saved to and loaded from a layout file.
+class DbGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    static constexpr int RowHeight = 17;
+
+    explicit DbGrid(dataset::Dataset *dataset, QWidget *parent = nullptr);
+
+    dataset::DatasetModel *datasetModel() const { return m_model; }
+    void setColumns(const QVector<dataset::DatasetModel::GridColumn> &columns);
+    QVector<dataset::DatasetModel::GridColumn> columns() const;
+    void setStretchColumn(const QString &column);
+
+    // Replaces the column list with the file's; a missing or unusable file changes nothing.
+    bool loadColumns(const QString &path);
+    bool saveColumns(const QString &path) const;
+
+private:
+    void followDataset();
+    void applyWidths();
+    void titleClicked(int section);
+
+    dataset::Dataset *m_dataset;
+    dataset::DatasetModel *m_model;
+    QString m_stretch;
+    bool m_following = false;
+};
+
+} // namespace controls

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "DatasetModel.h"
+
+#include <QComboBox>
+
+namespace controls
+{
+
+class FieldLink;
+
+// A drop-down look-up: shows a column of the look-up dataset's current row; its list shows the
+// look-up rows. Choosing a row moves the look-up, which writes its key into the source dataset
+// (see Dataset::setKeySource). Every drop-down reads the look-up again and gives the list the
+// box's own width.
+class DbLookupCombo : public QComboBox
+{
+    Q_OBJECT
+public:
+    DbLookupCombo(dataset::Dataset *lookup, const QString &shownColumn, QWidget *parent = nullptr);
+
+    void setDropDownColumns(const QVector<dataset::DatasetModel::GridColumn> &columns);
+    dataset::Dataset *lookup() const { return m_lookup; }
+    bool isEditable() const;
+
+    void showPopup() override;
+    void hidePopup() override;
+
+signals:
+    void droppedDown();
+    void closedUp();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void followLookup();
+    void chosen(int row);
+
+    dataset::Dataset *m_lookup;
+    dataset::DatasetModel *m_model;
+    FieldLink *m_link = nullptr;
+    QString m_shown;
+    bool m_following = false;
+};
+
+} // namespace controls

@@ -1,0 +1,36 @@
+#include "DbMemo.h"
+
+#include "FieldLink.h"
+
+namespace controls
+{
+
+DbMemo::DbMemo(dataset::Dataset *dataset, const QString &column, QWidget *parent)
+    : QPlainTextEdit(parent)
+{
+    setObjectName(column);
+    setTabChangesFocus(true);
+    m_link = new FieldLink(
+        this, dataset, column,
+        [this](const db::Value &v) {
+            const QString text = v.toString();
+            if (text == toPlainText())
+                return;
+            m_showing = true;
+            setPlainText(text);
+            m_showing = false;
+        },
+        [this](bool editable) { setReadOnly(!editable); });
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_showing)
+            m_link->write(db::Value(toPlainText()));
+    });
+}
+
+void DbMemo::focusOutEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    emit exited();
+}
+
+} // namespace controls

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Dataset.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QWidget;
+
+namespace controls
+{
+
+// Ties one widget to one column of a dataset: shows the value whenever the row, the state or the
+// column changes, lets the widget write only in edit, insert and search, and colours it by state.
+class FieldLink : public QObject
+{
+    Q_OBJECT
+public:
+    using Show = std::function<void(const db::Value &value)>;
+    using SetEditable = std::function<void(bool editable)>;
+
+    FieldLink(QWidget *widget, dataset::Dataset *dataset, const QString &column, Show show,
+              SetEditable setEditable);
+
+    dataset::Dataset *dataset() const { return m_dataset; }
+    const QString &column() const { return m_column; }
+    // The dataset's description of the column, or nullptr before the dataset is open.
+    const dataset::Column *columnInfo() const;
+    bool isEditable() const;
+    // Some controls keep their own colour whatever the state.
+    void setColourExempt(bool exempt);
+
+    // Called by the widget when the user changed the value.
+    void write(const db::Value &value);
+    // Shows the dataset's value again.
+    void refresh();
+
+private:
+    QWidget *m_widget;
+    QPointer<dataset::Dataset> m_dataset;
+    QString m_column;
+    Show m_show;
+    SetEditable m_setEditable;
+    bool m_writing = false;
+    bool m_colourExempt = false;
+};
+
+} // namespace controls

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace dataset
+{
+class Dataset;
+}
+
+namespace controls
+{
+
+// A white box that moves the dataset, key by key, to the first row whose value in the current
+// ordering column begins with the text typed.
+class IncrementalSearchBox : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit IncrementalSearchBox(dataset::Dataset *dataset, QWidget *parent = nullptr);
+    void setUpperCase(bool on) { m_upperCase = on; }
+
+private:
+    void typed(const QString &text);
+
+    dataset::Dataset *m_dataset;
+    bool m_upperCase = true;
+};
+
+} // namespace controls

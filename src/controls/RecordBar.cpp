@@ -1,0 +1,90 @@
+#include "RecordBar.h"
+
+#include "Dataset.h"
+#include "MessageService.h"
+
+#include <QAction>
+
+namespace controls
+{
+
+RecordBar::RecordBar(dataset::Dataset *dataset, Parts parts, QWidget *parent)
+    : QToolBar(parent), m_dataset(dataset)
+{
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    if (parts & Navigation) {
+        first = make(QStringLiteral("|<"), QStringLiteral("Primo record"),
+                     [dataset] { dataset->first(); });
+        prior = make(QStringLiteral("<"), QStringLiteral("Record precedente"),
+                     [dataset] { dataset->prior(); });
+        next = make(QStringLiteral(">"), QStringLiteral("Record successivo"),
+                    [dataset] { dataset->next(); });
+        last = make(QStringLiteral(">|"), QStringLiteral("Ultimo record"),
+                    [dataset] { dataset->last(); });
+        addSeparator();
+    }
+    if (parts & Update) {
+        edit = make(QStringLiteral("Modifica"), QStringLiteral("Modifica il record"),
+                    [dataset] { dataset->edit(); });
+        insert = make(QStringLiteral("Nuovo"), QStringLiteral("Inserisce un record"),
+                      [dataset] { dataset->insert(); });
+        remove = make(QStringLiteral("Elimina"), QStringLiteral("Cancella il record"),
+                      [dataset] { dataset->deleteRow(); });
+        post = make(QStringLiteral("Conferma"), QStringLiteral("Salva le modifiche"),
+                    [dataset] { dataset->post(); });
+        cancel = make(QStringLiteral("Annulla"), QStringLiteral("Annulla le modifiche"),
+                      [dataset] { dataset->cancel(); });
+    }
+    if (parts & Refresh)
+        refresh = make(QStringLiteral("Aggiorna"), QStringLiteral("Rilegge i dati dall'archivio"),
+                       [dataset] { dataset->refresh(); });
+    if (parts & Search) {
+        addSeparator();
+        search = make(QStringLiteral("Ricerca"), QStringLiteral("Ricerca nell'archivio"),
+                      [dataset] { dataset->search(); });
+        count = make(QStringLiteral("Conta"), QStringLiteral("Conta i record"), [dataset] {
+            services::MessageService::current().information(
+                QStringLiteral("Numero di record: %1").arg(dataset->countRows()));
+        });
+    }
+    connect(dataset, &dataset::Dataset::stateChanged, this, &RecordBar::updateActions);
+    connect(dataset, &dataset::Dataset::afterScroll, this, &RecordBar::updateActions);
+    connect(dataset, &dataset::Dataset::reset, this, &RecordBar::updateActions);
+    updateActions();
+}
+
+QAction *RecordBar::make(const QString &caption, const QString &hint, std::function<void()> run)
+{
+    QAction *action = addAction(caption);
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+    connect(action, &QAction::triggered, this, std::move(run));
+    return action;
+}
+
+void RecordBar::updateActions()
+{
+    const dataset::State s = m_dataset->state();
+    const bool browse = s == dataset::State::Browse;
+    const bool onRow = browse && m_dataset->currentRow() >= 0;
+    const bool pending = s == dataset::State::Edit || s == dataset::State::Insert ||
+                         s == dataset::State::DeletePending || s == dataset::State::Search;
+    auto enable = [](QAction *a, bool on) {
+        if (a)
+            a->setEnabled(on);
+    };
+    enable(first, onRow && m_dataset->currentRow() > 0);
+    enable(prior, onRow && m_dataset->currentRow() > 0);
+    enable(next, onRow);
+    enable(last, onRow);
+    enable(edit, onRow && !m_dataset->isReadOnly());
+    enable(insert, browse && !m_dataset->isReadOnly());
+    enable(remove, onRow && !m_dataset->isReadOnly());
+    enable(post, pending);
+    enable(cancel, pending);
+    enable(refresh, browse);
+    enable(search, browse);
+    enable(count, browse);
+}
+
+} // namespace controls

@@ -1,0 +1,501 @@
+// Data-aware controls on real datasets, offscreen.
+#include "ArchiveFixture.h"
+#include "DbCheckBox.h"
+#include "DbEdit.h"
+#include "DbGrid.h"
+#include "DbLookupCombo.h"
+#include "DbMemo.h"
+#include "FieldLink.h"
+#include "GridLayoutFile.h"
+#include "IncrementalSearchBox.h"
+#include "KeyActions.h"
+#include "RecordBar.h"
+#include "ScriptedMessageService.h"
+#include "StateColours.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <memory>
+
+using dataset::Dataset;
+using dataset::State;
+
+class TestControls : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ArchiveFixture> a;
+    std::unique_ptr<services::ScriptedMessageService> messages;
+    std::unique_ptr<db::Transaction> tran;
+    int parma = 0, modena = 0;
+
+    std::unique_ptr<Dataset> dataset(const QString &sql, const QString &key, const QString &order)
+    {
+        auto d = std::make_unique<Dataset>(a->conn(), *tran);
+        d->setSql(sql);
+        d->setKeyLinks({key});
+        d->setOrderingItems({order, key});
+        d->setOrdering(1);
+        return d;
+    }
+
+    std::unique_ptr<Dataset> comuni()
+    {
+        auto d = dataset("SELECT * FROM COMUNI FOR UPDATE", "CODICE", "DESCRIZIONE");
+        d->setGeneratorLink("CODICE", "GEN_COMUNI");
+        d->setUpperCaseColumns({"DESCRIZIONE", "SIGLAPROVINCIA"});
+        d->setOrderingItems({"DESCRIZIONE", "SIGLAPROVINCIA", "CODICE"});
+        d->setOrdering(1);
+        return d;
+    }
+
+    std::unique_ptr<Dataset> clienti()
+    {
+        auto d = dataset("SELECT * FROM CLIENTI FOR UPDATE", "CODICE", "NOMINATIVO");
+        d->setYesNoColumns({"ATTIVO"});
+        return d;
+    }
+
+    static QColor base(QWidget *w) { return w->palette().color(QPalette::Base); }
+
+    // Types any text, accented letters included, as key presses.
+    static void type(QWidget *w, const QString &text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w, &release);
+        }
+    }
+
+private slots:
+    void init()
+    {
+        a = std::make_unique<ArchiveFixture>();
+        messages = std::make_unique<services::ScriptedMessageService>();
+        tran = std::make_unique<db::Transaction>(a->conn());
+        parma = a->addMunicipality("PARMA", "PR", "43100");
+        a->addMunicipality("FIDENZA", "PR", "43036");
+        modena = a->addMunicipality("MODENA", "MO", "41100");
+        a->exec("INSERT INTO CLIENTI (CODICE, ATTIVO, NOMINATIVO, C_COMUNE, NOTE) VALUES (1, 'S', "
+                "'ROSSI', :C, 'nota')",
+                {{"C", parma}});
+        a->exec("INSERT INTO CLIENTI (CODICE, ATTIVO, NOMINATIVO, C_COMUNE) VALUES (2, 'N', "
+                "'VERDI', :C)",
+                {{"C", modena}});
+    }
+
+    void cleanup()
+    {
+        tran.reset();
+        messages.reset();
+        a.reset();
+    }
+
+    void editShowsTheRowAndWritesOnlyWhileEditing()
+    {
+        auto d = comuni();
+        d->open();
+        DbEditHolder holder;
+        auto *edit = new controls::DbEdit(d.get(), "DESCRIZIONE", &holder.widget);
+        holder.widget.show();
+        QCOMPARE(edit->text(), QStringLiteral("FIDENZA"));
+        QVERIFY(edit->isReadOnly());
+
+        QSignalSpy typedSpy(edit, &QLineEdit::textEdited);
+        QSignalSpy fieldSpy(d.get(), &Dataset::fieldChanged);
+        QVERIFY(d->next()); // a change made by the program emits no edit
+        QCOMPARE(edit->text(), QStringLiteral("MODENA"));
+        QCOMPARE(typedSpy.size(), 0);
+        QCOMPARE(fieldSpy.size(), 0);
+
+        d->edit();
+        QVERIFY(!edit->isReadOnly());
+        edit->setFocus();
+        edit->end(false);
+        type(edit, QStringLiteral("ès"));
+        QCOMPARE(edit->text(), QStringLiteral("MODENAÈS"));
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("MODENAÈS"));
+        QCOMPARE(fieldSpy.size(), 2); // once per key
+        d->cancel();
+        QCOMPARE(edit->text(), QStringLiteral("MODENA"));
+        QVERIFY(edit->isReadOnly());
+    }
+
+    void stateColours_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("browse") << int(State::Browse) << QColor();
+        QTest::newRow("edit") << int(State::Edit) << QColor(255, 255, 0);
+        QTest::newRow("insert") << int(State::Insert) << QColor(0, 255, 0);
+        QTest::newRow("delete pending") << int(State::DeletePending) << QColor(255, 0, 0);
+        QTest::newRow("search") << int(State::Search) << QColor(0, 255, 255);
+    }
+
+    void stateColours()
+    {
+        QFETCH(int, state);
+        QFETCH(QColor, colour);
+        auto d = clienti();
+        d->open();
+        QWidget window;
+        auto *edit = new controls::DbEdit(d.get(), "NOMINATIVO", &window);
+        auto *exempt = new controls::DbCheckBox("Attivo?", d.get(), "ATTIVO", &window);
+        exempt->link()->setColourExempt(true);
+        const QColor exemptBefore = exempt->palette().color(QPalette::Button);
+        switch (State(state)) {
+        case State::Edit:
+            d->edit();
+            break;
+        case State::Insert:
+            d->insert();
+            break;
+        case State::DeletePending:
+            d->deleteRow();
+            break;
+        case State::Search:
+            d->search();
+            break;
+        default:
+            break;
+        }
+        QCOMPARE(d->state(), State(state));
+        QCOMPARE(base(edit),
+                 colour.isValid() ? colour : QApplication::palette(edit).color(QPalette::Base));
+        QCOMPARE(exempt->palette().color(QPalette::Button), exemptBefore);
+    }
+
+    void numbersAndDates()
+    {
+        a->exec("INSERT INTO ARTICOLI (CODICE, DESCRIZIONE, PREZZOSCONTATO, DATAULTIMOACQUISTO) "
+                "VALUES (1, 'VITI', 1234.5, '2024-03-05')");
+        auto d = dataset("SELECT * FROM ARTICOLI FOR UPDATE", "CODICE", "DESCRIZIONE");
+        d->open();
+        QWidget window;
+        auto *price = new controls::DbEdit(d.get(), "PREZZOSCONTATO", &window);
+        auto *date = new controls::DbEdit(d.get(), "DATAULTIMOACQUISTO", &window);
+        window.show();
+        QCOMPARE(price->text(), QStringLiteral("1.234,50"));
+        QCOMPARE(date->text(), QStringLiteral("05/03/2024"));
+        d->edit();
+        price->setFocus();
+        price->selectAll();
+        QTest::keyClicks(price, "12,5");
+        QCOMPARE(d->value("PREZZOSCONTATO").toMoney(), db::Money::fromUnits(125000));
+        QTest::keyClicks(price, "x"); // not a number: the last good value stays
+        QCOMPARE(d->value("PREZZOSCONTATO").toMoney(), db::Money::fromUnits(125000));
+        date->setFocus();
+        date->selectAll();
+        QTest::keyClicks(date, "9/4/2024");
+        QCOMPARE(d->value("DATAULTIMOACQUISTO").toDate(), QDate(2024, 4, 9));
+        date->selectAll();
+        QTest::keyClick(date, Qt::Key_Delete);
+        QVERIFY(d->value("DATAULTIMOACQUISTO").isNull());
+        QVERIFY(d->post());
+        QCOMPARE(a->scalar("SELECT PREZZOSCONTATO FROM ARTICOLI").toMoney(),
+                 db::Money::fromUnits(125000));
+        QVERIFY(a->scalar("SELECT DATAULTIMOACQUISTO FROM ARTICOLI").isNull());
+    }
+
+    void checkBoxAndMemo()
+    {
+        auto d = clienti();
+        d->open();
+        QWidget window;
+        auto *check = new controls::DbCheckBox("Attivo?", d.get(), "ATTIVO", &window);
+        auto *memo = new controls::DbMemo(d.get(), "NOTE", &window);
+        auto *other = new QLineEdit(&window);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(check);
+        layout->addWidget(memo);
+        layout->addWidget(other);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(check->isChecked());
+        QCOMPARE(memo->toPlainText(), QStringLiteral("nota"));
+
+        const QPoint box(8, check->height() / 2);
+        QTest::mouseClick(check, Qt::LeftButton, {}, box); // browsing: nothing changes
+        QVERIFY(check->isChecked());
+        QCOMPARE(d->value("ATTIVO").toString(), QStringLiteral("S"));
+
+        d->edit();
+        QTest::mouseClick(check, Qt::LeftButton, {}, box);
+        QVERIFY(!check->isChecked());
+        QCOMPARE(d->value("ATTIVO").toString(), QStringLiteral("N"));
+
+        QSignalSpy exited(memo, &controls::DbMemo::exited);
+        memo->setFocus();
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(memo, " lunga");
+        QCOMPARE(d->value("NOTE").toString(), QStringLiteral("nota lunga"));
+        other->setFocus();
+        QCOMPARE(exited.size(), 1);
+        QVERIFY(d->post());
+        QCOMPARE(a->scalar("SELECT NOTE FROM CLIENTI WHERE CODICE = 1").toString(),
+                 QStringLiteral("nota lunga"));
+        QCOMPARE(a->scalar("SELECT ATTIVO FROM CLIENTI WHERE CODICE = 1").toString(),
+                 QStringLiteral("N"));
+    }
+
+    void lookupComboFollowsReopensAndWrites()
+    {
+        auto d = clienti();
+        auto lookup = comuni();
+        lookup->setKeySource(d.get(), "C_COMUNE", "CODICE");
+        d->open();
+        lookup->open();
+        QWidget window;
+        auto *combo = new controls::DbLookupCombo(lookup.get(), "DESCRIZIONE", &window);
+        combo->setDropDownColumns({{"DESCRIZIONE", 0}, {"SIGLAPROVINCIA", 50}});
+        combo->resize(240, 24);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(combo->currentText(), QStringLiteral("PARMA"));
+        QVERIFY(d->next());
+        QCOMPARE(combo->currentText(), QStringLiteral("MODENA"));
+
+        QSignalSpy dropped(combo, &controls::DbLookupCombo::droppedDown);
+        combo->showPopup(); // browsing: no list
+        QCOMPARE(dropped.size(), 0);
+
+        d->edit();
+        a->addMunicipality("ZIBELLO", "PR", "43010"); // added meanwhile elsewhere
+        combo->showPopup();
+        QCOMPARE(dropped.size(), 1);
+        QCOMPARE(combo->count(), 4);
+        QCOMPARE(combo->view()->window()->width(), combo->width());
+        combo->hidePopup();
+
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down); // the next municipality after MODENA
+        QCOMPARE(combo->currentText(), QStringLiteral("PARMA"));
+        QCOMPARE(d->value("C_COMUNE").toInt(), qint64(parma));
+        QVERIFY(d->post());
+        QCOMPARE(a->scalar("SELECT C_COMUNE FROM CLIENTI WHERE CODICE = 2").toInt(), qint64(parma));
+    }
+
+    void gridModelStaysConsistent()
+    {
+        auto d = comuni();
+        dataset::DatasetModel model(d.get());
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (const char *name : {"A1", "A2", "A3", "A4", "A5", "A6"})
+            a->addMunicipality(name, "XX", "");
+        d->setFetchBatch(2);
+        d->open(); // the tester itself fetches more as it checks
+        QCOMPARE(model.rowCount(), d->fetchedRows());
+        while (model.canFetchMore(QModelIndex()))
+            model.fetchMore(QModelIndex());
+        QCOMPARE(model.rowCount(), 9);
+        d->insert();
+        d->setValue("DESCRIZIONE", "BOLOGNA");
+        QVERIFY(d->post());
+        QCOMPARE(model.rowCount(), 10);
+        messages->setFallbackAnswer(true);
+        d->deleteRow();
+        QVERIFY(d->post());
+        QCOMPARE(model.rowCount(), 9);
+        d->toggleOrdering("DESCRIZIONE");
+        QCOMPARE(model.index(0, model.modelColumn("DESCRIZIONE")).data().toString(),
+                 QStringLiteral("PARMA"));
+        d->close();
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void gridFollowsAndOrders()
+    {
+        auto d = comuni();
+        d->open();
+        controls::DbGrid grid(d.get());
+        grid.setColumns({{"DESCRIZIONE", 0}, {"SIGLAPROVINCIA", 60}});
+        grid.setStretchColumn("DESCRIZIONE");
+        grid.resize(400, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCOMPARE(grid.rowHeight(0), 17);
+        QCOMPARE(grid.columnWidth(1), 60);
+        QCOMPARE(grid.horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+        QCOMPARE(
+            grid.model()->headerData(0, Qt::Horizontal, Qt::BackgroundRole).value<QBrush>().color(),
+            QColor(0, 255, 255));
+        QVERIFY(!grid.model()->headerData(1, Qt::Horizontal, Qt::BackgroundRole).isValid());
+
+        // a click on a row moves the dataset
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                          grid.visualRect(grid.model()->index(2, 0)).center());
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("PARMA"));
+        // not while a row is edited
+        d->edit();
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                          grid.visualRect(grid.model()->index(0, 0)).center());
+        QCOMPARE(d->currentRow(), 2);
+        QCOMPARE(grid.currentIndex().row(), 2);
+        d->cancel();
+
+        // a title click switches the ordering
+        const QPoint title(grid.horizontalHeader()->sectionViewportPosition(1) + 5, 5);
+        QTest::mouseClick(grid.horizontalHeader()->viewport(), Qt::LeftButton, {}, title);
+        QCOMPARE(d->orderingColumn(), QStringLiteral("SIGLAPROVINCIA"));
+        QTest::mouseClick(grid.horizontalHeader()->viewport(), Qt::LeftButton, {}, title);
+        QVERIFY(d->orderingDescending());
+        QCOMPARE(
+            grid.model()->headerData(1, Qt::Horizontal, Qt::BackgroundRole).value<QBrush>().color(),
+            QColor(0, 255, 255));
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("PARMA")); // same row kept
+        QCOMPARE(grid.currentIndex().row(), d->currentRow());
+    }
+
+    void gridOverManyRowsFetchesOnlyWhatItShows()
+    {
+        db::Transaction t(a->conn());
+        a->conn().executeImmediate(
+            t, "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 20000) DO BEGIN "
+               "INSERT INTO COMUNI (CODICE, DESCRIZIONE) VALUES (GEN_ID(GEN_COMUNI, 1), "
+               "'C' || :I); I = I + 1; END END");
+        t.commit();
+        auto d = comuni();
+        d->setFetchBatch(60);
+        d->open();
+        controls::DbGrid grid(d.get());
+        grid.resize(500, 600);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY2(d->fetchedRows() <= 400, qPrintable(QString::number(d->fetchedRows())));
+        QCOMPARE(d->countRows(), qint64(20003));
+    }
+
+    void gridLayoutFile()
+    {
+        auto d = clienti();
+        d->open();
+        controls::DbGrid grid(d.get());
+        const QVector<dataset::DatasetModel::GridColumn> designed{{"NOMINATIVO", 200},
+                                                                  {"TELEFONO1", 90}};
+        grid.setColumns(designed);
+        const QString path = a->folder() + "/Clienti.grd";
+
+        QVERIFY(!grid.loadColumns(path)); // missing: the designed list stays
+        QCOMPARE(grid.columns().size(), 2);
+
+        grid.setColumnWidth(1, 120);
+        QVERIFY(grid.saveColumns(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("NOMINATIVO=WIDTH=200\nTELEFONO1=WIDTH=120\n"));
+        file.close();
+
+        controls::DbGrid other(d.get());
+        other.setColumns({{"CODICE", 50}});
+        QVERIFY(other.loadColumns(path));
+        QCOMPARE(other.columns().size(), 2);
+        QCOMPARE(other.columns()[0].name, QStringLiteral("NOMINATIVO"));
+        QCOMPARE(other.columnWidth(1), 120);
+
+        const QList<QByteArray> unusable{"NOMINATIVO=LARGHEZZA=abc\n", "\xff\xfe\x00garbage",
+                                         "NON_ESISTE=WIDTH=10\n", ""};
+        for (const QByteArray &content : unusable) {
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(content);
+            file.close();
+            controls::DbGrid kept(d.get());
+            kept.setColumns(designed);
+            QVERIFY2(!kept.loadColumns(path), content.constData());
+            QCOMPARE(kept.columns()[0].name, QStringLiteral("NOMINATIVO"));
+            QCOMPARE(kept.columns().size(), 2);
+        }
+        QVERIFY(!controls::writeGridLayout(a->folder() + "/no/such/folder/x.grd", designed));
+    }
+
+    void functionKeys()
+    {
+        auto d = comuni();
+        d->open();
+        QWidget window;
+        auto *edit = new controls::DbEdit(d.get(), "DESCRIZIONE", &window);
+        controls::KeyActions keys(&window, d.get(), false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        edit->setFocus();
+        QCOMPARE(keys.edit->text(), QStringLiteral("Edita"));
+        QCOMPARE(keys.post->toolTip(), QStringLiteral("Salva le modifiche"));
+        QVERIFY(!keys.search);
+
+        QTest::keyClick(edit, Qt::Key_F2);
+        QCOMPARE(d->state(), State::Edit);
+        QTest::keyClick(edit, Qt::Key_F6);
+        QCOMPARE(d->state(), State::Browse);
+        QTest::keyClick(edit, Qt::Key_F3);
+        QCOMPARE(d->state(), State::Insert);
+        QTest::keyClicks(edit, "carpi");
+        QTest::keyClick(edit, Qt::Key_F5);
+        QCOMPARE(d->state(), State::Browse);
+        QCOMPARE(a->scalar("SELECT COUNT(*) FROM COMUNI WHERE DESCRIZIONE = 'CARPI'").toInt(),
+                 qint64(1));
+        QTest::keyClick(edit, Qt::Key_F4);
+        QCOMPARE(d->state(), State::DeletePending);
+        QTest::keyClick(edit, Qt::Key_F6);
+        QTest::keyClick(edit, Qt::Key_F8); // no search in this window
+        QTest::keyClick(edit, Qt::Key_F7);
+        QCOMPARE(d->state(), State::Browse);
+
+        QWidget lines;
+        auto linesData = clienti();
+        linesData->open();
+        controls::KeyActions shifted(&lines, linesData.get(), true, Qt::ShiftModifier);
+        QCOMPARE(shifted.edit->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F2));
+        QCOMPARE(shifted.search->toolTip(), QStringLiteral("Ricerca nell'archivio"));
+    }
+
+    void recordBarFollowsTheState()
+    {
+        auto d = comuni();
+        d->open();
+        controls::RecordBar bar(d.get(), controls::RecordBar::Navigation |
+                                             controls::RecordBar::Update |
+                                             controls::RecordBar::Search);
+        QVERIFY(bar.edit->isEnabled());
+        QVERIFY(!bar.post->isEnabled());
+        QVERIFY(!bar.first->isEnabled()); // already on the first row
+        QVERIFY(!bar.refresh);
+        bar.edit->trigger();
+        QCOMPARE(d->state(), State::Edit);
+        QVERIFY(!bar.edit->isEnabled());
+        QVERIFY(!bar.next->isEnabled());
+        QVERIFY(bar.post->isEnabled());
+        bar.cancel->trigger();
+        bar.count->trigger();
+        QCOMPARE(messages->texts(), QStringList{"Numero di record: 3"});
+        bar.last->trigger();
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("PARMA"));
+    }
+
+    void incrementalSearchBox()
+    {
+        auto d = comuni();
+        d->open();
+        controls::IncrementalSearchBox box(d.get());
+        box.show();
+        QTest::keyClicks(&box, "mo");
+        QCOMPARE(box.text(), QStringLiteral("MO"));
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("MODENA"));
+        QTest::keyClicks(&box, "x"); // no match: stays
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("MODENA"));
+    }
+
+private:
+    struct DbEditHolder {
+        QWidget widget;
+    };
+};
+
+QTEST_MAIN(TestControls)
+#include "test_controls.moc"
