@@ -271,7 +271,7 @@ void Dataset::followKeySource()
         for (int r = 0;; ++r) {
             if (r >= m_rows.size() && (allFetched() || fetchMore(m_batch) == 0))
                 break;
-            if (m_rows[r][index] == wanted || m_rows[r][index].toString() == wanted.toString()) {
+            if (rowAt(r)[index] == wanted || rowAt(r)[index].toString() == wanted.toString()) {
                 row = r;
                 break;
             }
@@ -297,7 +297,7 @@ void Dataset::writeKeyToSource()
     if (index < 0)
         return;
     m_following = true; // the source's change must not move us again
-    m_keySource->setValue(m_keySourceColumn, m_rows[m_current][index]);
+    m_keySource->setValue(m_keySourceColumn, rowAt(m_current)[index]);
     m_following = false;
 }
 
@@ -314,7 +314,7 @@ void Dataset::setOrdering(int item)
     m_ordering = item;
     if (!isOpen() || m_state != State::Browse)
         return;
-    const QVector<db::Value> key = m_current >= 0 ? keyOf(m_rows[m_current]) : QVector<db::Value>();
+    const QVector<db::Value> key = m_current >= 0 ? keyOf(rowAt(m_current)) : QVector<db::Value>();
     clearRows();
     m_current = NotFound;
     startCursor();
@@ -338,18 +338,14 @@ void Dataset::toggleOrdering(const QString &column)
 
 QString Dataset::orderingSql() const
 {
-    QStringList parts;
+    // The ordering item alone, so that the server can walk an index on its column and give the
+    // first rows at once however big the table is.
     const int index = qAbs(m_ordering) - 1;
     if (index >= 0 && index < m_orderingItems.size()) {
         const OrderingItem &o = m_orderingItems[index];
-        parts.append(m_ordering > 0 ? o.ascending : o.descending);
-    } else if (!m_parts.orderBy.isEmpty()) {
-        parts.append(m_parts.orderBy);
+        return m_ordering > 0 ? o.ascending : o.descending;
     }
-    // the key makes the order total, so positions and incremental search are stable
-    for (const QString &k : m_keys)
-        parts.append(m_parts.qualified(k));
-    return parts.join(QStringLiteral(", "));
+    return m_parts.orderBy;
 }
 
 void Dataset::describe()
@@ -486,11 +482,12 @@ BoundStatement Dataset::boundStatement() const
     return b;
 }
 
-void Dataset::startCursor()
+void Dataset::startCursor(int offset)
 {
     const BoundStatement b = boundStatement();
     m_read.ensureStarted();
-    m_cursor = std::make_unique<db::Statement>(m_connection, m_read, b.sql);
+    const QString sql = offset > 0 ? b.sql + QStringLiteral("\nOFFSET %1 ROWS").arg(offset) : b.sql;
+    m_cursor = std::make_unique<db::Statement>(m_connection, m_read, sql);
     bind(*m_cursor, b.parameters);
     m_cursor->execute();
 }
@@ -531,7 +528,7 @@ void Dataset::refresh()
 {
     if (m_state != State::Browse)
         return;
-    const QVector<db::Value> key = m_current >= 0 ? keyOf(m_rows[m_current]) : QVector<db::Value>();
+    const QVector<db::Value> key = m_current >= 0 ? keyOf(rowAt(m_current)) : QVector<db::Value>();
     const int previous = m_current;
     clearRows();
     m_current = NotFound;
@@ -595,8 +592,7 @@ bool Dataset::moveTo(int row)
 {
     if (m_state != State::Browse || row < 0)
         return false;
-    while (row >= m_rows.size() && !allFetched())
-        fetchMore(m_batch);
+    jumpTo(row);
     if (row >= m_rows.size())
         return false;
     if (row != m_current) {
@@ -614,8 +610,66 @@ bool Dataset::first()
 
 bool Dataset::last()
 {
+    if (!allFetched())
+        jumpTo(int(countRows()) - 1);
     fetchAll();
     return moveTo(m_rows.size() - 1);
+}
+
+const QVector<db::Value> &Dataset::rowAt(int row) const
+{
+    if (m_rows[row].isEmpty()) {
+        loadPage(row);
+        if (m_rows[row].isEmpty()) // the rows changed meanwhile: an empty row stands in
+            m_rows[row] = QVector<db::Value>(m_columns.size());
+    }
+    return m_rows[row];
+}
+
+void Dataset::loadPage(int row) const
+{
+    constexpr int PageSize = 50;
+    const int start = row - row % PageSize;
+    const BoundStatement b = boundStatement();
+    m_read.ensureStarted();
+    db::Statement page(
+        m_connection, m_read,
+        b.sql +
+            QStringLiteral("\nOFFSET %1 ROWS FETCH NEXT %2 ROWS ONLY").arg(start).arg(PageSize));
+    bind(page, b.parameters);
+    page.execute();
+    for (int r = start; r < start + PageSize && r < m_rows.size() && page.fetch(); ++r)
+        if (m_rows[r].isEmpty())
+            m_rows[r] = page.row();
+}
+
+void Dataset::jumpTo(int row)
+{
+    if (row < m_rows.size() || allFetched())
+        return;
+    if (row - m_rows.size() < 4 * m_batch) {
+        while (row >= m_rows.size() && !allFetched())
+            fetchMore(m_batch);
+        return;
+    }
+    // reopen the cursor at the wanted row; the rows in between are read only if shown
+    const int first = m_rows.size();
+    startCursor(row);
+    QVector<QVector<db::Value>> arrived;
+    while (arrived.size() < m_batch && m_cursor->fetch())
+        arrived.append(m_cursor->row());
+    if (arrived.isEmpty()) {
+        startCursor(first); // fewer rows than counted: carry on where we were
+        return;
+    }
+    if (arrived.size() < m_batch)
+        m_cursor.reset();
+    if (!m_resetting)
+        emit rowsAboutToBeFetched(first, row + arrived.size() - 1);
+    m_rows.resize(row);
+    m_rows += arrived;
+    if (!m_resetting)
+        emit rowsFetched(first, m_rows.size() - 1);
 }
 
 bool Dataset::next()
@@ -634,7 +688,7 @@ bool Dataset::locate(const QString &column, const db::Value &value)
     for (int row = 0;; ++row) {
         if (row >= m_rows.size() && (allFetched() || fetchMore(m_batch) == 0))
             return false;
-        if (m_rows[row][index] == value)
+        if (rowAt(row)[index] == value)
             return moveTo(row);
     }
 }
@@ -645,48 +699,47 @@ bool Dataset::locateIncremental(const QString &prefix)
     if (index < 0 || prefix.isEmpty() || m_state != State::Browse)
         return false;
     auto matches = [&](int row) {
-        return db::startsWithText(m_rows[row][index].toString(), prefix);
+        return db::startsWithText(rowAt(row)[index].toString(), prefix);
     };
-    for (int row = 0; row < m_rows.size(); ++row)
+
+    // among the rows read so far without a gap, the first match is the first of all
+    for (int row = 0; row < m_rows.size() && !m_rows[row].isEmpty(); ++row)
         if (matches(row))
             return moveTo(row);
-    if (allFetched())
-        return false;
 
     const Column &c = m_columns[index];
     if (c.isOwn() && c.isText() && !orderingDescending()) {
-        // The server says how many rows sort before the prefix; only those are fetched.
+        // The server counts the rows that sort before the prefix: the first match, if any, is
+        // the next one, and only the rows around it are read.
         BoundStatement b;
         b.parameters = allParameters();
         QStringList where = conditions(&b.parameters);
         const QString target = m_parts.qualified(c.tableColumn);
-        where.append(QStringLiteral("%1 IS NULL OR UPPER(%1) < :INCREMENTAL").arg(target));
+        // a column kept in capitals sorts like its capitals, and its index serves the count
+        const QString compared = c.upperCase ? target : QStringLiteral("UPPER(%1)").arg(target);
+        where.append(QStringLiteral("%1 IS NULL OR %2 < :INCREMENTAL").arg(target, compared));
         b.parameters.insert(QStringLiteral("INCREMENTAL"), asciiUpper(prefix));
+        SqlParts unordered = m_parts;
+        unordered.orderBy.clear();
         db::Statement count(m_connection, m_read,
                             QStringLiteral("SELECT COUNT(*) FROM (") +
-                                m_parts.compose(where, QString()) + QLatin1Char(')'));
+                                unordered.compose(where, QString()) + QLatin1Char(')'));
         bind(count, b.parameters);
         count.execute();
         count.fetch();
-        const qint64 before = count.value(0).toInt();
-        while (m_rows.size() <= before && !allFetched())
-            fetchMore(int(qMin<qint64>(qMax<qint64>(before + 1 - m_rows.size(), m_batch), 100000)));
-        for (int row = int(qMin<qint64>(before, m_rows.size())); row < m_rows.size(); ++row) {
-            if (matches(row))
-                return moveTo(row);
-            if (row > before + 1)
-                break;
-        }
+        const int before = int(count.value(0).toInt());
+        count.close();
+        jumpTo(before);
+        if (before < m_rows.size() && matches(before))
+            return moveTo(before);
         return false;
     }
-    while (!allFetched()) {
-        const int from = m_rows.size();
-        fetchMore(m_batch);
-        for (int row = from; row < m_rows.size(); ++row)
-            if (matches(row))
-                return moveTo(row);
+    for (int row = 0;; ++row) {
+        if (row >= m_rows.size() && (allFetched() || fetchMore(m_batch) == 0))
+            return false;
+        if (matches(row))
+            return moveTo(row);
     }
-    return false;
 }
 
 db::Value Dataset::value(int column) const
@@ -702,7 +755,7 @@ db::Value Dataset::value(int column) const
     case State::Insert:
         return m_buffer[column];
     default:
-        return m_current >= 0 ? m_rows[m_current][column] : db::Value();
+        return m_current >= 0 ? rowAt(m_current)[column] : db::Value();
     }
 }
 
@@ -750,7 +803,7 @@ bool Dataset::isModified() const
 {
     if (m_state == State::Insert)
         return true;
-    return m_state == State::Edit && m_current >= 0 && m_buffer != m_rows[m_current];
+    return m_state == State::Edit && m_current >= 0 && m_buffer != rowAt(m_current);
 }
 
 void Dataset::setState(State state)
@@ -765,7 +818,7 @@ void Dataset::edit()
 {
     if (m_state != State::Browse || m_current < 0 || m_readOnly)
         return;
-    m_buffer = m_rows[m_current];
+    m_buffer = rowAt(m_current);
     setState(State::Edit);
 }
 
@@ -941,7 +994,7 @@ bool Dataset::moveToKey(const QVector<db::Value> &key)
     for (int row = 0;; ++row) {
         if (row >= m_rows.size() && (allFetched() || fetchMore(m_batch) == 0))
             return false;
-        if (keyOf(m_rows[row]) == key) {
+        if (keyOf(rowAt(row)) == key) {
             m_current = row;
             return true;
         }
@@ -979,7 +1032,7 @@ bool Dataset::writeRow()
             continue;
         if (inserting && m_buffer[i].isNull())
             continue; // the database's own default applies
-        if (!inserting && m_buffer[i] == m_rows[m_current][i])
+        if (!inserting && m_buffer[i] == rowAt(m_current)[i])
             continue;
         const QString p = columnParameter(++n);
         parameters.insert(p, m_buffer[i]);
@@ -996,7 +1049,7 @@ bool Dataset::writeRow()
         if (assignments.isEmpty())
             return true;
         QStringList where;
-        const QVector<db::Value> key = keyOf(m_rows[m_current]);
+        const QVector<db::Value> key = keyOf(rowAt(m_current));
         for (int k = 0; k < m_keys.size(); ++k) {
             where.append(quoted(m_keys[k]) + QStringLiteral(" = :") + keyParameter(k));
             parameters.insert(keyParameter(k), key[k]);
@@ -1037,7 +1090,7 @@ bool Dataset::deleteCurrent()
 {
     QStringList where;
     QMap<QString, db::Value> parameters;
-    const QVector<db::Value> key = keyOf(m_rows[m_current]);
+    const QVector<db::Value> key = keyOf(rowAt(m_current));
     for (int k = 0; k < m_keys.size(); ++k) {
         where.append(quoted(m_keys[k]) + QStringLiteral(" = :") + keyParameter(k));
         parameters.insert(keyParameter(k), key[k]);

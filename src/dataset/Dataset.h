@@ -134,7 +134,8 @@ public:
     void fetchAll();
     int currentRow() const { return m_current; }
     bool isEmpty() const { return m_rows.isEmpty(); }
-    const db::Value &rowValue(int row, int column) const { return m_rows[row][column]; }
+    // A row's value; rows skipped over by a jump are read from the server when first asked for.
+    const db::Value &rowValue(int row, int column) const { return rowAt(row)[column]; }
 
     bool first();
     bool last();
@@ -203,7 +204,12 @@ signals:
 
 private:
     void describe();
-    void startCursor();
+    void startCursor(int offset = 0);
+    const QVector<db::Value> &rowAt(int row) const;
+    void loadPage(int row) const;
+    // Makes every position up to `row` known: near rows are fetched, far ones are jumped to and
+    // the rows in between left to be read when they are shown.
+    void jumpTo(int row);
     QStringList conditions(QMap<QString, db::Value> *parameters) const;
     QString orderingSql() const;
     void bind(db::Statement &statement, const QMap<QString, db::Value> &parameters) const;
@@ -231,7 +237,7 @@ private:
 
     db::Attachment &m_connection;
     db::Transaction &m_write;
-    db::Transaction m_read;
+    mutable db::Transaction m_read;
     std::unique_ptr<db::Statement> m_cursor;
 
     QString m_sql;
@@ -266,7 +272,7 @@ private:
     int m_ordering = 0;
 
     QVector<Column> m_columns;
-    QVector<QVector<db::Value>> m_rows;
+    mutable QVector<QVector<db::Value>> m_rows; // an empty row is a place not read yet
     int m_current = -1;
     State m_state = State::Inactive;
     QVector<db::Value> m_buffer; // the row being edited or inserted
