@@ -1,6 +1,7 @@
 // Data-aware controls on real datasets, offscreen.
 #include "ArchiveFixture.h"
 #include "DbCheckBox.h"
+#include "DbDateEdit.h"
 #include "DbEdit.h"
 #include "DbGrid.h"
 #include "DbLookupCombo.h"
@@ -16,6 +17,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -202,6 +204,27 @@ private slots:
         QCOMPARE(a->scalar("SELECT PREZZOSCONTATO FROM ARTICOLI").toMoney(),
                  db::Money::fromUnits(125000));
         QVERIFY(a->scalar("SELECT DATAULTIMOACQUISTO FROM ARTICOLI").isNull());
+    }
+
+    void dateEditCalendar()
+    {
+        a->exec("INSERT INTO ARTICOLI (CODICE, DESCRIZIONE, DATAULTIMOACQUISTO) VALUES (1, 'VITI', "
+                "'2024-03-05')");
+        auto d = dataset("SELECT * FROM ARTICOLI FOR UPDATE", "CODICE", "DESCRIZIONE");
+        d->open();
+        QWidget window;
+        auto *date = new controls::DbDateEdit(d.get(), "DATAULTIMOACQUISTO", &window);
+        window.show();
+        date->showCalendar(); // browsing: no calendar
+        QVERIFY(!date->calendar()->isVisible());
+        d->edit();
+        date->showCalendar();
+        QVERIFY(date->calendar()->isVisible());
+        QCOMPARE(date->calendar()->selectedDate(), QDate(2024, 3, 5));
+        emit date->calendar()->activated(QDate(2025, 12, 24));
+        QVERIFY(!date->calendar()->isVisible());
+        QCOMPARE(date->text(), QStringLiteral("24/12/2025"));
+        QCOMPARE(d->value("DATAULTIMOACQUISTO").toDate(), QDate(2025, 12, 24));
     }
 
     void checkBoxAndMemo()
