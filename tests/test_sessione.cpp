@@ -84,10 +84,10 @@ private slots:
         QVERIFY(w->connesso());
         QVERIFY(m_messages->shown().isEmpty());
         QCOMPARE(w->windowTitle(), QStringLiteral("Carnovelta - Gestione Ordini v1,03"));
-        QCOMPARE(w->Anni().anno(), std::optional<int>(2024));
+        QCOMPARE(w->annoCorrente(), std::optional<int>(2024));
         QCOMPARE(w->testoStato(), QStringLiteral("Esercizio : 2024"));
         // the initialisation routine ran: defaults row and current year exist
-        QCOMPARE(w->Anni().count(), m_thisYear == 2024 || m_thisYear == 2025 ? 2 : 3);
+        QCOMPARE(w->Anni().fetchedRows(), m_thisYear == 2024 || m_thisYear == 2025 ? 2 : 3);
         QVERIFY(w->barraAiutoVisibile());
     }
 
@@ -97,7 +97,7 @@ private slots:
         prepare({"INSERT INTO ANNI (ANNO) VALUES (2020)"});
         auto w = start();
         QVERIFY(m_messages->shown().isEmpty());
-        QCOMPARE(w->Anni().anno(), std::optional<int>(m_thisYear)); // the most recent year
+        QCOMPARE(w->annoCorrente(), std::optional<int>(m_thisYear)); // the most recent year
         QCOMPARE(w->annoRicordato(), 1999);
         w->close();
         QCOMPARE(iniValue("GENERALI/ANNO"), QStringLiteral("1999"));
@@ -160,7 +160,7 @@ private slots:
         QCOMPARE(m_messages->shown().first().icon, services::MessageIcon::Error);
         QCOMPARE(w->testoStato(), QStringLiteral("Esercizio :"));
         QVERIFY(w->barraAiutoVisibile());
-        QVERIFY(!w->Anni().anno());
+        QVERIFY(!w->annoCorrente());
 
         w->ApriArchivio(); // as an archive window does when it opens
         QCOMPARE(m_messages->count(connectionFailed), 2);
@@ -189,7 +189,7 @@ private slots:
         prepare({"CREATE OR ALTER PROCEDURE INIZIALIZZA_DB AS BEGIN END"});
         auto w = start();
         QVERIFY(w->connesso());
-        QVERIFY(!w->Anni().anno());
+        QVERIFY(!w->annoCorrente());
         QCOMPARE(w->testoStato(), QStringLiteral("Esercizio :"));
     }
 
@@ -208,8 +208,8 @@ private slots:
         QVERIFY(w->connesso());
         QVERIFY(!w->barraAiutoVisibile());
         // the routine ran again and put the calendar year back
-        QCOMPARE(w->Anni().count(), m_thisYear == 2024 ? 1 : 2);
-        QCOMPARE(w->Anni().anno(), std::optional<int>(2024));
+        QCOMPARE(w->Anni().fetchedRows(), m_thisYear == 2024 ? 1 : 2);
+        QCOMPARE(w->annoCorrente(), std::optional<int>(2024));
     }
 
     void doubleClickCollapsesAndRestoresTheHelpBar()

@@ -116,7 +116,7 @@ private slots:
             QVERIFY2(w.connesso(), qPrintable(messages.texts().join('\n')));
             QCOMPARE(w.configurazione().server, QStringLiteral("127.0.0.1"));
             const int thisYear = QDate::currentDate().year();
-            QCOMPARE(w.Anni().anno(), std::optional<int>(thisYear));
+            QCOMPARE(w.annoCorrente(), std::optional<int>(thisYear));
             QCOMPARE(w.testoStato(), QStringLiteral("Esercizio : %1").arg(thisYear));
             w.close();
         }

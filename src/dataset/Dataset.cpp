@@ -942,6 +942,7 @@ bool Dataset::post()
         if (!deleteCurrent())
             return false;
         setState(State::Browse);
+        emit afterPost();
         emit afterScroll();
         return true;
     case State::Search: {

@@ -1,18 +1,46 @@
 #include "TfrmMaster.h"
 
+#include "AreaDiLavoro.h"
+#include "Banner.h"
 #include "CartellaProgramma.h"
 #include "DbError.h"
+#include "DesktopService.h"
+#include "Icone.h"
 #include "MessageService.h"
+#include "Navigatore.h"
 #include "Statement.h"
+#include "TfrmAbout.h"
+#include "TfrmCategorie.h"
+#include "TfrmComuni.h"
+#include "TfrmEsercizi.h"
+#include "TfrmOpzioni.h"
+#include "TfrmSelezioneAnno.h"
+#include "TfrmUnitaMisura.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
+
+const QString TfrmMaster::MessaggioConnessioneFallita =
+    QStringLiteral("Impossibile connettersi all'archivio del programma!!!");
+const QString TfrmMaster::MessaggioChiudereFinestre = QStringLiteral("Chiudere tutte le finestre attive");
+const QString TfrmMaster::MessaggioNonDisponibile =
+    QStringLiteral("Questa funzione non è ancora disponibile in questa versione del programma.");
+
+namespace {
+QString senzaAcceleratori(QString testo)
+{
+    return testo.remove(QLatin1Char('&'));
+}
+} // namespace
 
 TfrmMaster::TfrmMaster(QWidget *parent) : QMainWindow(parent), m_tran(m_conn)
 {
@@ -21,6 +49,19 @@ TfrmMaster::TfrmMaster(QWidget *parent) : QMainWindow(parent), m_tran(m_conn)
     if (const QScreen *schermo = QGuiApplication::primaryScreen())
         setGeometry(schermo->availableGeometry());
 
+    m_anni = new dataset::Dataset(m_conn, m_tran, this);
+    m_anni->setObjectName(QStringLiteral("Anni"));
+    m_anni->setSql(QStringLiteral("SELECT *\nFROM ANNI"));
+    m_anni->setKeyLinks({QStringLiteral("ANNI.ANNO")});
+    m_anni->setOrderingItems({QStringLiteral("ANNO=ANNO;ANNO DESC"),
+                              QStringLiteral("INCREMENTALEORDINI=INCREMENTALEORDINI;INCREMENTALEORDINI DESC"),
+                              QStringLiteral("NOTEBREVI=NOTEBREVI;NOTEBREVI DESC")});
+    m_anni->setOrdering(1);
+    m_anni->setReadOnly(true);
+    m_anni->setLabels({{QStringLiteral("ANNO"), QStringLiteral("Anno")},
+                       {QStringLiteral("INCREMENTALEORDINI"), QStringLiteral("Incrementale Ordini")}});
+    connect(m_anni, &dataset::Dataset::afterScroll, this, &TfrmMaster::AnniAfterScroll);
+
     auto *centro = new QWidget(this);
     auto *colonna = new QVBoxLayout(centro);
     colonna->setContentsMargins(0, 0, 0, 0);
@@ -28,19 +69,25 @@ TfrmMaster::TfrmMaster(QWidget *parent) : QMainWindow(parent), m_tran(m_conn)
 
     m_pnlAbout = new QLabel(centro);
     m_pnlAbout->setObjectName(QStringLiteral("pnlAbout"));
-    m_pnlAbout->setFixedHeight(41);
-    m_pnlAbout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_pnlAbout->setAutoFillBackground(true);
+    m_pnlAbout->setFixedHeight(AltezzaTitolo);
     QFont fontTitolo(QStringLiteral("Arial"));
     fontTitolo.setBold(true);
     fontTitolo.setPixelSize(13);
     m_pnlAbout->setFont(fontTitolo);
-    m_pnlAbout->setStyleSheet(QStringLiteral("background: rgb(210, 210, 210); padding-left: 8px;"));
+    m_pnlAbout->setStyleSheet(QStringLiteral("QLabel#pnlAbout { background: rgb(210, 210, 210); padding-left: 8px; }"));
+    m_banner = new Banner(QStringLiteral("Carnovelta - Gestione Ordini  *  clienti, articoli, ordini e stampe"),
+                          m_pnlAbout);
+    m_pnlAbout->installEventFilter(this);
     colonna->addWidget(m_pnlAbout);
 
-    auto *area = new QMdiArea(centro);
-    area->setObjectName(QStringLiteral("workspace"));
-    colonna->addWidget(area, 1);
+    auto *riga = new QHBoxLayout;
+    riga->setSpacing(0);
+    m_navigatore = new Navigatore(centro);
+    riga->addWidget(m_navigatore);
+    m_area = new AreaDiLavoro(centro);
+    riga->addWidget(m_area, 1);
+    colonna->addLayout(riga, 1);
+    connect(m_area, &QMdiArea::subWindowActivated, this, &TfrmMaster::attivazione);
 
     m_pnlHelp = new QLabel(centro);
     m_pnlHelp->setObjectName(QStringLiteral("pnlHelp"));
@@ -61,15 +108,286 @@ TfrmMaster::TfrmMaster(QWidget *parent) : QMainWindow(parent), m_tran(m_conn)
     statusBar()->addWidget(m_pannelloStato);
     statusBar()->installEventFilter(this);
 
-    connect(&m_anni, &Anni::afterScroll, this, &TfrmMaster::AnniAfterScroll);
+    creaMenu();
+    creaNavigatore();
+    m_selezioneAnno = new TfrmSelezioneAnno(m_anni, this);
 }
 
 TfrmMaster::~TfrmMaster()
 {
+    for (QWidget *f : finestreAperte())
+        delete f->parentWidget(); // windows go before the connection they use
     try {
         Disconnetti();
     } catch (const db::DbError &) {
     }
+}
+
+void TfrmMaster::creaMenu()
+{
+    struct Voce
+    {
+        const char *nome;
+        const char *caption;
+        bool separatoreDopo;
+        bool visibile;
+    };
+    auto menu = [this](const char *nome, const QString &titolo, std::initializer_list<Voce> voci) {
+        QMenu *m = menuBar()->addMenu(titolo);
+        m->setObjectName(QString::fromLatin1(nome));
+        for (const Voce &v : voci) {
+            QAction *a = m->addAction(Icone::comando(QString::fromUtf8(v.caption)), QString::fromUtf8(v.caption));
+            a->setObjectName(QString::fromLatin1(v.nome));
+            a->setVisible(v.visibile);
+            connect(a, &QAction::triggered, this, [this, a] { mnuComuniClick(a); });
+            if (v.separatoreDopo)
+                m->addSeparator();
+        }
+        return m;
+    };
+    menu("Archivi1", QStringLiteral("&Archivi"),
+         {{"mnuEsercizi", "Esercizi", true, true},
+          {"mnuComuni", "Comuni", false, true},
+          {"mnuClienti", "Clienti", false, true},
+          {"mnuFornitori", "Fornitori", false, true},
+          {"mnuCategorie", "Categorie", false, true},
+          {"mnuUnita", "Unità misura", true, true},
+          {"mnuArticoli", "Articoli", true, true},
+          {"mnuAssegnaFoto", "Assegna foto", false, true}});
+    menu("mnuFunzioni", QStringLiteral("&Funzioni"),
+         {{"mnuOrdini", "Ordini", true, true}, {"mnuStatisticheArticoli", "Statistiche", false, false}});
+    menu("Strumenti1", QStringLiteral("&Strumenti"),
+         {{"mnuSelezioneAnno", "Selez. Esercizio", false, true},
+          {"mnuOpzioni", "Opzioni", true, true},
+          {"mnuCreaCopia", "Crea copia sicurezza", false, true},
+          {"mnuRipristinaCopia", "Ripristina copia sicurezza", false, true}});
+    m_menuFinestre = menu("Finestre1", QStringLiteral("F&inestre"),
+                          {{"mnuSistemaFinestre", "Sistema", false, true},
+                           {"mnuIncascataFinestre", "In cascata", false, true},
+                           {"mnuSistemaIconeFinestre", "Sistema Icone", false, true},
+                           {"mnuChiudiTutteFinestre", "Chiudi Tutte", true, true},
+                           {"mnuMinimizzaFinestre", "Minimizza tutte", false, true}});
+    connect(m_menuFinestre, &QMenu::aboutToShow, this, &TfrmMaster::aggiornaMenuFinestre);
+    menu("N1", QStringLiteral("&?"), {{"mnuHelp", "Help", true, true}, {"mnuAbout", "Informazioni", false, true}});
+}
+
+void TfrmMaster::creaNavigatore()
+{
+    m_navigatore->aggiungiGruppo(QStringLiteral("Archivi"));
+    m_navigatore->aggiungiVoce(QStringLiteral("Comuni"), false);
+    for (const char *voce : {"Clienti", "Fornitori", "Categorie", "Unità misura", "Articoli", "Assegna foto"})
+        m_navigatore->aggiungiVoce(QString::fromUtf8(voce));
+    m_navigatore->aggiungiGruppo(QStringLiteral("Funzioni"));
+    m_navigatore->aggiungiVoce(QStringLiteral("Ordini"));
+    m_navigatore->aggiungiVoce(QStringLiteral("Statistiche"), false);
+    m_navigatore->aggiungiGruppo(QStringLiteral("Strumenti"));
+    m_navigatore->aggiungiVoce(QStringLiteral("Selez. Esercizio"));
+    m_navigatore->aggiungiVoce(QStringLiteral("Opzioni"));
+    m_navigatore->setCurrentIndex(0);
+    connect(m_navigatore, &Navigatore::itemClicked, this, &TfrmMaster::OutlookItemClick);
+}
+
+QAction *TfrmMaster::voceMenu(const QString &nome) const
+{
+    return findChild<QAction *>(nome);
+}
+
+void TfrmMaster::OutlookItemClick(const QString &gruppo, const QString &voce)
+{
+    for (QAction *principale : menuBar()->actions()) {
+        QMenu *menu = principale->menu();
+        if (!menu || senzaAcceleratori(menu->title()).compare(gruppo, Qt::CaseInsensitive) != 0)
+            continue;
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            if (QMenu *sotto = a->menu()) {
+                for (QAction *s : sotto->actions())
+                    if (senzaAcceleratori(s->text()) == voce) {
+                        s->trigger();
+                        return;
+                    }
+            } else if (senzaAcceleratori(a->text()) == voce) {
+                a->trigger();
+                return;
+            }
+        }
+        return;
+    }
+}
+
+void TfrmMaster::mnuComuniClick(QAction *voce)
+{
+    if (m_comandoInCorso || m_ripristinoInCorso)
+        return;
+    m_comandoInCorso = true;
+    const QString nome = voce->objectName();
+    try {
+        if (nome == QLatin1String("mnuEsercizi"))
+            apriFinestra(nome, [this] { return new TfrmEsercizi(*this); }, false);
+        else if (nome == QLatin1String("mnuComuni"))
+            apriFinestra(nome, [this] { return new TfrmComuni(*this); }, false);
+        else if (nome == QLatin1String("mnuCategorie"))
+            apriFinestra(nome, [this] { return new TfrmCategorie(*this); }, false);
+        else if (nome == QLatin1String("mnuUnita"))
+            apriFinestra(nome, [this] { return new TfrmUnitaMisura(*this); }, false);
+        else if (nome == QLatin1String("mnuSelezioneAnno")) {
+            if (!avvisaSeFinestreAperte())
+                m_selezioneAnno->exec();
+            if (const std::optional<int> anno = annoCorrente())
+                m_config.annoRicordato = *anno;
+        } else if (nome == QLatin1String("mnuOpzioni")) {
+            if (!avvisaSeFinestreAperte()) {
+                TfrmOpzioni opzioni(*this, this);
+                opzioni.exec();
+            }
+            applicaBarraAiuto();
+        } else if (nome == QLatin1String("mnuCreaCopia") || nome == QLatin1String("mnuRipristinaCopia")) {
+            if (!avvisaSeFinestreAperte())
+                services::MessageService::current().information(MessaggioNonDisponibile);
+        } else if (nome == QLatin1String("mnuSistemaFinestre"))
+            sistemaOrizzontale();
+        else if (nome == QLatin1String("mnuIncascataFinestre"))
+            m_area->cascadeSubWindows();
+        else if (nome == QLatin1String("mnuSistemaIconeFinestre"))
+            sistemaIcone();
+        else if (nome == QLatin1String("mnuChiudiTutteFinestre"))
+            chiudiTutte();
+        else if (nome == QLatin1String("mnuMinimizzaFinestre")) {
+            const QList<QMdiSubWindow *> finestre = m_area->subWindowList(QMdiArea::CreationOrder);
+            for (int i = finestre.size() - 1; i >= 0; --i)
+                finestre[i]->showMinimized();
+        } else if (nome == QLatin1String("mnuHelp"))
+            services::DesktopService::current().openFile(CartellaProgramma::percorso(QStringLiteral("Carnovelta.html")));
+        else if (nome == QLatin1String("mnuAbout")) {
+            if (!m_about) {
+                m_about = new TfrmAbout;
+                m_about->show();
+            }
+        } else
+            services::MessageService::current().information(MessaggioNonDisponibile);
+    } catch (const db::DbError &errore) {
+        services::MessageService::current().error(errore.message());
+    }
+    m_comandoInCorso = false;
+}
+
+bool TfrmMaster::avvisaSeFinestreAperte()
+{
+    if (finestreAperte().isEmpty())
+        return false;
+    services::MessageService::current().warning(MessaggioChiudereFinestre);
+    return true;
+}
+
+QList<QWidget *> TfrmMaster::finestreAperte() const
+{
+    QList<QWidget *> finestre;
+    for (QMdiSubWindow *s : m_area->subWindowList(QMdiArea::CreationOrder))
+        if (s->widget())
+            finestre.append(s->widget());
+    return finestre;
+}
+
+void TfrmMaster::apriFinestra(const QString &nome, std::function<QWidget *()> crea, bool massimizzata)
+{
+    QPointer<QMdiSubWindow> &riferimento = m_riferimenti[nome];
+    if (!riferimento) {
+        QWidget *finestra = crea();
+        riferimento = m_area->addSubWindow(finestra);
+        riferimento->setAttribute(Qt::WA_DeleteOnClose);
+        riferimento->setWindowIcon(voceMenu(nome) ? voceMenu(nome)->icon() : QIcon());
+        connect(riferimento, &QObject::destroyed, this, [this] {
+            // the window just closed cleared the panels: the one now active writes them again
+            QTimer::singleShot(0, this, [this] { attivazione(m_area->activeSubWindow()); });
+        });
+    }
+    riferimento->show();
+    m_area->setActiveSubWindow(riferimento);
+    if (massimizzata)
+        riferimento->showMaximized();
+}
+
+void TfrmMaster::attivazione(QMdiSubWindow *finestra)
+{
+    if (!finestra)
+        return;
+    if (auto *archivio = qobject_cast<TfrmArchivio *>(finestra->widget()))
+        archivio->FormActivate();
+}
+
+void TfrmMaster::sistemaOrizzontale()
+{
+    QList<QMdiSubWindow *> finestre;
+    for (QMdiSubWindow *s : m_area->subWindowList(QMdiArea::CreationOrder))
+        if (!s->isMinimized())
+            finestre.append(s);
+    if (finestre.isEmpty())
+        return;
+    const QRect area = m_area->viewport()->rect();
+    const int altezza = area.height() / finestre.size();
+    for (int i = 0; i < finestre.size(); ++i) {
+        finestre[i]->showNormal();
+        finestre[i]->setGeometry(0, i * altezza, area.width(), altezza);
+    }
+}
+
+void TfrmMaster::sistemaIcone()
+{
+    int x = 0;
+    const int y = m_area->viewport()->height();
+    for (QMdiSubWindow *s : m_area->subWindowList(QMdiArea::CreationOrder)) {
+        if (!s->isMinimized())
+            continue;
+        s->move(x, y - s->height());
+        x += s->width();
+    }
+}
+
+void TfrmMaster::chiudiTutte()
+{
+    const QList<QMdiSubWindow *> finestre = m_area->subWindowList(QMdiArea::CreationOrder);
+    for (int i = finestre.size() - 1; i >= 0; --i)
+        finestre[i]->close();
+}
+
+void TfrmMaster::aggiornaMenuFinestre()
+{
+    qDeleteAll(m_vociFinestre);
+    m_vociFinestre.clear();
+    const QList<QMdiSubWindow *> finestre = m_area->subWindowList(QMdiArea::CreationOrder);
+    if (!finestre.isEmpty())
+        m_vociFinestre.append(m_menuFinestre->addSeparator());
+    for (int i = 0; i < finestre.size(); ++i) {
+        QMdiSubWindow *s = finestre[i];
+        QAction *a = m_menuFinestre->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(s->windowTitle()));
+        a->setCheckable(true);
+        a->setChecked(s == m_area->activeSubWindow());
+        connect(a, &QAction::triggered, this, [this, s] { m_area->setActiveSubWindow(s); });
+        m_vociFinestre.append(a);
+    }
+}
+
+QPoint TfrmMaster::posizioneSfondo(const QSize &areaCliente, const QSize &immagine)
+{
+    return QPoint((areaCliente.width() - immagine.width() - LarghezzaNavigatore) / 2,
+                  (areaCliente.height() - immagine.height() - AltezzaTitolo - 50) / 2);
+}
+
+void TfrmMaster::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    m_area->setPosizioneSfondo(posizioneSfondo(size(), m_area->sfondo().size()));
+}
+
+void TfrmMaster::impostaTitolo(const QString &testo)
+{
+    m_pnlAbout->setText(testo);
+}
+
+void TfrmMaster::impostaAiuto(const QString &testo)
+{
+    m_pnlHelp->setText(testo);
 }
 
 void TfrmMaster::showEvent(QShowEvent *event)
@@ -80,14 +398,18 @@ void TfrmMaster::showEvent(QShowEvent *event)
     m_mostrato = true;
     m_comandoInCorso = false;
     m_ripristinoInCorso = false;
-    setWindowTitle(QString::fromLatin1(TitoloApplicazione) + QLatin1Char(' ') +
-                   QString::fromLatin1(Versione));
+    setWindowTitle(QString::fromLatin1(TitoloApplicazione) + QLatin1Char(' ') + QString::fromLatin1(Versione));
     LeggiConfigurazione();
     ApriArchivio();
 }
 
 void TfrmMaster::closeEvent(QCloseEvent *event)
 {
+    chiudiTutte();
+    if (!finestreAperte().isEmpty()) {
+        event->ignore(); // a window in the middle of an edit keeps the program open
+        return;
+    }
     SalvaConfigurazione();
     try {
         Disconnetti();
@@ -107,24 +429,25 @@ void TfrmMaster::SalvaConfigurazione()
     Configurazione::salvaAnnoRicordato(CartellaProgramma::opzioni(), m_config.annoRicordato);
 }
 
-void TfrmMaster::ApriArchivio()
+bool TfrmMaster::ApriArchivio()
 {
     if (m_conn.isConnected())
-        return;
+        return true;
     try {
         m_conn.connect(m_config.parametriArchivio(CartellaProgramma::archivio()));
     } catch (const db::DbError &) {
-        services::MessageService::current().error(QString::fromUtf8(MessaggioConnessioneFallita));
-        return;
+        services::MessageService::current().error(MessaggioConnessioneFallita);
+        return false;
     }
     ConnAfterConnect();
+    return true;
 }
 
 void TfrmMaster::Disconnetti()
 {
     if (!m_conn.isConnected())
         return;
-    m_anni.chiudi();
+    m_anni->close();
     if (m_tran.isActive())
         m_tran.rollback();
     m_conn.disconnect();
@@ -144,25 +467,24 @@ void TfrmMaster::ConnAfterConnect()
     }
 
     try {
-        m_anni.apri(m_conn, m_tran);
-        if (!m_anni.locate(m_config.annoRicordato) && m_anni.count() > 0)
-            m_anni.vaiA(m_anni.count() - 1); // the most recent year stands in for a missing one
-        m_tran.commit();
+        m_anni->close();
+        m_anni->open();
+        if (!m_anni->locate(QStringLiteral("ANNO"), m_config.annoRicordato))
+            m_anni->last(); // the most recent year stands in for a missing one
     } catch (const db::DbError &errore) {
         services::MessageService::current().error(errore.message());
     }
-
     applicaBarraAiuto();
 }
 
 void TfrmMaster::applicaBarraAiuto()
 {
+    if (!m_conn.isConnected())
+        return;
     try {
-        db::Statement valoriDefault(m_conn, m_tran,
-                                    QStringLiteral("SELECT BARRAAIUTO FROM VALORIDEFAULT"));
+        db::Statement valoriDefault(m_conn, m_tran, QStringLiteral("SELECT BARRAAIUTO FROM VALORIDEFAULT"));
         valoriDefault.execute();
-        const bool mostra =
-            valoriDefault.fetch() && valoriDefault.value(0).toString() == QLatin1String("S");
+        const bool mostra = valoriDefault.fetch() && valoriDefault.value(0).toString() == QLatin1String("S");
         valoriDefault.close();
         m_tran.commit();
         m_pnlHelp->setVisible(mostra);
@@ -171,11 +493,17 @@ void TfrmMaster::applicaBarraAiuto()
     }
 }
 
+std::optional<int> TfrmMaster::annoCorrente() const
+{
+    if (!m_anni->isOpen() || m_anni->currentRow() < 0)
+        return std::nullopt;
+    return int(m_anni->value(QStringLiteral("ANNO")).toInt());
+}
+
 void TfrmMaster::AnniAfterScroll()
 {
-    const std::optional<int> anno = m_anni.anno();
-    m_pannelloStato->setText(anno ? QStringLiteral("Esercizio : %1").arg(*anno)
-                                  : QStringLiteral("Esercizio :"));
+    const std::optional<int> anno = annoCorrente();
+    m_pannelloStato->setText(anno ? QStringLiteral("Esercizio : %1").arg(*anno) : QStringLiteral("Esercizio :"));
 }
 
 QString TfrmMaster::testoStato() const
@@ -195,10 +523,11 @@ void TfrmMaster::pnlHelpDblClick()
 
 bool TfrmMaster::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick &&
-        (watched == m_pnlHelp || watched == statusBar())) {
+    if (event->type() == QEvent::MouseButtonDblClick && (watched == m_pnlHelp || watched == statusBar())) {
         pnlHelpDblClick();
         return true;
     }
+    if (watched == m_pnlAbout && event->type() == QEvent::Resize)
+        m_banner->move(m_pnlAbout->width() - m_banner->width() - 20, (m_pnlAbout->height() - m_banner->height()) / 2);
     return QMainWindow::eventFilter(watched, event);
 }

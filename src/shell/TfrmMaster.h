@@ -1,65 +1,116 @@
 #pragma once
 
-#include "Anni.h"
 #include "Attachment.h"
 #include "Configurazione.h"
+#include "Dataset.h"
+#include "Sessione.h"
 #include "Transaction.h"
 
 #include <QMainWindow>
+#include <QMap>
+#include <QPointer>
+#include <functional>
+#include <optional>
 
 class QLabel;
+class QMdiSubWindow;
+class AreaDiLavoro;
+class Banner;
+class Navigatore;
+class TfrmSelezioneAnno;
 
-// The main window: owner of the one database session, the current fiscal year, the title
-// panel, the help bar and the status bar.
-class TfrmMaster : public QMainWindow
+// The main window: the multiple-document frame with its menu and navigator, the owner of the one
+// database session, the current fiscal year, the title panel, the help bar and the status bar.
+class TfrmMaster : public QMainWindow, public Sessione
 {
     Q_OBJECT
 public:
     static constexpr const char *TitoloApplicazione = "Carnovelta - Gestione Ordini";
     static constexpr const char *Versione = "v1,03";
-    static constexpr const char *MessaggioConnessioneFallita =
-        "Impossibile connettersi all'archivio del programma!!!";
+    static const QString MessaggioConnessioneFallita;
+    static const QString MessaggioChiudereFinestre;
+    static const QString MessaggioNonDisponibile;
+    static constexpr int LarghezzaNavigatore = 100;
+    static constexpr int AltezzaTitolo = 41;
 
     explicit TfrmMaster(QWidget *parent = nullptr);
     ~TfrmMaster() override;
 
+    // Sessione
+    db::Attachment &Conn() override { return m_conn; }
+    bool ApriArchivio() override;
+    dataset::Dataset &Anni() override { return *m_anni; }
+    void impostaTitolo(const QString &testo) override;
+    void impostaAiuto(const QString &testo) override;
+
     void LeggiConfigurazione();
     void SalvaConfigurazione();
-    // Connects when not connected; a failure is reported here and nowhere else.
-    void ApriArchivio();
     void Disconnetti();
 
+    // The one command dispatcher: every menu item leads here.
+    void mnuComuniClick(QAction *voce);
+    // Finds the menu item with the navigator item's caption in the menu named like its group.
+    void OutlookItemClick(const QString &gruppo, const QString &voce);
+    QAction *voceMenu(const QString &nome) const;
+
+    // Where the workspace picture stands for a main window of that client size.
+    static QPoint posizioneSfondo(const QSize &areaCliente, const QSize &immagine = QSize(500, 50));
+
     bool connesso() const { return m_conn.isConnected(); }
+    std::optional<int> annoCorrente() const;
     int annoRicordato() const { return m_config.annoRicordato; }
     void setAnnoRicordato(int anno) { m_config.annoRicordato = anno; }
     const Configurazione &configurazione() const { return m_config; }
     QString testoStato() const;
     bool barraAiutoVisibile() const;
-
-    db::Attachment &Conn() { return m_conn; }
-    db::Transaction &Tran() { return m_tran; }
-    ::Anni &Anni() { return m_anni; }
+    bool comandoInCorso() const { return m_comandoInCorso; }
+    void setRipristinoInCorso(bool attivo) { m_ripristinoInCorso = attivo; }
+    // The archive windows open in the workspace, in the order they were created.
+    QList<QWidget *> finestreAperte() const;
+    void setAbout(QWidget *about) { m_about = about; }
+    QWidget *about() const { return m_about; }
+    TfrmSelezioneAnno *frmSelezioneAnno() const { return m_selezioneAnno; }
+    AreaDiLavoro *workspace() const { return m_area; }
+    Navigatore *Outlook() const { return m_navigatore; }
     QLabel *pnlAbout() const { return m_pnlAbout; }
     QLabel *pnlHelp() const { return m_pnlHelp; }
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void creaMenu();
+    void creaNavigatore();
     void ConnAfterConnect();
     void AnniAfterScroll();
     void pnlHelpDblClick();
     void applicaBarraAiuto();
+    bool avvisaSeFinestreAperte();
+    void apriFinestra(const QString &nome, std::function<QWidget *()> crea, bool massimizzata);
+    void attivazione(QMdiSubWindow *finestra);
+    void sistemaOrizzontale();
+    void sistemaIcone();
+    void chiudiTutte();
+    void aggiornaMenuFinestre();
 
     Configurazione m_config;
     db::Attachment m_conn;
     db::Transaction m_tran;
-    ::Anni m_anni;
+    dataset::Dataset *m_anni = nullptr;
     QLabel *m_pnlAbout = nullptr;
+    Banner *m_banner = nullptr;
     QLabel *m_pnlHelp = nullptr;
     QLabel *m_pannelloStato = nullptr;
+    AreaDiLavoro *m_area = nullptr;
+    Navigatore *m_navigatore = nullptr;
+    QMenu *m_menuFinestre = nullptr;
+    QList<QAction *> m_vociFinestre;
+    TfrmSelezioneAnno *m_selezioneAnno = nullptr;
+    QMap<QString, QPointer<QMdiSubWindow>> m_riferimenti;
+    QPointer<QWidget> m_about;
     bool m_mostrato = false;
     bool m_comandoInCorso = false;
     bool m_ripristinoInCorso = false;

@@ -64,6 +64,7 @@ int main(int argc, char **argv)
     app.processEvents();
 
     TfrmMaster frmMaster;
+    frmMaster.setAbout(splash); // "Informazioni" does nothing while the splash still stands
     frmMaster.show();
     splash->raise();
     return app.exec();

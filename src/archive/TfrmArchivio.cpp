@@ -1,0 +1,122 @@
+#include "TfrmArchivio.h"
+
+#include "CartellaProgramma.h"
+#include "DbGrid.h"
+#include "KeyActions.h"
+#include "MessageService.h"
+#include "Sessione.h"
+
+#include <QCloseEvent>
+
+const QString TfrmArchivio::RigaAiutoTasti = QStringLiteral(
+    "F2 : Modifica -- F3 : Aggiungi -- F4 : Cancella -- F5 : Conferma -- F6 : Annulla -- F7 : Aggiorna -- F8 : Ricerca");
+const QString TfrmArchivio::MessaggioDuplicato = QStringLiteral("Stai cercando di inserire un record già presente!!!");
+const QString TfrmArchivio::MessaggioUtilizzato =
+    QStringLiteral("Questo record è utilizzato in altre tabelle e non può essere cancellato!!!");
+const QString TfrmArchivio::MessaggioCancellazione =
+    QStringLiteral("Stai cercando di cancellare una registrazione utilizzata !!!");
+const QString TfrmArchivio::MessaggioChiusura =
+    QStringLiteral("Per chiudere la finestra è necessario completare l'operazione in corso");
+
+TfrmArchivio::TfrmArchivio(Sessione &sessione, const QString &caption, QWidget *parent)
+    : QWidget(parent), m_sessione(sessione), m_tran(sessione.Conn()), m_caption(caption),
+      m_rigaAiuto(RigaAiutoTasti)
+{
+    setWindowTitle(caption);
+    QFont carattere(QStringLiteral("Arial"));
+    carattere.setPixelSize(13);
+    setFont(carattere);
+    m_sessione.ApriArchivio();
+}
+
+TfrmArchivio::~TfrmArchivio()
+{
+    m_sessione.impostaTitolo(QString());
+    m_sessione.impostaAiuto(QString());
+}
+
+void TfrmArchivio::FormActivate()
+{
+    m_sessione.impostaTitolo(m_caption);
+    m_sessione.impostaAiuto(m_rigaAiuto);
+}
+
+dataset::Dataset *TfrmArchivio::nuovoDataset(const QString &sql)
+{
+    auto *d = new dataset::Dataset(m_sessione.Conn(), m_tran, this);
+    d->setSql(sql);
+    return d;
+}
+
+void TfrmArchivio::impostaPrincipale(dataset::Dataset *dataset, bool conRicerca)
+{
+    m_principale = dataset;
+    sorvegliaAnche(dataset);
+    new controls::KeyActions(this, dataset, conRicerca);
+}
+
+void TfrmArchivio::sorvegliaAnche(dataset::Dataset *dataset)
+{
+    m_sorvegliati.append(dataset);
+    dataset->setErrorHandler([this](const db::DbError &e) { return traduciErrore(e); });
+    dataset->setDeleteErrorHandler([](const db::DbError &) {
+        services::MessageService::current().error(MessaggioCancellazione);
+        return true;
+    });
+}
+
+bool TfrmArchivio::traduciErrore(const db::DbError &errore)
+{
+    if (errore.isDuplicate()) {
+        services::MessageService::current().error(MessaggioDuplicato);
+        return true;
+    }
+    if (errore.isForeignKey()) {
+        services::MessageService::current().error(MessaggioUtilizzato);
+        return true;
+    }
+    return false;
+}
+
+void TfrmArchivio::apri(const QList<dataset::Dataset *> &altri)
+{
+    if (!m_sessione.ApriArchivio())
+        return;
+    try {
+        if (m_principale)
+            m_principale->open();
+        for (dataset::Dataset *d : altri)
+            d->open();
+    } catch (const db::DbError &errore) {
+        services::MessageService::current().error(errore.message());
+        return;
+    }
+    if (m_griglia && !m_fileGriglia.isEmpty())
+        m_griglia->loadColumns(CartellaProgramma::percorso(m_fileGriglia));
+}
+
+void TfrmArchivio::impostaFileGriglia(controls::DbGrid *griglia, const QString &nomeFile)
+{
+    m_griglia = griglia;
+    m_fileGriglia = nomeFile;
+}
+
+bool TfrmArchivio::inModifica() const
+{
+    for (const auto &d : m_sorvegliati)
+        if (d && d->isEditing())
+            return true;
+    return false;
+}
+
+void TfrmArchivio::closeEvent(QCloseEvent *event)
+{
+    if (inModifica()) {
+        services::MessageService::current().warning(MessaggioChiusura);
+        event->ignore();
+        return;
+    }
+    if (m_griglia && !m_fileGriglia.isEmpty())
+        m_griglia->saveColumns(CartellaProgramma::percorso(m_fileGriglia)); // a failure is ignored
+    event->accept();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Dataset.h"
+#include "Transaction.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class Sessione;
+
+namespace controls {
+class DbGrid;
+class KeyActions;
+} // namespace controls
+
+// The pattern every child window of the main window follows: its own committing transaction on
+// the shared connection, connection on demand, caption and key help while active, the close guard,
+// the program's own words for the commonest database errors, the grid layout file.
+class TfrmArchivio : public QWidget
+{
+    Q_OBJECT
+public:
+    static const QString RigaAiutoTasti;
+    static const QString MessaggioDuplicato;
+    static const QString MessaggioUtilizzato;
+    static const QString MessaggioCancellazione;
+    static const QString MessaggioChiusura;
+
+    TfrmArchivio(Sessione &sessione, const QString &caption, QWidget *parent = nullptr);
+    ~TfrmArchivio() override;
+
+    // Title panel and help bar for this window; the main window calls it on activation.
+    virtual void FormActivate();
+    // Edit, insert or delete pending in any dataset the guard watches.
+    bool inModifica() const;
+
+    dataset::Dataset *datasetPrincipale() const { return m_principale; }
+    db::Transaction &Tran() { return m_tran; }
+
+protected:
+    // A dataset on the window's transaction, owned by the window.
+    dataset::Dataset *nuovoDataset(const QString &sql);
+    // The main dataset: its errors are translated, its state guards closing, the keys drive it.
+    void impostaPrincipale(dataset::Dataset *dataset, bool conRicerca);
+    // Further datasets the close guard and the error translation also serve (order lines).
+    void sorvegliaAnche(dataset::Dataset *dataset);
+    // Opens the main dataset, then the others in the order given, then loads the grid layout.
+    void apri(const QList<dataset::Dataset *> &altri = {});
+    void impostaFileGriglia(controls::DbGrid *griglia, const QString &nomeFile);
+    void impostaRigaAiuto(const QString &testo) { m_rigaAiuto = testo; }
+
+    void closeEvent(QCloseEvent *event) override;
+
+    Sessione &m_sessione;
+
+private:
+    bool traduciErrore(const db::DbError &errore);
+
+    db::Transaction m_tran;
+    QString m_caption;
+    QString m_rigaAiuto;
+    dataset::Dataset *m_principale = nullptr;
+    QList<QPointer<dataset::Dataset>> m_sorvegliati;
+    QPointer<controls::DbGrid> m_griglia;
+    QString m_fileGriglia;
+};

@@ -1,0 +1,66 @@
+#include "TfrmTabellaCodici.h"
+
+#include "DbEdit.h"
+#include "DbGrid.h"
+#include "DbMemo.h"
+#include "RecordBar.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+TfrmTabellaCodici::TfrmTabellaCodici(Sessione &sessione, const Descrizione &d, QWidget *parent)
+    : TfrmArchivio(sessione, d.caption, parent)
+{
+    setMinimumSize(d.dimensioneMinima);
+    IB_Query1 = nuovoDataset(QStringLiteral("SELECT *\nFROM %1\nFOR UPDATE").arg(d.tabella));
+    IB_Query1->setObjectName(QStringLiteral("IB_Query1"));
+    IB_Query1->setKeyLinks({d.tabella + QLatin1Char('.') + d.chiave});
+    if (!d.generatore.isEmpty())
+        IB_Query1->setGeneratorLink(d.chiave, d.generatore);
+    IB_Query1->setOrderingItems(d.ordinamenti);
+    IB_Query1->setOrdering(d.ordinamentoIniziale);
+    IB_Query1->setUpperCaseColumns(d.maiuscole);
+    IB_Query1->setLabels(d.titoliGriglia, d.titoliGriglia);
+    impostaPrincipale(IB_Query1, false);
+
+    auto *colonna = new QVBoxLayout(this);
+    colonna->setContentsMargins(4, 4, 4, 4);
+    Barra = new controls::RecordBar(IB_Query1, controls::RecordBar::Navigation | controls::RecordBar::Update, this);
+    colonna->addWidget(Barra);
+
+    for (const QVector<Campo> &riga : d.righeCampi) {
+        auto *campi = new QHBoxLayout;
+        for (const Campo &c : riga) {
+            auto *blocco = new QVBoxLayout;
+            blocco->setSpacing(1);
+            auto *etichetta = new QLabel(c.caption, this);
+            QWidget *campo = nullptr;
+            if (c.altezzaMemo > 0) {
+                auto *memo = new controls::DbMemo(IB_Query1, c.colonna, this);
+                memo->setMinimumHeight(c.altezzaMemo);
+                campo = memo;
+            } else {
+                campo = new controls::DbEdit(IB_Query1, c.colonna, this);
+            }
+            etichetta->setBuddy(campo);
+            if (c.cresce)
+                campo->setMinimumWidth(c.larghezza);
+            else
+                campo->setFixedWidth(c.larghezza);
+            blocco->addWidget(etichetta);
+            blocco->addWidget(campo);
+            campi->addLayout(blocco, c.cresce ? 1 : 0);
+        }
+        colonna->addLayout(campi);
+    }
+
+    Griglia = new controls::DbGrid(IB_Query1, this);
+    Griglia->setObjectName(QStringLiteral("Griglia"));
+    Griglia->setColumns({{d.colonnaGriglia, 0}});
+    Griglia->setStretchColumn(d.colonnaGriglia);
+    colonna->addWidget(Griglia, 1);
+
+    apri();
+}

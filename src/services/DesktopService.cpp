@@ -1,0 +1,35 @@
+#include "DesktopService.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QUrl>
+
+namespace services {
+
+namespace {
+DesktopService *installed = nullptr;
+}
+
+DesktopService &DesktopService::current()
+{
+    static RealDesktopService real;
+    return installed ? *installed : real;
+}
+
+void DesktopService::install(DesktopService *service)
+{
+    installed = service;
+}
+
+QString RealDesktopService::openFileName(QWidget *parent, const QString &title, const QString &folder,
+                                         const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+}
+
+bool RealDesktopService::openFile(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+} // namespace services
