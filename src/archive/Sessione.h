@@ -4,10 +4,12 @@
 
 class QWidget;
 
-namespace db {
+namespace db
+{
 class Attachment;
 }
-namespace dataset {
+namespace dataset
+{
 class Dataset;
 }
 

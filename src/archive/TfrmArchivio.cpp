@@ -8,9 +8,11 @@
 
 #include <QCloseEvent>
 
-const QString TfrmArchivio::RigaAiutoTasti = QStringLiteral(
-    "F2 : Modifica -- F3 : Aggiungi -- F4 : Cancella -- F5 : Conferma -- F6 : Annulla -- F7 : Aggiorna -- F8 : Ricerca");
-const QString TfrmArchivio::MessaggioDuplicato = QStringLiteral("Stai cercando di inserire un record già presente!!!");
+const QString TfrmArchivio::RigaAiutoTasti =
+    QStringLiteral("F2 : Modifica -- F3 : Aggiungi -- F4 : Cancella -- F5 : Conferma -- F6 : "
+                   "Annulla -- F7 : Aggiorna -- F8 : Ricerca");
+const QString TfrmArchivio::MessaggioDuplicato =
+    QStringLiteral("Stai cercando di inserire un record già presente!!!");
 const QString TfrmArchivio::MessaggioUtilizzato =
     QStringLiteral("Questo record è utilizzato in altre tabelle e non può essere cancellato!!!");
 const QString TfrmArchivio::MessaggioCancellazione =

@@ -8,7 +8,8 @@
 
 class Sessione;
 
-namespace controls {
+namespace controls
+{
 class DbGrid;
 class KeyActions;
 } // namespace controls

@@ -1,6 +1,7 @@
 #include "TfrmCategorie.h"
 
-namespace {
+namespace
+{
 TfrmTabellaCodici::Descrizione descrizione()
 {
     TfrmTabellaCodici::Descrizione d;

@@ -2,7 +2,8 @@
 
 #include "DbGrid.h"
 
-namespace {
+namespace
+{
 TfrmTabellaCodici::Descrizione descrizione()
 {
     TfrmTabellaCodici::Descrizione d;
@@ -14,7 +15,8 @@ TfrmTabellaCodici::Descrizione descrizione()
                      QStringLiteral("SIGLAPROVINCIA=SIGLAPROVINCIA;SIGLAPROVINCIA DESC"),
                      QStringLiteral("CAP=CAP;CAP DESC")};
     d.ordinamentoIniziale = 2;
-    d.maiuscole = {QStringLiteral("DESCRIZIONE"), QStringLiteral("SIGLAPROVINCIA"), QStringLiteral("CAP")};
+    d.maiuscole = {QStringLiteral("DESCRIZIONE"), QStringLiteral("SIGLAPROVINCIA"),
+                   QStringLiteral("CAP")};
     d.titoliGriglia = {{QStringLiteral("DESCRIZIONE"), QStringLiteral("Comune")},
                        {QStringLiteral("SIGLAPROVINCIA"), QStringLiteral("Provincia")}};
     d.colonnaGriglia = QStringLiteral("DESCRIZIONE");

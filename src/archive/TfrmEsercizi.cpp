@@ -7,23 +7,27 @@ const QString TfrmEsercizi::PromptCancellazione =
                    "VERRANNO CANCELLATE ANCHE TUTTE LE MOVIMENTAZIONI\n"
                    "RELATIVE ALL'ANNO DA ELIMINARE !!!!!!!!!!!!!!!!!!!!!!");
 
-namespace {
+namespace
+{
 TfrmTabellaCodici::Descrizione descrizione()
 {
     TfrmTabellaCodici::Descrizione d;
     d.caption = QStringLiteral("Esercizi");
     d.tabella = QStringLiteral("ANNI");
     d.chiave = QStringLiteral("ANNO");
-    d.ordinamenti = {QStringLiteral("ANNO=ANNO;ANNO DESC"),
-                     QStringLiteral("INCREMENTALEORDINI=INCREMENTALEORDINI;INCREMENTALEORDINI DESC"),
-                     QStringLiteral("NOTEBREVI=NOTEBREVI;NOTEBREVI DESC")};
+    d.ordinamenti = {
+        QStringLiteral("ANNO=ANNO;ANNO DESC"),
+        QStringLiteral("INCREMENTALEORDINI=INCREMENTALEORDINI;INCREMENTALEORDINI DESC"),
+        QStringLiteral("NOTEBREVI=NOTEBREVI;NOTEBREVI DESC")};
     d.ordinamentoIniziale = 1;
-    d.titoliGriglia = {{QStringLiteral("ANNO"), QStringLiteral("Anno")},
-                       {QStringLiteral("INCREMENTALEORDINI"), QStringLiteral("Progressivo Ordini")}};
+    d.titoliGriglia = {
+        {QStringLiteral("ANNO"), QStringLiteral("Anno")},
+        {QStringLiteral("INCREMENTALEORDINI"), QStringLiteral("Progressivo Ordini")}};
     d.colonnaGriglia = QStringLiteral("ANNO");
-    d.righeCampi = {{{QStringLiteral("Anno"), QStringLiteral("ANNO"), 81},
-                     {QStringLiteral("Progressivo Ordini"), QStringLiteral("INCREMENTALEORDINI"), 113}},
-                    {{QStringLiteral("Note"), QStringLiteral("NOTE"), 377, true, 60}}};
+    d.righeCampi = {
+        {{QStringLiteral("Anno"), QStringLiteral("ANNO"), 81},
+         {QStringLiteral("Progressivo Ordini"), QStringLiteral("INCREMENTALEORDINI"), 113}},
+        {{QStringLiteral("Note"), QStringLiteral("NOTE"), 377, true, 60}}};
     d.dimensioneMinima = QSize(400, 400);
     return d;
 }

@@ -83,18 +83,21 @@ TfrmOpzioni::TfrmOpzioni(Sessione &sessione, QWidget *parent)
     generali->addRow(QStringLiteral("Tel."), campo(QStringLiteral("TELEFONO")));
     Logo = campo(QStringLiteral("PERCORSOLOGO"));
     Logo->setObjectName(QStringLiteral("Logo"));
-    QAction *scegli = Logo->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+    QAction *scegli =
+        Logo->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
     scegli->setToolTip(QStringLiteral("..."));
     connect(scegli, &QAction::triggered, this, &TfrmOpzioni::LogoButtonClick);
     generali->addRow(QStringLiteral("Logo"), Logo);
-    generali->addRow(QString(), new controls::DbCheckBox(QStringLiteral("Barra aiuto tasti funzione"), ValDefault,
-                                                         QStringLiteral("BARRAAIUTO"), this));
+    generali->addRow(QString(),
+                     new controls::DbCheckBox(QStringLiteral("Barra aiuto tasti funzione"),
+                                              ValDefault, QStringLiteral("BARRAAIUTO"), this));
 
     QFormLayout *clienti = pagina(QStringLiteral("Clienti"));
     LUComuni = new controls::DbLookupCombo(Comuni, QStringLiteral("DESCRIZIONE"), this);
     clienti->addRow(QStringLiteral("Comune standard"), LUComuni);
-    clienti->addRow(QString(), new controls::DbCheckBox(QStringLiteral("Controllo univocità sigle clienti"),
-                                                        ValDefault, QStringLiteral("UTILIZZOSIGLACLIENTE"), this));
+    clienti->addRow(QString(), new controls::DbCheckBox(
+                                   QStringLiteral("Controllo univocità sigle clienti"), ValDefault,
+                                   QStringLiteral("UTILIZZOSIGLACLIENTE"), this));
 
     QFormLayout *articoli = pagina(QStringLiteral("Articoli"));
     articoli->addRow(QStringLiteral("Aliquota IVA (%)"), campo(QStringLiteral("ALIQUOTAIVA"), 57));
@@ -102,8 +105,9 @@ TfrmOpzioni::TfrmOpzioni(Sessione &sessione, QWidget *parent)
     articoli->addRow(QStringLiteral("Un.Mis. standard"), LUUnita);
 
     QFormLayout *ordini = pagina(QStringLiteral("Ordini"));
-    ordini->addRow(QString(), new controls::DbCheckBox(QStringLiteral("Stampe in bianco e nero"), ValDefault,
-                                                       QStringLiteral("STAMPABIANCONERO"), this));
+    ordini->addRow(QString(),
+                   new controls::DbCheckBox(QStringLiteral("Stampe in bianco e nero"), ValDefault,
+                                            QStringLiteral("STAMPABIANCONERO"), this));
     ordini->addRow(QStringLiteral("Numero Righe"), campo(QStringLiteral("NUMERORIGHE"), 41));
 
     try {

@@ -7,7 +7,8 @@
 
 class Sessione;
 
-namespace controls {
+namespace controls
+{
 class DbEdit;
 class DbLookupCombo;
 class RecordBar;

@@ -27,7 +27,8 @@ TfrmTabellaCodici::TfrmTabellaCodici(Sessione &sessione, const Descrizione &d, Q
 
     auto *colonna = new QVBoxLayout(this);
     colonna->setContentsMargins(4, 4, 4, 4);
-    Barra = new controls::RecordBar(IB_Query1, controls::RecordBar::Navigation | controls::RecordBar::Update, this);
+    Barra = new controls::RecordBar(
+        IB_Query1, controls::RecordBar::Navigation | controls::RecordBar::Update, this);
     colonna->addWidget(Barra);
 
     for (const QVector<Campo> &riga : d.righeCampi) {

@@ -2,7 +2,8 @@
 
 #include "TfrmArchivio.h"
 
-namespace controls {
+namespace controls
+{
 class RecordBar;
 }
 
@@ -11,8 +12,7 @@ class TfrmTabellaCodici : public TfrmArchivio
 {
     Q_OBJECT
 public:
-    struct Campo
-    {
+    struct Campo {
         QString caption;
         QString colonna;
         int larghezza = 0;   // pixels
@@ -20,8 +20,7 @@ public:
         int altezzaMemo = 0; // a memo when not zero
     };
 
-    struct Descrizione
-    {
+    struct Descrizione {
         QString caption;
         QString tabella;
         QString chiave = QStringLiteral("CODICE");
@@ -35,7 +34,8 @@ public:
         QSize dimensioneMinima;
     };
 
-    TfrmTabellaCodici(Sessione &sessione, const Descrizione &descrizione, QWidget *parent = nullptr);
+    TfrmTabellaCodici(Sessione &sessione, const Descrizione &descrizione,
+                      QWidget *parent = nullptr);
 
     dataset::Dataset *IB_Query1 = nullptr;
     controls::DbGrid *Griglia = nullptr;

@@ -1,6 +1,7 @@
 #include "TfrmUnitaMisura.h"
 
-namespace {
+namespace
+{
 TfrmTabellaCodici::Descrizione descrizione()
 {
     TfrmTabellaCodici::Descrizione d;

@@ -4,9 +4,11 @@
 #include <QFileDialog>
 #include <QUrl>
 
-namespace services {
+namespace services
+{
 
-namespace {
+namespace
+{
 DesktopService *installed = nullptr;
 }
 
@@ -21,8 +23,8 @@ void DesktopService::install(DesktopService *service)
     installed = service;
 }
 
-QString RealDesktopService::openFileName(QWidget *parent, const QString &title, const QString &folder,
-                                         const QString &filter)
+QString RealDesktopService::openFileName(QWidget *parent, const QString &title,
+                                         const QString &folder, const QString &filter)
 {
     return QFileDialog::getOpenFileName(parent, title, folder, filter);
 }

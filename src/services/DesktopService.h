@@ -5,7 +5,8 @@
 
 class QWidget;
 
-namespace services {
+namespace services
+{
 
 // File dialogs and handing files to the desktop, replaceable in tests like the message service.
 class DesktopService
@@ -43,7 +44,8 @@ public:
     QStringList dialogFolders;
     QStringList openedFiles;
 
-    QString openFileName(QWidget *, const QString &title, const QString &folder, const QString &) override
+    QString openFileName(QWidget *, const QString &title, const QString &folder,
+                         const QString &) override
     {
         dialogTitles.append(title);
         dialogFolders.append(folder);

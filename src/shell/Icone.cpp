@@ -5,17 +5,24 @@
 #include <QPainter>
 #include <QPixmap>
 
-namespace Icone {
+namespace Icone
+{
 
 QIcon comando(const QString &caption)
 {
     static const QHash<QString, QColor> colori{
-        {QStringLiteral("Esercizi"), QColor(90, 120, 180)},   {QStringLiteral("Comuni"), QColor(70, 150, 110)},
-        {QStringLiteral("Clienti"), QColor(200, 120, 40)},    {QStringLiteral("Fornitori"), QColor(150, 90, 160)},
-        {QStringLiteral("Categorie"), QColor(60, 140, 160)},  {QStringLiteral("Unità misura"), QColor(120, 120, 60)},
-        {QStringLiteral("Articoli"), QColor(180, 70, 70)},    {QStringLiteral("Assegna foto"), QColor(60, 110, 200)},
-        {QStringLiteral("Ordini"), QColor(40, 130, 60)},      {QStringLiteral("Statistiche"), QColor(170, 100, 40)},
-        {QStringLiteral("Selez. Esercizio"), QColor(90, 90, 150)}, {QStringLiteral("Opzioni"), QColor(110, 110, 110)}};
+        {QStringLiteral("Esercizi"), QColor(90, 120, 180)},
+        {QStringLiteral("Comuni"), QColor(70, 150, 110)},
+        {QStringLiteral("Clienti"), QColor(200, 120, 40)},
+        {QStringLiteral("Fornitori"), QColor(150, 90, 160)},
+        {QStringLiteral("Categorie"), QColor(60, 140, 160)},
+        {QStringLiteral("Unità misura"), QColor(120, 120, 60)},
+        {QStringLiteral("Articoli"), QColor(180, 70, 70)},
+        {QStringLiteral("Assegna foto"), QColor(60, 110, 200)},
+        {QStringLiteral("Ordini"), QColor(40, 130, 60)},
+        {QStringLiteral("Statistiche"), QColor(170, 100, 40)},
+        {QStringLiteral("Selez. Esercizio"), QColor(90, 90, 150)},
+        {QStringLiteral("Opzioni"), QColor(110, 110, 110)}};
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);

@@ -4,7 +4,8 @@
 #include <QImage>
 
 // The program's own pictures, drawn at run time.
-namespace Icone {
+namespace Icone
+{
 
 // A 32 x 32 icon for a command, from its caption.
 QIcon comando(const QString &caption);

@@ -34,7 +34,8 @@ QToolButton *Navigatore::aggiungiVoce(const QString &caption, bool visibile)
     pulsante->setFixedWidth(90);
     pulsante->setVisible(visibile);
     const QString gruppo = itemText(count() - 1);
-    connect(pulsante, &QToolButton::clicked, this, [this, gruppo, caption] { emit itemClicked(gruppo, caption); });
+    connect(pulsante, &QToolButton::clicked, this,
+            [this, gruppo, caption] { emit itemClicked(gruppo, caption); });
     colonna->insertWidget(colonna->count() - 1, pulsante, 0, Qt::AlignHCenter);
     return pulsante;
 }

@@ -31,11 +31,13 @@
 
 const QString TfrmMaster::MessaggioConnessioneFallita =
     QStringLiteral("Impossibile connettersi all'archivio del programma!!!");
-const QString TfrmMaster::MessaggioChiudereFinestre = QStringLiteral("Chiudere tutte le finestre attive");
+const QString TfrmMaster::MessaggioChiudereFinestre =
+    QStringLiteral("Chiudere tutte le finestre attive");
 const QString TfrmMaster::MessaggioNonDisponibile =
     QStringLiteral("Questa funzione non è ancora disponibile in questa versione del programma.");
 
-namespace {
+namespace
+{
 QString senzaAcceleratori(QString testo)
 {
     return testo.remove(QLatin1Char('&'));
@@ -53,13 +55,15 @@ TfrmMaster::TfrmMaster(QWidget *parent) : QMainWindow(parent), m_tran(m_conn)
     m_anni->setObjectName(QStringLiteral("Anni"));
     m_anni->setSql(QStringLiteral("SELECT *\nFROM ANNI"));
     m_anni->setKeyLinks({QStringLiteral("ANNI.ANNO")});
-    m_anni->setOrderingItems({QStringLiteral("ANNO=ANNO;ANNO DESC"),
-                              QStringLiteral("INCREMENTALEORDINI=INCREMENTALEORDINI;INCREMENTALEORDINI DESC"),
-                              QStringLiteral("NOTEBREVI=NOTEBREVI;NOTEBREVI DESC")});
+    m_anni->setOrderingItems(
+        {QStringLiteral("ANNO=ANNO;ANNO DESC"),
+         QStringLiteral("INCREMENTALEORDINI=INCREMENTALEORDINI;INCREMENTALEORDINI DESC"),
+         QStringLiteral("NOTEBREVI=NOTEBREVI;NOTEBREVI DESC")});
     m_anni->setOrdering(1);
     m_anni->setReadOnly(true);
-    m_anni->setLabels({{QStringLiteral("ANNO"), QStringLiteral("Anno")},
-                       {QStringLiteral("INCREMENTALEORDINI"), QStringLiteral("Incrementale Ordini")}});
+    m_anni->setLabels(
+        {{QStringLiteral("ANNO"), QStringLiteral("Anno")},
+         {QStringLiteral("INCREMENTALEORDINI"), QStringLiteral("Incrementale Ordini")}});
     connect(m_anni, &dataset::Dataset::afterScroll, this, &TfrmMaster::AnniAfterScroll);
 
     auto *centro = new QWidget(this);
@@ -74,9 +78,11 @@ TfrmMaster::TfrmMaster(QWidget *parent) : QMainWindow(parent), m_tran(m_conn)
     fontTitolo.setBold(true);
     fontTitolo.setPixelSize(13);
     m_pnlAbout->setFont(fontTitolo);
-    m_pnlAbout->setStyleSheet(QStringLiteral("QLabel#pnlAbout { background: rgb(210, 210, 210); padding-left: 8px; }"));
-    m_banner = new Banner(QStringLiteral("Carnovelta - Gestione Ordini  *  clienti, articoli, ordini e stampe"),
-                          m_pnlAbout);
+    m_pnlAbout->setStyleSheet(
+        QStringLiteral("QLabel#pnlAbout { background: rgb(210, 210, 210); padding-left: 8px; }"));
+    m_banner = new Banner(
+        QStringLiteral("Carnovelta - Gestione Ordini  *  clienti, articoli, ordini e stampe"),
+        m_pnlAbout);
     m_pnlAbout->installEventFilter(this);
     colonna->addWidget(m_pnlAbout);
 
@@ -115,8 +121,8 @@ TfrmMaster::TfrmMaster(QWidget *parent) : QMainWindow(parent), m_tran(m_conn)
 
 TfrmMaster::~TfrmMaster()
 {
-    for (QWidget *f : finestreAperte())
-        delete f->parentWidget(); // windows go before the connection they use
+    // windows go before the connection they use and the panels they write to
+    qDeleteAll(m_area->findChildren<QMdiSubWindow *>());
     try {
         Disconnetti();
     } catch (const db::DbError &) {
@@ -125,8 +131,7 @@ TfrmMaster::~TfrmMaster()
 
 void TfrmMaster::creaMenu()
 {
-    struct Voce
-    {
+    struct Voce {
         const char *nome;
         const char *caption;
         bool separatoreDopo;
@@ -136,7 +141,8 @@ void TfrmMaster::creaMenu()
         QMenu *m = menuBar()->addMenu(titolo);
         m->setObjectName(QString::fromLatin1(nome));
         for (const Voce &v : voci) {
-            QAction *a = m->addAction(Icone::comando(QString::fromUtf8(v.caption)), QString::fromUtf8(v.caption));
+            QAction *a = m->addAction(Icone::comando(QString::fromUtf8(v.caption)),
+                                      QString::fromUtf8(v.caption));
             a->setObjectName(QString::fromLatin1(v.nome));
             a->setVisible(v.visibile);
             connect(a, &QAction::triggered, this, [this, a] { mnuComuniClick(a); });
@@ -155,7 +161,8 @@ void TfrmMaster::creaMenu()
           {"mnuArticoli", "Articoli", true, true},
           {"mnuAssegnaFoto", "Assegna foto", false, true}});
     menu("mnuFunzioni", QStringLiteral("&Funzioni"),
-         {{"mnuOrdini", "Ordini", true, true}, {"mnuStatisticheArticoli", "Statistiche", false, false}});
+         {{"mnuOrdini", "Ordini", true, true},
+          {"mnuStatisticheArticoli", "Statistiche", false, false}});
     menu("Strumenti1", QStringLiteral("&Strumenti"),
          {{"mnuSelezioneAnno", "Selez. Esercizio", false, true},
           {"mnuOpzioni", "Opzioni", true, true},
@@ -168,14 +175,16 @@ void TfrmMaster::creaMenu()
                            {"mnuChiudiTutteFinestre", "Chiudi Tutte", true, true},
                            {"mnuMinimizzaFinestre", "Minimizza tutte", false, true}});
     connect(m_menuFinestre, &QMenu::aboutToShow, this, &TfrmMaster::aggiornaMenuFinestre);
-    menu("N1", QStringLiteral("&?"), {{"mnuHelp", "Help", true, true}, {"mnuAbout", "Informazioni", false, true}});
+    menu("N1", QStringLiteral("&?"),
+         {{"mnuHelp", "Help", true, true}, {"mnuAbout", "Informazioni", false, true}});
 }
 
 void TfrmMaster::creaNavigatore()
 {
     m_navigatore->aggiungiGruppo(QStringLiteral("Archivi"));
     m_navigatore->aggiungiVoce(QStringLiteral("Comuni"), false);
-    for (const char *voce : {"Clienti", "Fornitori", "Categorie", "Unità misura", "Articoli", "Assegna foto"})
+    for (const char *voce :
+         {"Clienti", "Fornitori", "Categorie", "Unità misura", "Articoli", "Assegna foto"})
         m_navigatore->aggiungiVoce(QString::fromUtf8(voce));
     m_navigatore->aggiungiGruppo(QStringLiteral("Funzioni"));
     m_navigatore->aggiungiVoce(QStringLiteral("Ordini"));
@@ -224,13 +233,17 @@ void TfrmMaster::mnuComuniClick(QAction *voce)
     const QString nome = voce->objectName();
     try {
         if (nome == QLatin1String("mnuEsercizi"))
-            apriFinestra(nome, [this] { return new TfrmEsercizi(*this); }, false);
+            apriFinestra(
+                nome, [this] { return new TfrmEsercizi(*this); }, false);
         else if (nome == QLatin1String("mnuComuni"))
-            apriFinestra(nome, [this] { return new TfrmComuni(*this); }, false);
+            apriFinestra(
+                nome, [this] { return new TfrmComuni(*this); }, false);
         else if (nome == QLatin1String("mnuCategorie"))
-            apriFinestra(nome, [this] { return new TfrmCategorie(*this); }, false);
+            apriFinestra(
+                nome, [this] { return new TfrmCategorie(*this); }, false);
         else if (nome == QLatin1String("mnuUnita"))
-            apriFinestra(nome, [this] { return new TfrmUnitaMisura(*this); }, false);
+            apriFinestra(
+                nome, [this] { return new TfrmUnitaMisura(*this); }, false);
         else if (nome == QLatin1String("mnuSelezioneAnno")) {
             if (!avvisaSeFinestreAperte())
                 m_selezioneAnno->exec();
@@ -242,7 +255,8 @@ void TfrmMaster::mnuComuniClick(QAction *voce)
                 opzioni.exec();
             }
             applicaBarraAiuto();
-        } else if (nome == QLatin1String("mnuCreaCopia") || nome == QLatin1String("mnuRipristinaCopia")) {
+        } else if (nome == QLatin1String("mnuCreaCopia") ||
+                   nome == QLatin1String("mnuRipristinaCopia")) {
             if (!avvisaSeFinestreAperte())
                 services::MessageService::current().information(MessaggioNonDisponibile);
         } else if (nome == QLatin1String("mnuSistemaFinestre"))
@@ -258,7 +272,8 @@ void TfrmMaster::mnuComuniClick(QAction *voce)
             for (int i = finestre.size() - 1; i >= 0; --i)
                 finestre[i]->showMinimized();
         } else if (nome == QLatin1String("mnuHelp"))
-            services::DesktopService::current().openFile(CartellaProgramma::percorso(QStringLiteral("Carnovelta.html")));
+            services::DesktopService::current().openFile(
+                CartellaProgramma::percorso(QStringLiteral("Carnovelta.html")));
         else if (nome == QLatin1String("mnuAbout")) {
             if (!m_about) {
                 m_about = new TfrmAbout;
@@ -289,7 +304,8 @@ QList<QWidget *> TfrmMaster::finestreAperte() const
     return finestre;
 }
 
-void TfrmMaster::apriFinestra(const QString &nome, std::function<QWidget *()> crea, bool massimizzata)
+void TfrmMaster::apriFinestra(const QString &nome, std::function<QWidget *()> crea,
+                              bool massimizzata)
 {
     QPointer<QMdiSubWindow> &riferimento = m_riferimenti[nome];
     if (!riferimento) {
@@ -360,7 +376,8 @@ void TfrmMaster::aggiornaMenuFinestre()
         m_vociFinestre.append(m_menuFinestre->addSeparator());
     for (int i = 0; i < finestre.size(); ++i) {
         QMdiSubWindow *s = finestre[i];
-        QAction *a = m_menuFinestre->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(s->windowTitle()));
+        QAction *a =
+            m_menuFinestre->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(s->windowTitle()));
         a->setCheckable(true);
         a->setChecked(s == m_area->activeSubWindow());
         connect(a, &QAction::triggered, this, [this, s] { m_area->setActiveSubWindow(s); });
@@ -382,12 +399,14 @@ void TfrmMaster::resizeEvent(QResizeEvent *event)
 
 void TfrmMaster::impostaTitolo(const QString &testo)
 {
-    m_pnlAbout->setText(testo);
+    if (m_pnlAbout)
+        m_pnlAbout->setText(testo);
 }
 
 void TfrmMaster::impostaAiuto(const QString &testo)
 {
-    m_pnlHelp->setText(testo);
+    if (m_pnlHelp)
+        m_pnlHelp->setText(testo);
 }
 
 void TfrmMaster::showEvent(QShowEvent *event)
@@ -398,7 +417,8 @@ void TfrmMaster::showEvent(QShowEvent *event)
     m_mostrato = true;
     m_comandoInCorso = false;
     m_ripristinoInCorso = false;
-    setWindowTitle(QString::fromLatin1(TitoloApplicazione) + QLatin1Char(' ') + QString::fromLatin1(Versione));
+    setWindowTitle(QString::fromLatin1(TitoloApplicazione) + QLatin1Char(' ') +
+                   QString::fromLatin1(Versione));
     LeggiConfigurazione();
     ApriArchivio();
 }
@@ -482,9 +502,11 @@ void TfrmMaster::applicaBarraAiuto()
     if (!m_conn.isConnected())
         return;
     try {
-        db::Statement valoriDefault(m_conn, m_tran, QStringLiteral("SELECT BARRAAIUTO FROM VALORIDEFAULT"));
+        db::Statement valoriDefault(m_conn, m_tran,
+                                    QStringLiteral("SELECT BARRAAIUTO FROM VALORIDEFAULT"));
         valoriDefault.execute();
-        const bool mostra = valoriDefault.fetch() && valoriDefault.value(0).toString() == QLatin1String("S");
+        const bool mostra =
+            valoriDefault.fetch() && valoriDefault.value(0).toString() == QLatin1String("S");
         valoriDefault.close();
         m_tran.commit();
         m_pnlHelp->setVisible(mostra);
@@ -503,7 +525,8 @@ std::optional<int> TfrmMaster::annoCorrente() const
 void TfrmMaster::AnniAfterScroll()
 {
     const std::optional<int> anno = annoCorrente();
-    m_pannelloStato->setText(anno ? QStringLiteral("Esercizio : %1").arg(*anno) : QStringLiteral("Esercizio :"));
+    m_pannelloStato->setText(anno ? QStringLiteral("Esercizio : %1").arg(*anno)
+                                  : QStringLiteral("Esercizio :"));
 }
 
 QString TfrmMaster::testoStato() const
@@ -523,11 +546,13 @@ void TfrmMaster::pnlHelpDblClick()
 
 bool TfrmMaster::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick && (watched == m_pnlHelp || watched == statusBar())) {
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (watched == m_pnlHelp || watched == statusBar())) {
         pnlHelpDblClick();
         return true;
     }
     if (watched == m_pnlAbout && event->type() == QEvent::Resize)
-        m_banner->move(m_pnlAbout->width() - m_banner->width() - 20, (m_pnlAbout->height() - m_banner->height()) / 2);
+        m_banner->move(m_pnlAbout->width() - m_banner->width() - 20,
+                       (m_pnlAbout->height() - m_banner->height()) / 2);
     return QMainWindow::eventFilter(watched, event);
 }

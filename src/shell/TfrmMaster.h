@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
+#include <QLabel>
 class QMdiSubWindow;
 class AreaDiLavoro;
 class Banner;
@@ -100,9 +100,9 @@ private:
     db::Attachment m_conn;
     db::Transaction m_tran;
     dataset::Dataset *m_anni = nullptr;
-    QLabel *m_pnlAbout = nullptr;
+    QPointer<QLabel> m_pnlAbout;
     Banner *m_banner = nullptr;
-    QLabel *m_pnlHelp = nullptr;
+    QPointer<QLabel> m_pnlHelp;
     QLabel *m_pannelloStato = nullptr;
     AreaDiLavoro *m_area = nullptr;
     Navigatore *m_navigatore = nullptr;

@@ -6,7 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmSelezioneAnno::TfrmSelezioneAnno(dataset::Dataset *anni, QWidget *parent) : QDialog(parent, Qt::Tool)
+TfrmSelezioneAnno::TfrmSelezioneAnno(dataset::Dataset *anni, QWidget *parent)
+    : QDialog(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("frmSelezioneAnno"));
     setWindowTitle(QStringLiteral("Selezione Esercizio"));

@@ -2,10 +2,12 @@
 
 #include <QDialog>
 
-namespace dataset {
+namespace dataset
+{
 class Dataset;
 }
-namespace controls {
+namespace controls
+{
 class DbGrid;
 }
 
