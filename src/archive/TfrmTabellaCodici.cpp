@@ -33,6 +33,8 @@ TfrmTabellaCodici::TfrmTabellaCodici(Sessione &sessione, const Descrizione &d, Q
 
     for (const QVector<Campo> &riga : d.righeCampi) {
         auto *campi = new QHBoxLayout;
+        bool qualcunoCresce = false;
+        int altezzaMemo = 0;
         for (const Campo &c : riga) {
             auto *blocco = new QVBoxLayout;
             blocco->setSpacing(1);
@@ -53,15 +55,19 @@ TfrmTabellaCodici::TfrmTabellaCodici(Sessione &sessione, const Descrizione &d, Q
             blocco->addWidget(etichetta);
             blocco->addWidget(campo);
             campi->addLayout(blocco, c.cresce ? 1 : 0);
+            qualcunoCresce = qualcunoCresce || c.cresce;
+            altezzaMemo = qMax(altezzaMemo, c.altezzaMemo);
         }
-        colonna->addLayout(campi);
+        if (!qualcunoCresce)
+            campi->addStretch(1); // fixed-width fields stay on the left
+        colonna->addLayout(campi, altezzaMemo > 0 ? 1 : 0);
     }
 
     Griglia = new controls::DbGrid(IB_Query1, this);
     Griglia->setObjectName(QStringLiteral("Griglia"));
     Griglia->setColumns({{d.colonnaGriglia, 0}});
     Griglia->setStretchColumn(d.colonnaGriglia);
-    colonna->addWidget(Griglia, 1);
+    colonna->addWidget(Griglia, 3);
 
     apri();
 }
