@@ -29,6 +29,12 @@ QString RealDesktopService::openFileName(QWidget *parent, const QString &title,
     return QFileDialog::getOpenFileName(parent, title, folder, filter);
 }
 
+QString RealDesktopService::saveFileName(QWidget *parent, const QString &title,
+                                         const QString &folder, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, title, folder, filter);
+}
+
 bool RealDesktopService::openFile(const QString &path)
 {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));

@@ -17,6 +17,9 @@ public:
     // The chosen file's full path, or empty when the user cancels.
     virtual QString openFileName(QWidget *parent, const QString &title, const QString &folder,
                                  const QString &filter) = 0;
+    // The file name to save into, or empty when the user cancels.
+    virtual QString saveFileName(QWidget *parent, const QString &title, const QString &folder,
+                                 const QString &filter) = 0;
     // Opens a file with the program the desktop associates with it; false if that failed.
     virtual bool openFile(const QString &path) = 0;
 
@@ -28,6 +31,8 @@ class RealDesktopService : public DesktopService
 {
 public:
     QString openFileName(QWidget *parent, const QString &title, const QString &folder,
+                         const QString &filter) override;
+    QString saveFileName(QWidget *parent, const QString &title, const QString &folder,
                          const QString &filter) override;
     bool openFile(const QString &path) override;
 };
@@ -45,6 +50,13 @@ public:
     QStringList openedFiles;
 
     QString openFileName(QWidget *, const QString &title, const QString &folder,
+                         const QString &) override
+    {
+        dialogTitles.append(title);
+        dialogFolders.append(folder);
+        return nextFileName;
+    }
+    QString saveFileName(QWidget *, const QString &title, const QString &folder,
                          const QString &) override
     {
         dialogTitles.append(title);

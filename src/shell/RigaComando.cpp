@@ -6,6 +6,8 @@
 #include "CreazioneArchivio.h"
 #include "DatiEsempio.h"
 #include "DbError.h"
+#include "MessageService.h"
+#include "TfrmFastReport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -46,6 +48,23 @@ RigaComando RigaComando::analizza(const QStringList &argomenti)
             }
             r.datiEsempio = fattore;
             ++i;
+        } else if (a == QLatin1String("--stampa-ordine")) {
+            bool annoOk = false, numeroOk = false;
+            const int anno = argomenti.value(i + 1).toInt(&annoOk);
+            const int numero = argomenti.value(i + 2).toInt(&numeroOk);
+            if (!annoOk || !numeroOk) {
+                r.errore =
+                    QStringLiteral("Dopo --stampa-ordine servono l'anno e il numero dell'ordine.");
+                return r;
+            }
+            r.stampaOrdine = std::make_pair(anno, numero);
+            i += 2;
+        } else if (a == QLatin1String("--pdf")) {
+            if (i + 1 >= argomenti.size()) {
+                r.errore = QStringLiteral("Manca il nome del file dopo --pdf.");
+                return r;
+            }
+            r.pdf = argomenti[++i];
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             r.aiuto = true;
         } else if (a.startsWith(QLatin1Char('-'))) {
@@ -53,6 +72,8 @@ RigaComando RigaComando::analizza(const QStringList &argomenti)
             return r;
         }
     }
+    if (r.stampaOrdine && r.pdf.isEmpty())
+        r.errore = QStringLiteral("--stampa-ordine richiede --pdf FILE.");
     return r;
 }
 
@@ -64,11 +85,32 @@ QString RigaComando::uso()
         "  --crea-archivio    crea un Archivio.GDB vuoto; non tocca un archivio esistente\n"
         "  --dati-esempio N   riempie un archivio vuoto con dati di esempio (1 = piccolo negozio,\n"
         "                     100 = 100.000 articoli e circa 1.000.000 di righe d'ordine)\n"
+        "  --stampa-ordine ANNO NUMERO --pdf FILE\n"
+        "                     scrive il documento dell'ordine in un file PDF\n"
         "Senza azioni avvia il programma.");
 }
 
+namespace
+{
+// Without a window, messages go to the error stream.
+class MessaggiConsole : public services::MessageService
+{
+public:
+    MessaggiConsole() { install(this); }
+    ~MessaggiConsole() override { install(nullptr); }
+    void show(services::MessageIcon, const QString &text) override { scrivi(stderr, text); }
+    bool askYesNo(const QString &text) override
+    {
+        scrivi(stderr, text);
+        return false;
+    }
+    bool askOkCancel(const QString &text) override { return askYesNo(text); }
+};
+} // namespace
+
 int eseguiAzioni(const RigaComando &riga)
 {
+    MessaggiConsole messaggi;
     if (riga.aiuto) {
         scrivi(stdout, RigaComando::uso());
         return 0;
@@ -101,6 +143,23 @@ int eseguiAzioni(const RigaComando &riga)
                                .arg(q.articoli)
                                .arg(q.ordini)
                                .arg(q.righe));
+        }
+        if (riga.stampaOrdine) {
+            db::Attachment archivio;
+            archivio.connect(parametri);
+            TfrmFastReport stampa(archivio);
+            const auto documento =
+                stampa.preparaDocumentoOrdine(riga.stampaOrdine->first, riga.stampaOrdine->second);
+            archivio.disconnect();
+            if (!documento)
+                return 1;
+            if (!documento->writePdf(riga.pdf)) {
+                scrivi(stderr, QStringLiteral("Impossibile scrivere il file %1").arg(riga.pdf));
+                return 1;
+            }
+            scrivi(stdout, QStringLiteral("Documento scritto in %1 (%2 pagine).")
+                               .arg(riga.pdf)
+                               .arg(documento->pageCount()));
         }
     } catch (const db::DbError &errore) {
         scrivi(stderr, QStringLiteral("Errore: %1").arg(errore.message()));

@@ -6,16 +6,21 @@
 
 // What the command line asks for.
 struct RigaComando {
-    QString cartella;               // --cartella DIR
-    bool creaArchivio = false;      // --crea-archivio
-    std::optional<int> datiEsempio; // --dati-esempio N
-    bool aiuto = false;             // --help
-    QString errore;                 // set when the line cannot be understood
+    QString cartella;                                // --cartella DIR
+    bool creaArchivio = false;                       // --crea-archivio
+    std::optional<int> datiEsempio;                  // --dati-esempio N
+    bool aiuto = false;                              // --help
+    std::optional<std::pair<int, int>> stampaOrdine; // --stampa-ordine ANNO NUMERO
+    QString pdf;                                     // --pdf FILE
+    QString errore;                                  // set when the line cannot be understood
 
     static RigaComando analizza(const QStringList &argomenti);
     static QString uso();
 
-    bool soloAzioni() const { return creaArchivio || datiEsempio.has_value() || aiuto; }
+    bool soloAzioni() const
+    {
+        return creaArchivio || datiEsempio.has_value() || aiuto || stampaOrdine.has_value();
+    }
 };
 
 // Runs the actions without a window. Returns the process exit code; messages go to the streams.

@@ -37,6 +37,15 @@ int main(int argc, char **argv)
     }
 
     if (riga.soloAzioni()) {
+        if (riga.stampaOrdine) {
+            // drawing a document needs fonts, not a screen
+            if (!schermoDisponibile())
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            QGuiApplication app(argc, argv);
+            CartellaProgramma::imposta(riga.cartella);
+            QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+            return eseguiAzioni(riga);
+        }
         QCoreApplication app(argc, argv);
         CartellaProgramma::imposta(riga.cartella);
         return eseguiAzioni(riga);

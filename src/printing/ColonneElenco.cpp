@@ -1,0 +1,138 @@
+#include "ColonneElenco.h"
+
+#include <QRegularExpression>
+
+namespace ColonneElenco
+{
+
+namespace
+{
+
+constexpr int SlotTabellare = 8;
+constexpr int SlotGiustificato = 15;
+constexpr int UltimoSlot = 16;
+
+void allinea(report::ReportObject *o, const QString &lettera)
+{
+    const Qt::Alignment verticale = o->alignment & Qt::AlignVertical_Mask;
+    if (lettera == QLatin1String("L"))
+        o->alignment = Qt::AlignLeft | verticale;
+    else if (lettera == QLatin1String("C"))
+        o->alignment = Qt::AlignHCenter | verticale;
+    else if (lettera == QLatin1String("R"))
+        o->alignment = Qt::AlignRight | verticale;
+}
+
+QString espressione(const QString &colonna)
+{
+    return QStringLiteral("[qryStampa.\"%1\"]").arg(colonna);
+}
+
+void nascondiSlotLiberi(report::Layout &layout, int usati)
+{
+    for (int n = usati + 1; n <= UltimoSlot; ++n) {
+        if (report::ReportObject *c = layout.object(QStringLiteral("Colonna%1").arg(n)))
+            c->visible = false;
+        if (report::ReportObject *d = layout.object(QStringLiteral("Dato%1").arg(n))) {
+            d->visible = false;
+            d->lines.clear();
+        }
+    }
+}
+
+} // namespace
+
+bool analizza(const QString &testo, Spec *spec)
+{
+    const QStringList campi = testo.split(QLatin1Char('|'));
+    static const QRegularExpression intero(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
+    if (campi.size() < 4 || !intero.match(campi[3]).hasMatch())
+        return false;
+    spec->etichetta = campi[0];
+    spec->colonna = campi[1];
+    spec->allineamento = campi[2];
+    spec->larghezza = campi[3].trimmed().toInt();
+    return true;
+}
+
+int larghezzaStampata(int larghezza)
+{
+    return larghezza * 6 / 5; // exact integer part of x 1.2
+}
+
+int larghezzaEtichetta(const QString &etichetta)
+{
+    return 8 * int(etichetta.size()) * 6 / 5;
+}
+
+int applicaTabellare(report::Layout &layout, const QVector<Spec> &specs)
+{
+    double x = layout.marginLeft;
+    const int usati = qMin(int(specs.size()), SlotTabellare);
+    for (int n = 1; n <= usati; ++n) {
+        const Spec &s = specs[n - 1];
+        report::ReportObject *colonna = layout.object(QStringLiteral("Colonna%1").arg(n));
+        report::ReportObject *dato = layout.object(QStringLiteral("Dato%1").arg(n));
+        if (!colonna || !dato)
+            break;
+        const int larghezza = larghezzaStampata(s.larghezza);
+        colonna->lines = {s.etichetta};
+        colonna->width = larghezza;
+        colonna->x = x;
+        colonna->visible = true;
+        dato->lines = {espressione(s.colonna)};
+        dato->width = larghezza;
+        dato->x = x;
+        dato->visible = true;
+        allinea(dato, s.allineamento);
+        x += dato->width;
+    }
+    nascondiSlotLiberi(layout, usati);
+    return 1;
+}
+
+int applicaGiustificato(report::Layout &layout, const QVector<Spec> &specs)
+{
+    report::Band *banda = layout.band(QStringLiteral("DatiMaster"));
+    if (!banda)
+        return 0;
+    const double larghezzaCarta = layout.pageSize().width();
+    double x = layout.marginLeft;
+    double y = banda->top;
+    int righe = 1;
+    double altezzaEtichetta = 18;
+    const int usati = qMin(int(specs.size()), SlotGiustificato);
+    for (int n = 1; n <= usati; ++n) {
+        const Spec &s = specs[n - 1];
+        report::ReportObject *colonna = layout.object(QStringLiteral("Colonna%1").arg(n));
+        report::ReportObject *dato = layout.object(QStringLiteral("Dato%1").arg(n));
+        if (!colonna || !dato)
+            break;
+        const int etichetta = larghezzaEtichetta(s.etichetta);
+        const int valore = larghezzaStampata(s.larghezza);
+        colonna->lines = {s.etichetta};
+        colonna->width = etichetta;
+        dato->lines = {espressione(s.colonna)};
+        dato->width = valore;
+        altezzaEtichetta = colonna->height;
+        // the test uses the whole paper width: a last pair may reach into the right margin
+        if (x + etichetta + valore > larghezzaCarta) {
+            x = layout.marginLeft;
+            y += colonna->height;
+            ++righe;
+        }
+        colonna->x = x;
+        colonna->y = y;
+        dato->x = x + etichetta;
+        dato->y = y;
+        allinea(dato, s.allineamento);
+        colonna->visible = true;
+        dato->visible = true;
+        x += etichetta + valore;
+    }
+    nascondiSlotLiberi(layout, usati);
+    banda->height = altezzaEtichetta * righe + 5;
+    return righe;
+}
+
+} // namespace ColonneElenco

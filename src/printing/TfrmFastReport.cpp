@@ -1,0 +1,199 @@
+#include "TfrmFastReport.h"
+
+#include "ColonneElenco.h"
+#include "DbError.h"
+#include "MessageService.h"
+#include "ReportEngine.h"
+#include "ReportPreview.h"
+#include "Statement.h"
+#include "Transaction.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+namespace
+{
+
+report::ReportTable leggi(db::Attachment &conn, db::Transaction &tr, const QString &sql,
+                          const QMap<QString, db::Value> &parametri)
+{
+    db::Statement s(conn, tr, sql);
+    for (const QString &nome : s.parameterNames())
+        s.setParameter(nome, parametri.value(nome));
+    s.execute();
+    report::ReportTable tabella;
+    for (int i = 0; i < s.columnCount(); ++i)
+        tabella.columns.append(s.column(i).alias);
+    while (s.fetch()) {
+        QVector<QVariant> riga;
+        riga.reserve(s.columnCount());
+        for (const db::Value &v : s.row())
+            riga.append(v.toVariant());
+        tabella.rows.append(riga);
+    }
+    return tabella;
+}
+
+} // namespace
+
+TfrmFastReport::TfrmFastReport(db::Attachment &connection, QObject *parent)
+    : QObject(parent), m_conn(connection)
+{
+    m_mostra = [](const report::PreparedReport &prepared) {
+        auto *anteprima = new report::ReportPreview(prepared);
+        anteprima->setAttribute(Qt::WA_DeleteOnClose);
+        anteprima->show();
+    };
+}
+
+report::Layout TfrmFastReport::caricaLayout(const QString &nome)
+{
+    report::Layout layout;
+    QString errore;
+    for (const QString &percorso :
+         {QCoreApplication::applicationDirPath() + QStringLiteral("/layouts/%1.json").arg(nome),
+          QStringLiteral(":/layouts/%1.json").arg(nome)}) {
+        QFile file(percorso);
+        if (file.open(QIODevice::ReadOnly) &&
+            report::Layout::fromJson(file.readAll(), &layout, &errore))
+            return layout;
+    }
+    throw db::DbError(
+        {}, QStringLiteral("Impossibile leggere il modello di stampa %1. %2").arg(nome, errore));
+}
+
+QMap<QString, db::Value> TfrmFastReport::valoriDefault()
+{
+    db::Transaction tr(m_conn, db::Transaction::Access::ReadOnly);
+    db::Statement s(m_conn, tr, QStringLiteral("SELECT * FROM VALORIDEFAULT"));
+    s.execute();
+    QMap<QString, db::Value> riga;
+    if (s.fetch())
+        for (int i = 0; i < s.columnCount(); ++i)
+            riga.insert(s.column(i).alias, s.value(i));
+    return riga;
+}
+
+QString TfrmFastReport::intestazione(const QMap<QString, db::Value> &v)
+{
+    auto t = [&v](const char *colonna) { return v.value(QString::fromLatin1(colonna)).toString(); };
+    return t("RAGIONESOCIALE") + QStringLiteral(" - ") + t("INDIRIZZO") + QStringLiteral(" - ") +
+           t("CAP") + QLatin1Char(' ') + t("COMUNE") + QStringLiteral(" (") + t("SIGLAPROVINCIA") +
+           QLatin1Char(')');
+}
+
+std::optional<report::PreparedReport>
+TfrmFastReport::preparaElenco(const dataset::BoundStatement &sorgente, bool orizzontale,
+                              const QString &lettera, const QString &titolo,
+                              const QStringList &colonne)
+{
+    QVector<ColonneElenco::Spec> specs;
+    for (const QString &testo : colonne) {
+        ColonneElenco::Spec spec;
+        if (!ColonneElenco::analizza(testo, &spec)) {
+            services::MessageService::current().error(
+                QStringLiteral("Larghezza di colonna non valida nella colonna \"%1\": la stampa "
+                               "non viene eseguita.")
+                    .arg(testo));
+            return std::nullopt;
+        }
+        specs.append(spec);
+    }
+    if (lettera != QLatin1String("T") && lettera != QLatin1String("G"))
+        return std::nullopt;
+    try {
+        report::Layout layout =
+            caricaLayout(lettera == QLatin1String("T") ? QStringLiteral("frStampa")
+                                                       : QStringLiteral("frStampaGiustificata"));
+        layout.landscape = orizzontale;
+        if (report::ReportObject *t = layout.object(QStringLiteral("Titolo"))) {
+            t->lines = {intestazione(valoriDefault()) + QLatin1Char('\n') + titolo};
+            t->literal = true;
+        }
+        if (lettera == QLatin1String("T"))
+            ColonneElenco::applicaTabellare(layout, specs);
+        else
+            ColonneElenco::applicaGiustificato(layout, specs);
+        for (int n = 1; n <= 16; ++n)
+            if (report::ReportObject *c = layout.object(QStringLiteral("Colonna%1").arg(n)))
+                c->literal = true;
+
+        report::ReportData dati;
+        db::Transaction tr(m_conn, db::Transaction::Access::ReadOnly);
+        dati.setTable(QStringLiteral("qryStampa"),
+                      leggi(m_conn, tr, sorgente.sql, sorgente.parameters));
+        return report::prepare(layout, dati);
+    } catch (const db::DbError &errore) {
+        services::MessageService::current().error(errore.message());
+        return std::nullopt;
+    }
+}
+
+std::optional<report::PreparedReport> TfrmFastReport::preparaDocumentoOrdine(int anno, int numero)
+{
+    try {
+        // Each document starts from the designed layout, so it always follows the current options.
+        report::Layout layout = caricaLayout(QStringLiteral("frOrdine"));
+        const QMap<QString, db::Value> defaults = valoriDefault();
+
+        const QString logo = defaults.value(QStringLiteral("PERCORSOLOGO")).toString();
+        if (!logo.isEmpty()) {
+            QImage immagine;
+            if (immagine.load(logo)) // an unreadable logo is skipped without a word
+                if (report::ReportObject *o = layout.object(QStringLiteral("Logo")))
+                    o->picture = immagine;
+        }
+        if (defaults.value(QStringLiteral("STAMPABIANCONERO")).toString() == QLatin1String("S")) {
+            QStringList nomi{QStringLiteral("TipoDocumento"), QStringLiteral("Logo"),
+                             QStringLiteral("MemoDescr"),     QStringLiteral("MemoImponibile"),
+                             QStringLiteral("MemoPercVal"),   QStringLiteral("MemoImporto")};
+            for (int n = 0; n <= 100; ++n)
+                nomi.append(QStringLiteral("Memo%1").arg(n));
+            for (const QString &nome : nomi)
+                if (report::ReportObject *o = layout.object(nome))
+                    o->fill = Qt::white;
+        }
+
+        const int righe = int(defaults.value(QStringLiteral("NUMERORIGHE")).toInt());
+        report::ReportData dati;
+        dati.variables.insert(QStringLiteral("TipoDoc"), QStringLiteral("ORDINE"));
+        dati.variables.insert(QStringLiteral("NUMRIGHE"), righe);
+        db::Transaction tr(m_conn, db::Transaction::Access::ReadOnly);
+        const QMap<QString, db::Value> chiave{{QStringLiteral("ANNO"), anno},
+                                              {QStringLiteral("NUMERO"), numero},
+                                              {QStringLiteral("NUMRIGHE"), righe}};
+        const report::ReportTable testata = leggi(
+            m_conn, tr, QStringLiteral("SELECT * FROM STAMPA_FR_ORDINI (:ANNO, :NUMERO)"), chiave);
+        if (testata.rows.isEmpty()) {
+            services::MessageService::current().error(
+                QStringLiteral("L'ordine %1 dell'esercizio %2 non esiste.").arg(numero).arg(anno));
+            return std::nullopt;
+        }
+        dati.setTable(QStringLiteral("Fatture"), testata);
+        dati.setTable(QStringLiteral("FattureDett"),
+                      leggi(m_conn, tr,
+                            QStringLiteral(
+                                "SELECT * FROM STAMPA_ORDINI_DETTAGLI (:ANNO, :NUMERO, :NUMRIGHE)"),
+                            chiave));
+        dati.setTable(QStringLiteral("ValoriDefault"),
+                      leggi(m_conn, tr, QStringLiteral("SELECT * FROM VALORIDEFAULT"), {}));
+        return report::prepare(layout, dati);
+    } catch (const db::DbError &errore) {
+        services::MessageService::current().error(errore.message());
+        return std::nullopt;
+    }
+}
+
+void TfrmFastReport::StampaElenco(const dataset::BoundStatement &sorgente, bool orizzontale,
+                                  const QString &lettera, const QString &titolo,
+                                  const QStringList &colonne)
+{
+    if (const auto prepared = preparaElenco(sorgente, orizzontale, lettera, titolo, colonne))
+        m_mostra(*prepared);
+}
+
+void TfrmFastReport::StampaDocumentoOrdine(int anno, int numero)
+{
+    if (const auto prepared = preparaDocumentoOrdine(anno, numero))
+        m_mostra(*prepared);
+}

@@ -1,0 +1,189 @@
+#include "PreparedReport.h"
+
+#include <QDataStream>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace report
+{
+
+namespace
+{
+constexpr quint32 Magic = 0x434e5652; // "CNVR"
+constexpr quint16 FormatVersion = 1;
+
+QDataStream &operator<<(QDataStream &out, const DrawItem &i)
+{
+    return out << i.rect << i.text << i.fontFamily << i.fontSize << i.bold << qint32(i.alignment)
+               << i.wordWrap << i.fill << i.frame << qint32(i.rotation) << i.picture
+               << i.keepAspect;
+}
+
+QDataStream &operator>>(QDataStream &in, DrawItem &i)
+{
+    qint32 alignment = 0, rotation = 0;
+    in >> i.rect >> i.text >> i.fontFamily >> i.fontSize >> i.bold >> alignment >> i.wordWrap >>
+        i.fill >> i.frame >> rotation >> i.picture >> i.keepAspect;
+    i.alignment = alignment;
+    i.rotation = rotation;
+    return in;
+}
+
+void drawText(QPainter &p, const DrawItem &item, const QRectF &rect)
+{
+    int flags = item.alignment;
+    if (item.wordWrap)
+        flags |= Qt::TextWordWrap;
+    const QRectF inner = rect.adjusted(2, 1, -2, -1);
+    p.drawText(inner, flags, item.text);
+}
+
+} // namespace
+
+void PreparedReport::paint(QPainter &p, int page, double unitsToDevice) const
+{
+    if (page < 0 || page >= pages.size())
+        return;
+    p.save();
+    p.scale(unitsToDevice, unitsToDevice);
+    const double dpi = p.device() ? p.device()->logicalDpiY() : 96.0;
+    for (const DrawItem &item : pages[page]) {
+        if (item.fill.isValid())
+            p.fillRect(item.rect, item.fill);
+        if (!item.picture.isNull()) {
+            QRectF target = item.rect;
+            if (item.keepAspect) {
+                const QSizeF fitted =
+                    QSizeF(item.picture.size()).scaled(item.rect.size(), Qt::KeepAspectRatio);
+                target = QRectF(
+                    item.rect.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+            }
+            p.drawImage(target, item.picture);
+        }
+        if (!item.text.isEmpty()) {
+            QFont font(item.fontFamily);
+            // points of the layout stay points of the page whatever the device's resolution
+            font.setPointSizeF(item.fontSize * 96.0 / dpi);
+            font.setBold(item.bold);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            if (item.rotation == 90) {
+                p.save();
+                p.translate(item.rect.bottomLeft());
+                p.rotate(-90);
+                drawText(p, item, QRectF(0, 0, item.rect.height(), item.rect.width()));
+                p.restore();
+            } else {
+                drawText(p, item, item.rect);
+            }
+        }
+        if (item.frame) {
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(item.rect);
+        }
+    }
+    p.restore();
+}
+
+bool PreparedReport::writePdf(const QString &path) const
+{
+    QPdfWriter writer(path);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Carnovelta - Gestione Ordini"));
+    writer.setResolution(96);
+    writer.setPageSize(QPageSize(QSizeF(pageSize.width(), pageSize.height()) * 25.4 / 96.0,
+                                 QPageSize::Millimeter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        paint(painter, i, 1.0);
+    }
+    return painter.end();
+}
+
+void PreparedReport::print(QPagedPaintDevice &device) const
+{
+    QPainter painter(&device);
+    const double scale = device.logicalDpiX() / 96.0;
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            device.newPage();
+        paint(painter, i, scale);
+    }
+}
+
+QStringList PreparedReport::texts(int page) const
+{
+    QStringList result;
+    if (page >= 0 && page < pages.size())
+        for (const DrawItem &item : pages[page])
+            if (!item.text.isEmpty())
+                result.append(item.text);
+    return result;
+}
+
+QVector<int> PreparedReport::find(const QString &needle) const
+{
+    QVector<int> found;
+    for (int i = 0; i < pages.size(); ++i)
+        for (const QString &t : texts(i))
+            if (t.contains(needle, Qt::CaseInsensitive)) {
+                found.append(i);
+                break;
+            }
+    return found;
+}
+
+bool PreparedReport::save(QIODevice &device) const
+{
+    QDataStream out(&device);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << Magic << FormatVersion << pageSize << landscape << title << qint32(pages.size());
+    for (const PreparedPage &page : pages) {
+        out << qint32(page.size());
+        for (const DrawItem &item : page)
+            out << item;
+    }
+    return out.status() == QDataStream::Ok;
+}
+
+bool PreparedReport::load(QIODevice &device)
+{
+    QDataStream in(&device);
+    in.setVersion(QDataStream::Qt_6_4);
+    quint32 magic = 0;
+    quint16 version = 0;
+    in >> magic >> version;
+    if (magic != Magic || version != FormatVersion)
+        return false;
+    PreparedReport loaded;
+    qint32 count = 0;
+    in >> loaded.pageSize >> loaded.landscape >> loaded.title >> count;
+    if (count < 0 || count > 1000000)
+        return false;
+    for (int p = 0; p < count && in.status() == QDataStream::Ok; ++p) {
+        qint32 items = 0;
+        in >> items;
+        if (items < 0 || items > 10000000)
+            return false;
+        PreparedPage page;
+        for (int i = 0; i < items && in.status() == QDataStream::Ok; ++i) {
+            DrawItem item;
+            in >> item;
+            page.append(item);
+        }
+        loaded.pages.append(page);
+    }
+    if (in.status() != QDataStream::Ok)
+        return false;
+    *this = loaded;
+    return true;
+}
+
+} // namespace report

@@ -1,0 +1,224 @@
+#include "ReportEngine.h"
+
+#include "Expression.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+
+namespace report
+{
+
+int ReportTable::column(const QString &name) const
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+namespace
+{
+
+const Band *firstBand(const Layout &layout, Band::Kind kind)
+{
+    for (const Band &b : layout.bands)
+        if (b.kind == kind)
+            return &b;
+    return nullptr;
+}
+
+class Run
+{
+public:
+    Run(const Layout &layout, const ReportData &data, int totalPages)
+        : m_layout(layout), m_data(data), m_pageSize(layout.pageSize())
+    {
+        m_context.variables = data.variables;
+        m_context.totalPages = totalPages;
+        m_context.now = data.now;
+        m_context.field = [this](const QString &dataset, const QString &column) -> QVariant {
+            const auto it = m_data.tables.find(dataset.toUpper());
+            if (it == m_data.tables.end())
+                return QVariant();
+            const int c = it->column(column);
+            const int row = dataset.compare(m_masterName, Qt::CaseInsensitive) == 0 ? m_row : 0;
+            if (c < 0 || row < 0 || row >= it->rows.size())
+                return QVariant();
+            return it->rows[row][c];
+        };
+        m_report.pageSize = m_pageSize;
+        m_report.landscape = layout.landscape;
+        m_report.title = layout.title;
+    }
+
+    PreparedReport go()
+    {
+        const Band *title = firstBand(m_layout, Band::Kind::Title);
+        const Band *header = firstBand(m_layout, Band::Kind::PageHeader);
+        const Band *masterHeader = firstBand(m_layout, Band::Kind::MasterHeader);
+        const Band *data = firstBand(m_layout, Band::Kind::MasterData);
+        const Band *masterFooter = firstBand(m_layout, Band::Kind::MasterFooter);
+        const Band *footer = firstBand(m_layout, Band::Kind::PageFooter);
+        const Band *summary = firstBand(m_layout, Band::Kind::Summary);
+        m_footer = footer;
+        m_masterHeader = masterHeader;
+        m_header = header;
+
+        const ReportTable *rows = nullptr;
+        if (data) {
+            m_masterName = data->dataset;
+            const auto it = m_data.tables.find(data->dataset.toUpper());
+            if (it != m_data.tables.end())
+                rows = &*it;
+        }
+        int rowsPerPage = 0;
+        if (data && !data->rowsPerPageVariable.isEmpty())
+            rowsPerPage = m_context.variables.value(data->rowsPerPageVariable).toInt();
+
+        newPage();
+        if (title)
+            emitBand(*title);
+        emitPageTop();
+        const int count = rows ? int(rows->rows.size()) : 0;
+        int onPage = 0;
+        for (m_row = 0; m_row < count; ++m_row) {
+            const double h = bandHeight(*data);
+            if ((m_y + h > footerTop() || (rowsPerPage > 0 && onPage >= rowsPerPage)) &&
+                onPage > 0) {
+                finishPage();
+                newPage();
+                emitPageTop();
+                onPage = 0;
+            }
+            emitBand(*data);
+            ++onPage;
+        }
+        m_row = count - 1;
+        for (const Band *after : {masterFooter, summary}) {
+            if (!after)
+                continue;
+            if (m_y + bandHeight(*after) > footerTop()) {
+                finishPage();
+                newPage();
+                emitPageTop();
+            }
+            emitBand(*after);
+        }
+        finishPage();
+        return m_report;
+    }
+
+private:
+    double footerTop() const
+    {
+        return m_pageSize.height() - m_layout.marginBottom - (m_footer ? m_footer->height : 0);
+    }
+
+    void newPage()
+    {
+        m_report.pages.append(PreparedPage());
+        m_context.page = m_report.pages.size();
+        m_y = m_layout.marginTop;
+    }
+
+    void emitPageTop()
+    {
+        if (m_header)
+            emitBand(*m_header);
+        if (m_masterHeader)
+            emitBand(*m_masterHeader);
+    }
+
+    void finishPage()
+    {
+        if (!m_footer)
+            return;
+        m_y = footerTop();
+        emitBand(*m_footer);
+    }
+
+    QString textOf(const ReportObject &o) const
+    {
+        if (o.literal)
+            return o.lines.join(QLatin1Char('\n'));
+        QStringList lines;
+        for (const QString &line : o.lines)
+            lines.append(
+                expandText(line, m_context, [&o](const QVariant &v) { return o.format.apply(v); }));
+        return lines.join(QLatin1Char('\n'));
+    }
+
+    // Height a growing memo needs for its text.
+    static double neededHeight(const ReportObject &o, const QString &text)
+    {
+        QFont font(o.fontFamily);
+        font.setPixelSize(qMax(1, qRound(o.fontSize * 96.0 / 72.0)));
+        font.setBold(o.bold);
+        const QFontMetricsF metrics(font);
+        const QRectF bounds = metrics.boundingRect(QRectF(0, 0, o.width - 4, 100000),
+                                                   Qt::TextWordWrap | int(o.alignment), text);
+        return bounds.height() + 2;
+    }
+
+    double bandHeight(const Band &band) const
+    {
+        double height = band.height;
+        for (const ReportObject &o : band.objects)
+            if (o.visible && o.grow)
+                height = qMax(height, (o.y - band.top) + neededHeight(o, textOf(o)));
+        return height;
+    }
+
+    void emitBand(const Band &band)
+    {
+        double grown = band.height;
+        for (const ReportObject &o : band.objects) {
+            if (!o.visible)
+                continue;
+            DrawItem item;
+            const QString text = o.type == ReportObject::Type::Memo ? textOf(o) : QString();
+            double height = o.height;
+            if (o.grow)
+                height = qMax(height, neededHeight(o, text));
+            item.rect = QRectF(o.x, m_y + (o.y - band.top), o.width, height);
+            item.text = text;
+            item.fontFamily = o.fontFamily;
+            item.fontSize = o.fontSize;
+            item.bold = o.bold;
+            item.alignment = int(o.alignment) | (o.justify ? int(Qt::AlignJustify) : 0);
+            item.wordWrap = o.wordWrap || o.lines.size() > 1 || o.grow;
+            item.fill = o.fill;
+            item.frame = o.frame;
+            item.rotation = o.rotation;
+            if (o.type == ReportObject::Type::Picture) {
+                item.picture = o.picture;
+                item.keepAspect = o.keepAspect;
+            }
+            m_report.pages.last().append(item);
+            grown = qMax(grown, (o.y - band.top) + height);
+        }
+        m_y += grown;
+    }
+
+    const Layout &m_layout;
+    const ReportData &m_data;
+    QSizeF m_pageSize;
+    ExpressionContext m_context;
+    PreparedReport m_report;
+    QString m_masterName;
+    const Band *m_footer = nullptr;
+    const Band *m_header = nullptr;
+    const Band *m_masterHeader = nullptr;
+    double m_y = 0;
+    int m_row = 0;
+};
+
+} // namespace
+
+PreparedReport prepare(const Layout &layout, const ReportData &data)
+{
+    const int pages = Run(layout, data, 0).go().pageCount();
+    return Run(layout, data, pages).go();
+}
+
+} // namespace report

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Layout.h"
+#include "PreparedReport.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QVariant>
+
+namespace report
+{
+
+// The rows of one dataset as a report reads them.
+struct ReportTable {
+    QStringList columns;
+    QVector<QVector<QVariant>> rows;
+    int column(const QString &name) const;
+};
+
+struct ReportData {
+    QMap<QString, ReportTable> tables; // by dataset name, upper case
+    QMap<QString, QVariant> variables;
+    QDateTime now = QDateTime::currentDateTime();
+
+    void setTable(const QString &name, const ReportTable &table)
+    {
+        tables.insert(name.toUpper(), table);
+    }
+};
+
+// Lays a layout out on pages: title band on the first page, page header and master header on
+// every page, one master data band per row, master footer and summary after the rows, page
+// footer at the foot of every page. Two passes, so that the page total is known.
+PreparedReport prepare(const Layout &layout, const ReportData &data);
+
+} // namespace report

@@ -1,0 +1,242 @@
+#include "ReportPreview.h"
+
+#include "CartellaProgramma.h"
+#include "DesktopService.h"
+#include "MessageService.h"
+
+#include <QFile>
+#include <QInputDialog>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace report
+{
+
+// Paints one page of the report at the preview's zoom.
+class PageView : public QWidget
+{
+public:
+    explicit PageView(QWidget *parent) : QWidget(parent) {}
+    const PreparedReport *report = nullptr;
+    int page = 0;
+    double scale = 1.0;
+
+    void updateSize()
+    {
+        if (report)
+            setFixedSize((report->pageSize * scale).toSize() + QSize(2, 2));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        if (report)
+            report->paint(p, page, scale);
+        p.setPen(Qt::darkGray);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+ReportPreview::ReportPreview(const PreparedReport &report, QWidget *parent)
+    : QWidget(parent), m_report(report)
+{
+    setWindowTitle(report.title.isEmpty() ? QStringLiteral("Anteprima di stampa") : report.title);
+    resize(900, 700);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QToolBar(this);
+    column->addWidget(bar);
+    auto add = [&](QStyle::StandardPixmap icon, const QString &text, std::function<void()> run) {
+        QAction *a = bar->addAction(style()->standardIcon(icon), text);
+        a->setToolTip(text);
+        connect(a, &QAction::triggered, this, std::move(run));
+        return a;
+    };
+    add(QStyle::SP_TitleBarNormalButton, QStringLiteral("Zoom minimo"),
+        [this] { setZoom(Zoom::WholePage); });
+    add(QStyle::SP_FileDialogDetailedView, QStringLiteral("Vista normale"),
+        [this] { setZoom(Zoom::Normal); });
+    add(QStyle::SP_TitleBarMaxButton, QStringLiteral("Pagina intera"),
+        [this] { setZoom(Zoom::PageWidth); });
+    bar->addSeparator();
+    actionFirst =
+        add(QStyle::SP_MediaSkipBackward, QStringLiteral("Prima pagina"), [this] { goToPage(0); });
+    actionPrevious = add(QStyle::SP_MediaSeekBackward, QStringLiteral("Pagina precedente"),
+                         [this] { goToPage(m_page - 1); });
+    actionNext = add(QStyle::SP_MediaSeekForward, QStringLiteral("Pagina successiva"),
+                     [this] { goToPage(m_page + 1); });
+    actionLast = add(QStyle::SP_MediaSkipForward, QStringLiteral("Ultima pagina"),
+                     [this] { goToPage(m_report.pageCount() - 1); });
+    bar->addSeparator();
+    add(QStyle::SP_DialogYesButton, QStringLiteral("Stampa documento"), [this] { printReport(); });
+    add(QStyle::SP_FileDialogContentsView, QStringLiteral("Trova"), [this] { askFind(); });
+    add(QStyle::SP_DriveFDIcon, QStringLiteral("Esporta in PDF"), [this] { askPdf(); });
+    bar->addSeparator();
+    add(QStyle::SP_DialogSaveButton, QStringLiteral("Salva il documento corrente"),
+        [this] { askSave(); });
+    add(QStyle::SP_DialogOpenButton, QStringLiteral("Carica un documento già stampato"),
+        [this] { askLoad(); });
+    bar->addSeparator();
+    add(QStyle::SP_DialogCloseButton, QStringLiteral("Uscita"), [this] { close(); });
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setAlignment(Qt::AlignHCenter);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_view = new PageView(m_scroll);
+    m_view->report = &m_report;
+    m_scroll->setWidget(m_view);
+    column->addWidget(m_scroll, 1);
+    m_status = new QLabel(this);
+    m_status->setContentsMargins(6, 2, 6, 2);
+    column->addWidget(m_status);
+    refresh();
+}
+
+QString ReportPreview::pageText() const
+{
+    return QStringLiteral("Pagina %1 di %2")
+        .arg(m_report.pageCount() ? m_page + 1 : 0)
+        .arg(m_report.pageCount());
+}
+
+void ReportPreview::goToPage(int page)
+{
+    m_page = qBound(0, page, qMax(0, m_report.pageCount() - 1));
+    refresh();
+}
+
+void ReportPreview::setZoom(Zoom zoom)
+{
+    m_zoom = zoom;
+    refresh();
+}
+
+void ReportPreview::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    refresh();
+}
+
+void ReportPreview::refresh()
+{
+    const QSizeF page = m_report.pageSize.isEmpty() ? QSizeF(794, 1123) : m_report.pageSize;
+    const QSize room = m_scroll->viewport()->size() - QSize(24, 24);
+    switch (m_zoom) {
+    case Zoom::WholePage:
+        m_view->scale = qMin(room.width() / page.width(), room.height() / page.height());
+        break;
+    case Zoom::Normal:
+        m_view->scale = 1.0;
+        break;
+    case Zoom::PageWidth:
+        m_view->scale = room.width() / page.width();
+        break;
+    }
+    m_view->scale = qMax(0.1, m_view->scale);
+    m_view->page = m_page;
+    m_view->updateSize();
+    m_view->update();
+    m_status->setText(pageText());
+}
+
+bool ReportPreview::saveTo(const QString &path) const
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && m_report.save(file);
+}
+
+bool ReportPreview::loadFrom(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !m_report.load(file))
+        return false;
+    m_page = 0;
+    refresh();
+    return true;
+}
+
+bool ReportPreview::findNext(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (int page : m_report.find(text))
+        if (page > m_page || (page == m_page && m_report.pageCount() == 1)) {
+            goToPage(page);
+            return true;
+        }
+    const QVector<int> found = m_report.find(text);
+    if (!found.isEmpty()) {
+        goToPage(found.first());
+        return true;
+    }
+    return false;
+}
+
+void ReportPreview::askSave()
+{
+    const QString path = services::DesktopService::current().saveFileName(
+        this, QStringLiteral("Salva il documento"), CartellaProgramma::cartella(),
+        QStringLiteral("Stampe (*.QRP)"));
+    if (path.isEmpty())
+        return;
+    if (!saveTo(path.endsWith(QLatin1String(".QRP"), Qt::CaseInsensitive)
+                    ? path
+                    : path + QStringLiteral(".QRP")))
+        services::MessageService::current().error(
+            QStringLiteral("Impossibile salvare il documento in %1").arg(path));
+}
+
+void ReportPreview::askLoad()
+{
+    const QString path = services::DesktopService::current().openFileName(
+        this, QStringLiteral("Carica un documento"), CartellaProgramma::cartella(),
+        QStringLiteral("Stampe (*.QRP)"));
+    if (!path.isEmpty() && !loadFrom(path))
+        services::MessageService::current().error(
+            QStringLiteral("Il file %1 non è un documento salvato da Carnovelta.").arg(path));
+}
+
+void ReportPreview::askPdf()
+{
+    const QString path = services::DesktopService::current().saveFileName(
+        this, QStringLiteral("Esporta in PDF"), CartellaProgramma::cartella(),
+        QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (!m_report.writePdf(path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)
+                               ? path
+                               : path + QStringLiteral(".pdf")))
+        services::MessageService::current().error(
+            QStringLiteral("Impossibile scrivere il file %1").arg(path));
+}
+
+void ReportPreview::askFind()
+{
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(this, QStringLiteral("Trova"), QStringLiteral("Testo da cercare:"),
+                              QLineEdit::Normal, QString(), &ok);
+    if (ok && !text.isEmpty() && !findNext(text))
+        services::MessageService::current().information(QStringLiteral("Testo non trovato."));
+}
+
+void ReportPreview::printReport()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(m_report.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        m_report.print(printer);
+}
+
+} // namespace report
