@@ -86,7 +86,8 @@ QString NumberFormat::apply(const QVariant &value) const
     bool isMoney = false;
     if (!value.isValid() || value.isNull())
         return QString();
-    if (kind == Kind::Text || !numeric(value, &number, &units, &isMoney)) {
+    const bool isNumber = numeric(value, &number, &units, &isMoney);
+    if (kind == Kind::Text || !isNumber) {
         if (isMoney)
             return value.value<db::Money>().toString(2);
         if (value.typeId() == QMetaType::QDate)

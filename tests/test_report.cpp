@@ -1,0 +1,298 @@
+// The report engine without a database: expressions, number formats, list column placement,
+// pagination, saved reports.
+#include "ColonneElenco.h"
+#include "Expression.h"
+#include "Layout.h"
+#include "Money.h"
+#include "NumberFormat.h"
+#include "PreparedReport.h"
+#include "ReportEngine.h"
+#include "TfrmFastReport.h"
+
+#include <QBuffer>
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace report;
+
+class TestReport : public QObject
+{
+    Q_OBJECT
+
+    ExpressionContext context(int page = 1, int total = 1, const QString &tipo = "ORDINE",
+                              const QMap<QString, QVariant> &riga = {})
+    {
+        ExpressionContext c;
+        c.page = page;
+        c.totalPages = total;
+        c.variables.insert("TipoDoc", tipo);
+        c.now = QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7));
+        c.field = [riga](const QString &dataset, const QString &column) -> QVariant {
+            if (dataset.compare("FattureDett", Qt::CaseInsensitive) != 0 && dataset.compare("Fatture", Qt::CaseInsensitive) != 0)
+                return QVariant();
+            for (auto it = riga.begin(); it != riga.end(); ++it)
+                if (it.key().compare(column, Qt::CaseInsensitive) == 0)
+                    return it.value();
+            return QVariant();
+        };
+        return c;
+    }
+
+    static QString plain(const QVariant &v) { return NumberFormat().apply(v); }
+
+private slots:
+    void expressions_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("expected");
+        const QString quantita = "[IF(([FattureDett.\"DES_ARTICOLO\"]<> '') AND ([FattureDett.\"FLAG_DESCR\"]<>'S'), [FattureDett.\"QUANTITA\"], '')]";
+        const QString prezzo = "[IF(([FattureDett.\"DES_ARTICOLO\"]<> '') And ([TipoDoc] <> 'DDT') And ([FattureDett.\"FLAG_DESCR\"]<>'S'), [FattureDett.\"PREZZOVENDITA\"], '')]";
+        const QString totale = "[IF([PAGE#]=TOTALPAGES, [IF([TipoDoc]='DDT','',[Fatture.\"TOTALE\"])], 'SEGUE')]";
+        QTest::newRow("quantity of an article line") << quantita << 1 << 1 << "ORDINE" << "3";
+        QTest::newRow("price for an order") << prezzo << 1 << 1 << "ORDINE" << "12,50";
+        QTest::newRow("no price on a DDT") << prezzo << 1 << 1 << "DDT" << "";
+        QTest::newRow("total on the last page") << totale << 2 << 2 << "ORDINE" << "45,00";
+        QTest::newRow("SEGUE before the last page") << totale << 1 << 2 << "ORDINE" << "SEGUE";
+        QTest::newRow("page of pages") << "[PAGE#]/[TOTALPAGES]" << 2 << 3 << "ORDINE" << "2/3";
+        QTest::newRow("text around expressions") << "Pagina [PAGE#] di [TOTALPAGES]" << 1 << 3 << "ORDINE" << "Pagina 1 di 3";
+        QTest::newRow("variable") << "[TipoDoc]" << 1 << 1 << "ORDINE" << "ORDINE";
+        QTest::newRow("case-insensitive column") << "[fatturedett.\"des_articolo\"]" << 1 << 1 << "ORDINE" << "VITI";
+        QTest::newRow("date and time") << "[DATE]  [TIME]" << 1 << 1 << "ORDINE" << "13/12/2026  09:05:07";
+        QTest::newRow("quoted quote") << "[IF(1=1, 'l''olio', 'no')]" << 1 << 1 << "ORDINE" << "l'olio";
+        QTest::newRow("plain text") << "Firma per quietanza" << 1 << 1 << "ORDINE" << "Firma per quietanza";
+    }
+
+    void expressions()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, page);
+        QFETCH(int, total);
+        QFETCH(QString, tipo);
+        QFETCH(QString, expected);
+        const auto riga = QMap<QString, QVariant>{{"DES_ARTICOLO", "VITI"},
+                                                  {"FLAG_DESCR", "N"},
+                                                  {"QUANTITA", 3.0},
+                                                  {"PREZZOVENDITA", QVariant::fromValue(db::Money::fromUnits(125000))},
+                                                  {"TOTALE", QVariant::fromValue(db::Money::fromUnits(450000))}};
+        QCOMPARE(expandText(text, context(page, total, tipo, riga), plain), expected);
+    }
+
+    void descriptionOnlyAndFillerRowsPrintNoAmounts()
+    {
+        const QString quantita = "[IF(([FattureDett.\"DES_ARTICOLO\"]<> '') AND ([FattureDett.\"FLAG_DESCR\"]<>'S'), [FattureDett.\"QUANTITA\"], '')]";
+        const QString descrizione = "[IF([FattureDett.\"DES_ARTICOLO\"]<> '', [FattureDett.\"DES_ARTICOLO\"], '')]";
+        const auto soloDescrizione = context(1, 1, "ORDINE", {{"DES_ARTICOLO", "CONSEGNA"}, {"FLAG_DESCR", "S"}, {"QUANTITA", 5.0}});
+        QCOMPARE(expandText(quantita, soloDescrizione, plain), QString());
+        QCOMPARE(expandText(descrizione, soloDescrizione, plain), QStringLiteral("CONSEGNA"));
+        const auto riempitivo = context(1, 1, "ORDINE", {{"DES_ARTICOLO", ""}, {"FLAG_DESCR", "N"}});
+        QCOMPARE(expandText(quantita, riempitivo, plain), QString());
+        QCOMPARE(expandText(descrizione, riempitivo, plain), QString());
+    }
+
+    void malformedExpressionsPrintNothing_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *bad : {"[", "[]", "[IF(", "[IF(1,2)]", "[Fatture.]", "[Fatture.\"X]", "['unclosed]",
+                                "[1 = ]", "[UNKNOWN_VARIABLE]", "[[[[[]]]]]", "[IF(,,)]", "[(((]", "[AND AND]",
+                                "[Fatture.\"A\" = = 'x']", "[PAGE# PAGE#]"})
+            QTest::newRow(bad) << QString::fromLatin1(bad);
+    }
+
+    void malformedExpressionsPrintNothing()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(expandText(text, context(), plain), QString());
+        QCOMPARE(expandText("a" + text + "b", context(), plain).left(1), QStringLiteral("a"));
+    }
+
+    void randomInputNeverCrashes()
+    {
+        // a small fuzz: random texts from the characters the grammar cares about
+        const QString alphabet = "[]()'\",.=<>#ANDIFOR PAGE#TOTALPAGES Fatture\"X\" 0123456789";
+        QRandomGenerator rng(20261213);
+        const auto c = context(1, 2);
+        for (int i = 0; i < 20000; ++i) {
+            QString text;
+            const int length = rng.bounded(1, 40);
+            for (int j = 0; j < length; ++j)
+                text += alphabet[rng.bounded(int(alphabet.size()))];
+            expandText(text, c, plain);
+            evaluate(text, c);
+        }
+        QVERIFY(true); // reaching here is the check: no crash, no hang
+    }
+
+    void numberFormats_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("expected");
+        const QVariant money = QVariant::fromValue(db::Money::fromUnits(12345678905LL)); // 1.234.567,8905
+        QTest::newRow("no decimals") << "0" << QVariant(2.5) << "3";
+        QTest::newRow("no decimals, money") << "0" << money << "1234568";
+        QTest::newRow("thousands, 2 decimals") << "#,##0.00" << money << "1.234.567,89";
+        QTest::newRow("2 decimals, no separators") << "0.00" << QVariant(22.0) << "22,00";
+        QTest::newRow("euro mask") << "€ ###,###,##0.00" << money << "€ 1.234.567,89";
+        QTest::newRow("euro mask, small") << "€ ###,###,##0.00" << QVariant::fromValue(db::Money::fromUnits(5)) << "€ 0,00";
+        QTest::newRow("mask, half up") << "€ ###,###,##0.00" << QVariant::fromValue(db::Money::fromUnits(50)) << "€ 0,01";
+        QTest::newRow("negative") << "#,##0.00" << QVariant::fromValue(db::Money::fromUnits(-15000000)) << "-1.500,00";
+        QTest::newRow("text stays text") << "#,##0.00" << QVariant("SEGUE") << "SEGUE";
+        QTest::newRow("empty stays empty") << "#,##0.00" << QVariant() << "";
+        QTest::newRow("plain double") << "text" << QVariant(0.333) << "0,333";
+        QTest::newRow("plain date") << "text" << QVariant(QDate(2024, 3, 5)) << "05/03/2024";
+    }
+
+    void numberFormats()
+    {
+        QFETCH(QString, format);
+        QFETCH(QVariant, value);
+        QFETCH(QString, expected);
+        QCOMPARE(NumberFormat::fromName(format).apply(value), expected);
+    }
+
+    void columnSpecs()
+    {
+        QCOMPARE(ColonneElenco::larghezzaStampata(160), 192);
+        QCOMPARE(ColonneElenco::larghezzaStampata(70), 84);
+        QCOMPARE(ColonneElenco::larghezzaEtichetta("Sigla"), 48);
+        QCOMPARE(ColonneElenco::larghezzaEtichetta("Indirizzo"), 86);
+        ColonneElenco::Spec s;
+        QVERIFY(ColonneElenco::analizza("Prezzo Vendita|PREZZOSCONTATO|R|80|M", &s));
+        QCOMPARE(s.colonna, QStringLiteral("PREZZOSCONTATO"));
+        QCOMPARE(s.larghezza, 80);
+        QVERIFY(!ColonneElenco::analizza("Nominativo|NOMINATIVO|L|cento", &s));
+        QVERIFY(!ColonneElenco::analizza("Nominativo|NOMINATIVO|L|16,5", &s));
+        QVERIFY(!ColonneElenco::analizza("Nominativo|NOMINATIVO", &s));
+    }
+
+    void tabularLayoutPlacesAndHides()
+    {
+        Layout l = TfrmFastReport::caricaLayout("frStampa");
+        QVector<ColonneElenco::Spec> specs;
+        for (const char *t : {"Sigla|SIGLA|L|70", "Nominativo|NOMINATIVO|L|160", "Città|COMUNE|C|100", "Saldo|SALDO|R|80"}) {
+            ColonneElenco::Spec s;
+            QVERIFY(ColonneElenco::analizza(QString::fromUtf8(t), &s));
+            specs.append(s);
+        }
+        ColonneElenco::applicaTabellare(l, specs);
+        QCOMPARE(l.object("Colonna1")->x, 36.0);
+        QCOMPARE(l.object("Colonna2")->x, 36.0 + 84);
+        QCOMPARE(l.object("Dato2")->width, 192.0);
+        QCOMPARE(l.object("Dato3")->x, 36.0 + 84 + 192);
+        QCOMPARE(l.object("Dato3")->alignment & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        QCOMPARE(l.object("Dato4")->alignment & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        QCOMPARE(l.object("Colonna4")->alignment & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        QCOMPARE(l.object("Dato2")->lines, QStringList{"[qryStampa.\"NOMINATIVO\"]"});
+        for (int n = 5; n <= 8; ++n) {
+            QVERIFY(!l.object(QString("Colonna%1").arg(n))->visible);
+            QVERIFY(!l.object(QString("Dato%1").arg(n))->visible);
+        }
+
+        // spare slots print nothing, not even frames
+        ReportData data;
+        data.setTable("qryStampa", {{"SIGLA", "NOMINATIVO", "COMUNE", "SALDO"}, {{"R1", "ROSSI", "PARMA", 1.0}}});
+        const PreparedReport r = prepare(l, data);
+        int frames = 0;
+        for (const DrawItem &i : r.pages[0])
+            frames += i.frame ? 1 : 0;
+        QCOMPARE(frames, 8); // four headings and four values
+    }
+
+    void justifiedLayoutWorkedExample()
+    {
+        Layout l = TfrmFastReport::caricaLayout("frStampaGiustificata");
+        l.landscape = true;
+        QVector<ColonneElenco::Spec> specs;
+        for (const char *t : {"Sigla|SIGLA|L|150", "Nominativo|NOMINATIVO|L|550", "Indirizzo|INDIRIZZO|L|400",
+                              "Comune|Comune|L|300", "Telefono|TELEFONO1|L|200", "Note|NOTEBREVI|L|500"}) {
+            ColonneElenco::Spec s;
+            QVERIFY(ColonneElenco::analizza(QString::fromLatin1(t), &s));
+            specs.append(s);
+        }
+        QCOMPARE(ColonneElenco::applicaGiustificato(l, specs), 3);
+        QCOMPARE(l.band("DatiMaster")->height, 59.0);
+        QCOMPARE(l.object("Colonna1")->width, 48.0);
+        QCOMPARE(l.object("Dato1")->width, 180.0);
+        QCOMPARE(l.object("Colonna2")->x, 36.0 + 48 + 180);
+        QCOMPARE(l.object("Colonna3")->x, 36.0); // wrapped
+        QCOMPARE(l.object("Colonna3")->y, 136.0 + 18);
+        QCOMPARE(l.object("Colonna4")->y, 136.0 + 18);
+        QCOMPARE(l.object("Colonna4")->width, 57.0);
+        QCOMPARE(l.object("Colonna5")->y, 136.0 + 36);
+        QCOMPARE(l.object("Colonna6")->width, 38.0);
+        QVERIFY(!l.object("Colonna7")->visible);
+        QVERIFY(!l.object("Dato15")->visible);
+    }
+
+    void paginationAndPageTotals()
+    {
+        Layout l = TfrmFastReport::caricaLayout("frStampa");
+        QVector<ColonneElenco::Spec> specs(1);
+        ColonneElenco::analizza("Nome|NOME|L|200", &specs[0]);
+        ColonneElenco::applicaTabellare(l, specs);
+        ReportTable rows{{"NOME"}, {}};
+        for (int i = 0; i < 70; ++i)
+            rows.rows.append({QString("RIGA %1").arg(i)});
+        ReportData data;
+        data.setTable("qryStampa", rows);
+        const PreparedReport r = prepare(l, data);
+        QVERIFY(r.pageCount() >= 2);
+        QVERIFY(r.texts(0).contains(QString("Pagina 1 di %1").arg(r.pageCount())));
+        QVERIFY(r.texts(r.pageCount() - 1).contains(QString("Pagina %1 di %1").arg(r.pageCount())));
+        int printed = 0;
+        for (int p = 0; p < r.pageCount(); ++p)
+            for (const QString &t : r.texts(p))
+                printed += t.startsWith("RIGA ") ? 1 : 0;
+        QCOMPARE(printed, 70);
+        // the headings repeat on every page
+        QVERIFY(r.texts(1).contains("Nome"));
+
+        // a row limit per page breaks earlier
+        Layout o = l;
+        o.band("DatiMaster1")->rowsPerPageVariable = "PERPAGINA";
+        data.variables.insert("PERPAGINA", 10);
+        QCOMPARE(prepare(o, data).pageCount(), 7);
+    }
+
+    void savedReportRoundTrip()
+    {
+        Layout l = TfrmFastReport::caricaLayout("frStampa");
+        ReportData data;
+        const PreparedReport r = prepare(l, data);
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        QVERIFY(r.save(buffer));
+        buffer.seek(0);
+        PreparedReport loaded;
+        QVERIFY(loaded.load(buffer));
+        QCOMPARE(loaded.pageCount(), r.pageCount());
+        QCOMPARE(loaded.texts(0), r.texts(0));
+        QCOMPARE(loaded.pageSize, r.pageSize);
+
+        QBuffer garbage;
+        garbage.setData("not a saved report at all");
+        garbage.open(QIODevice::ReadOnly);
+        QVERIFY(!loaded.load(garbage));
+        QCOMPARE(loaded.pageCount(), r.pageCount()); // left as it was
+    }
+
+    void layoutFileErrors()
+    {
+        Layout l;
+        QString error;
+        QVERIFY(!Layout::fromJson("{ not json", &l, &error));
+        QVERIFY(error.contains("JSON"));
+        QVERIFY(!Layout::fromJson(R"({"bands":[{"name":"B","kind":"sidebar"}]})", &l, &error));
+        QVERIFY2(error.contains("sidebar"), qPrintable(error));
+        QVERIFY(!Layout::fromJson(R"({"bands":[{"name":"B","kind":"title","objects":[{"name":"M","box":[1,2]}]}]})", &l, &error));
+        QVERIFY2(error.contains("box"), qPrintable(error));
+        for (const char *name : {"frOrdine", "frStampa", "frStampaGiustificata"})
+            QVERIFY(!TfrmFastReport::caricaLayout(QString::fromLatin1(name)).bands.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestReport)
+#include "test_report.moc"
