@@ -111,6 +111,33 @@ private slots:
         QVERIFY2(again.err.contains(QStringLiteral("contiene già dati")), qPrintable(again.err));
     }
 
+    void orderDocumentToPdf()
+    {
+        QTemporaryDir dir;
+        writeEmbeddedIni(dir.path());
+        QCOMPARE(run({"--cartella", dir.path(), "--crea-archivio"}).exitCode, 0);
+        QCOMPARE(run({"--cartella", dir.path(), "--dati-esempio", "1"}).exitCode, 0);
+        const QString pdf = dir.filePath("ordine.pdf");
+        const int anno = QDate::currentDate().year() - 1;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("QT_QPA_PLATFORM"); // no screen needed
+        const Run r = run({"--cartella", dir.path(), "--stampa-ordine", QString::number(anno), "1", "--pdf", pdf}, env);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QProcess text;
+        text.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(text.waitForFinished(30000));
+        const QString content = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(content.contains("ORDINE"), qPrintable(content));
+        QVERIFY(content.contains("EMPORIO CARNOVELTA S.N.C."));
+        QVERIFY(content.contains("Totale Documento"));
+        QVERIFY(content.contains(QRegularExpression("€ [0-9.]+,[0-9]{2}")));
+
+        const Run missing = run({"--cartella", dir.path(), "--stampa-ordine", "1999", "1", "--pdf", pdf}, env);
+        QVERIFY(missing.exitCode != 0);
+        QVERIFY2(missing.err.contains("non esiste"), qPrintable(missing.err));
+    }
+
     void badArgumentsAndMissingArchive_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -119,6 +146,8 @@ private slots:
         QTest::newRow("factor missing") << QStringList{"--dati-esempio"} << "fattore";
         QTest::newRow("factor zero") << QStringList{"--dati-esempio", "0"} << "fattore";
         QTest::newRow("folder missing") << QStringList{"--cartella"} << "Manca la cartella";
+        QTest::newRow("order print without a file") << QStringList{"--stampa-ordine", "2026", "1"} << "--pdf";
+        QTest::newRow("order print without a number") << QStringList{"--stampa-ordine", "2026"} << "anno e il numero";
         QTest::newRow("sample data without an archive")
             << QStringList{"--dati-esempio", "1"} << "Errore";
     }

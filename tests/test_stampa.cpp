@@ -1,0 +1,240 @@
+// List printing and the order document on a real embedded archive, checked on the prepared pages.
+#include "ArchiveFixture.h"
+#include "Dataset.h"
+#include "ScriptedMessageService.h"
+#include "TfrmFastReport.h"
+#include "TfrmStampaAnagrafica.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+class TestStampa : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ArchiveFixture> a;
+    std::unique_ptr<services::ScriptedMessageService> messages;
+    std::unique_ptr<TfrmFastReport> stampa;
+
+    static bool anyText(const report::PreparedReport &r, int page, const QString &needle)
+    {
+        for (const QString &t : r.texts(page))
+            if (t.contains(needle))
+                return true;
+        return false;
+    }
+
+    void order(int lines)
+    {
+        a->addYear(2030);
+        const int cliente = a->addCustomer("ROSSI MARIO");
+        a->addOrder(2030, 1, QDate(2030, 3, 5), cliente);
+        const int pz = a->addUnit("PZ");
+        const int viti = a->addArticle("V1", "VITI", 0, pz);
+        for (int i = 0; i < lines; ++i)
+            a->addLine(2030, 1, viti, 3, db::Money::fromUnits(125000), 20, QStringLiteral("VITI %1").arg(i + 1));
+    }
+
+private slots:
+    void init()
+    {
+        a = std::make_unique<ArchiveFixture>();
+        messages = std::make_unique<services::ScriptedMessageService>();
+        stampa = std::make_unique<TfrmFastReport>(a->conn());
+        a->exec("EXECUTE PROCEDURE INIZIALIZZA_DB");
+        a->exec("UPDATE VALORIDEFAULT SET RAGIONESOCIALE = 'BOTTEGA [SRL]', INDIRIZZO = 'VIA ROMA 1', CAP = '43100', "
+                "COMUNE = 'PARMA', SIGLAPROVINCIA = 'PR', NUMERORIGHE = 5");
+    }
+
+    void cleanup()
+    {
+        stampa.reset();
+        messages.reset();
+        a.reset();
+    }
+
+    void onePageOrder()
+    {
+        order(3);
+        const auto r = stampa->preparaDocumentoOrdine(2030, 1);
+        QVERIFY(r);
+        QCOMPARE(r->pageCount(), 1);
+        QVERIFY(anyText(*r, 0, "1/1"));
+        QVERIFY(anyText(*r, 0, "ORDINE"));
+        QVERIFY(anyText(*r, 0, "€ 112,50"));  // 3 x 37,50
+        QVERIFY(anyText(*r, 0, "€ 135,00"));  // total with 20 % VAT
+        QVERIFY(anyText(*r, 0, "ALIQUOTA 20%"));
+        QVERIFY(!anyText(*r, 0, "SEGUE"));
+        QVERIFY(anyText(*r, 0, "05/03/2030"));
+        QVERIFY(anyText(*r, 0, "BOTTEGA [SRL]"));
+        // five line rows: three lines and two blank fillers, each with eight cells
+        int descrizioni = 0;
+        for (const QString &t : r->texts(0))
+            descrizioni += t.startsWith("VITI ") ? 1 : 0;
+        QCOMPARE(descrizioni, 3);
+    }
+
+    void twoPageOrder()
+    {
+        order(7);
+        const auto r = stampa->preparaDocumentoOrdine(2030, 1);
+        QVERIFY(r);
+        QCOMPARE(r->pageCount(), 2);
+        QVERIFY(anyText(*r, 0, "1/2"));
+        QVERIFY(anyText(*r, 1, "2/2"));
+        QVERIFY(anyText(*r, 0, "SEGUE"));
+        QVERIFY(!anyText(*r, 0, "€ 315,00"));
+        QVERIFY(!anyText(*r, 1, "SEGUE"));
+        QVERIFY(anyText(*r, 1, "€ 315,00")); // 7 x 45,00
+        QVERIFY(anyText(*r, 1, "MARIO ROSSI")); // the header repeats
+    }
+
+    void descriptionOnlyRowShowsNoQuantity()
+    {
+        order(1);
+        a->addLine(2030, 1, 0, 4, db::Money(), 20, "CONSEGNA A DOMICILIO");
+        const auto r = stampa->preparaDocumentoOrdine(2030, 1);
+        QVERIFY(r);
+        const QStringList texts = r->texts(0);
+        const int at = texts.indexOf("CONSEGNA A DOMICILIO");
+        QVERIFY(at >= 0);
+        // the cells after the description: notes, unit, then no quantity "4"
+        for (int i = at + 1; i < at + 6 && i < texts.size(); ++i)
+            QVERIFY2(texts[i] != "4", qPrintable(texts.mid(at, 6).join('|')));
+    }
+
+    void blackAndWhite_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<bool>("coloured");
+        QTest::newRow("S") << "S" << false;
+        QTest::newRow("N") << "N" << true;
+    }
+
+    void blackAndWhite()
+    {
+        QFETCH(QString, flag);
+        QFETCH(bool, coloured);
+        order(1);
+        a->exec("UPDATE VALORIDEFAULT SET STAMPABIANCONERO = :F", {{"F", flag}});
+        const auto r = stampa->preparaDocumentoOrdine(2030, 1);
+        QVERIFY(r);
+        bool anyColour = false;
+        for (const report::DrawItem &i : r->pages[0])
+            if (i.fill.isValid() && i.fill != QColor(Qt::white))
+                anyColour = true;
+        QCOMPARE(anyColour, coloured);
+    }
+
+    void logoFromTheOptions()
+    {
+        order(1);
+        const QString path = a->folder() + "/logo.jpg";
+        QImage logo(60, 40, QImage::Format_RGB32);
+        logo.fill(Qt::darkGreen);
+        QVERIFY(logo.save(path, "JPG"));
+        auto pictures = [](const report::PreparedReport &r) {
+            int n = 0;
+            for (const report::DrawItem &i : r.pages[0])
+                n += i.picture.isNull() ? 0 : 1;
+            return n;
+        };
+        a->exec("UPDATE VALORIDEFAULT SET PERCORSOLOGO = :P", {{"P", path}});
+        QCOMPARE(pictures(*stampa->preparaDocumentoOrdine(2030, 1)), 1);
+        // a missing file is skipped silently, and no earlier logo stays
+        a->exec("UPDATE VALORIDEFAULT SET PERCORSOLOGO = :P", {{"P", a->folder() + "/manca.jpg"}});
+        QCOMPARE(pictures(*stampa->preparaDocumentoOrdine(2030, 1)), 0);
+        QVERIFY(messages->shown().isEmpty());
+    }
+
+    void missingOrderSaysSo()
+    {
+        QVERIFY(!stampa->preparaDocumentoOrdine(2030, 99));
+        QCOMPARE(messages->shown().size(), 1);
+    }
+
+    void filteredListPrintsOnlyTheMatchingRows()
+    {
+        a->addCustomer("ROSSI MARIO");
+        a->addCustomer("O'NEIL; DROP TABLE CLIENTI");
+        a->addCustomer("VERDI ANNA");
+        db::Transaction tran(a->conn());
+        dataset::Dataset clienti(a->conn(), tran);
+        clienti.setSql("SELECT * FROM CLIENTI FOR UPDATE");
+        clienti.setKeyLinks({"CODICE"});
+        clienti.setOrderingItems({"NOMINATIVO"});
+        clienti.setOrdering(-1);
+        clienti.open();
+        clienti.search();
+        clienti.setValue("NOMINATIVO", "O'NEIL; DROP");
+        QVERIFY(clienti.post());
+        const auto r = stampa->preparaElenco(clienti.boundStatement(), false, "T", "Anagrafica Clienti\nfiltrata",
+                                             {"Nominativo|NOMINATIVO|L|160", "Sigla|SIGLA|C|70"});
+        QVERIFY(r);
+        QVERIFY(anyText(*r, 0, "O'NEIL; DROP TABLE CLIENTI"));
+        QVERIFY(!anyText(*r, 0, "ROSSI"));
+        QVERIFY(anyText(*r, 0, "BOTTEGA [SRL] - VIA ROMA 1 - 43100 PARMA (PR)\nAnagrafica Clienti\nfiltrata"));
+        QCOMPARE(a->scalar("SELECT COUNT(*) FROM CLIENTI").toInt(), qint64(3));
+
+        // unfiltered and descending, as the grid
+        clienti.clearCriteria();
+        const auto all = stampa->preparaElenco(clienti.boundStatement(), false, "T", "Tutti", {"Nominativo|NOMINATIVO|L|160"});
+        QStringList names;
+        for (const QString &t : all->texts(0))
+            if (t == "ROSSI MARIO" || t == "VERDI ANNA" || t.startsWith("O'NEIL"))
+                names.append(t);
+        QCOMPARE(names, (QStringList{"VERDI ANNA", "ROSSI MARIO", "O'NEIL; DROP TABLE CLIENTI"}));
+    }
+
+    void listRefusals()
+    {
+        const dataset::BoundStatement s{"SELECT * FROM CLIENTI", {}};
+        QVERIFY(!stampa->preparaElenco(s, false, "T", "x", {"Nominativo|NOMINATIVO|L|largo"}));
+        QCOMPARE(messages->shown().size(), 1);
+        QVERIFY(!stampa->preparaElenco(s, false, "X", "x", {"Nominativo|NOMINATIVO|L|160"}));
+        QCOMPARE(messages->shown().size(), 1); // another letter prints nothing, silently
+        const auto g = stampa->preparaElenco(s, true, "G", "x", {"Nominativo|NOMINATIVO|L|160"});
+        QVERIFY(g);
+        QVERIFY(g->landscape);
+        QVERIFY(g->pageSize.width() > g->pageSize.height());
+    }
+
+    void pdfHoldsTheDocument()
+    {
+        order(2);
+        const auto r = stampa->preparaDocumentoOrdine(2030, 1);
+        const QString path = a->folder() + "/ordine.pdf";
+        QVERIFY(r->writePdf(path));
+        QFile pdf(path);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        QVERIFY(bytes.startsWith("%PDF"));
+        QVERIFY(bytes.contains("/FontFile")); // fonts embedded
+    }
+
+    void printConfirmationDialog()
+    {
+        TfrmStampaAnagrafica filtrato;
+        filtrato.ImpostaStampa(nullptr, true, 57);
+        QCOMPARE(filtrato.lblFiltro->text(), QStringLiteral("Archivio filtrato : SI"));
+        QCOMPARE(filtrato.lblRec->text(), QStringLiteral("Record interessati all'operazione di stampa : 57"));
+        TfrmStampaAnagrafica vuoto;
+        vuoto.ImpostaStampa(nullptr, false, 0);
+        QCOMPARE(vuoto.lblFiltro->text(), QStringLiteral("Archivio filtrato : NO"));
+        QVERIFY(vuoto.lblRec->text().endsWith(": 0"));
+
+        QTimer::singleShot(0, &vuoto, [&vuoto] { vuoto.findChild<QPushButton *>("BitBtn1")->click(); });
+        QCOMPARE(vuoto.exec(), int(QDialog::Accepted));
+        QTimer::singleShot(0, &vuoto, [&vuoto] { QTest::keyClick(&vuoto, Qt::Key_Escape); });
+        QCOMPARE(vuoto.exec(), int(QDialog::Rejected));
+        QTimer::singleShot(0, &vuoto, [&vuoto] { vuoto.close(); });
+        QCOMPARE(vuoto.exec(), int(QDialog::Rejected));
+    }
+};
+
+QTEST_MAIN(TestStampa)
+#include "test_stampa.moc"
