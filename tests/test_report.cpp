@@ -7,10 +7,13 @@
 #include "NumberFormat.h"
 #include "PreparedReport.h"
 #include "ReportEngine.h"
+#include "ReportPreview.h"
 #include "TfrmFastReport.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace report;
@@ -28,7 +31,8 @@ class TestReport : public QObject
         c.variables.insert("TipoDoc", tipo);
         c.now = QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7));
         c.field = [riga](const QString &dataset, const QString &column) -> QVariant {
-            if (dataset.compare("FattureDett", Qt::CaseInsensitive) != 0 && dataset.compare("Fatture", Qt::CaseInsensitive) != 0)
+            if (dataset.compare("FattureDett", Qt::CaseInsensitive) != 0 &&
+                dataset.compare("Fatture", Qt::CaseInsensitive) != 0)
                 return QVariant();
             for (auto it = riga.begin(); it != riga.end(); ++it)
                 if (it.key().compare(column, Qt::CaseInsensitive) == 0)
@@ -40,6 +44,42 @@ class TestReport : public QObject
 
     static QString plain(const QVariant &v) { return NumberFormat().apply(v); }
 
+    void o_rows(const Layout &l, int count)
+    {
+        ReportTable rows{{"NOME"}, {}};
+        for (int i = 0; i < count; ++i)
+            rows.rows.append({QString("RIGA %1").arg(i)});
+        ReportData data;
+        data.setTable("qryStampa", rows);
+        data.variables.insert("PERPAGINA", 30);
+        Layout three = l;
+        three.band("DatiMaster1")->rowsPerPageVariable = "PERPAGINA";
+        ReportPreview preview(prepare(three, data));
+        QCOMPARE(preview.windowTitle(), QStringLiteral("Anteprima di stampa"));
+        QCOMPARE(preview.pageText(), QStringLiteral("Pagina 1 di 3"));
+        preview.actionLast->trigger();
+        QCOMPARE(preview.pageText(), QStringLiteral("Pagina 3 di 3"));
+        preview.actionNext->trigger(); // past the last page: stays
+        QCOMPARE(preview.currentPage(), 2);
+        QVERIFY(preview.findNext("RIGA 31"));
+        QCOMPARE(preview.currentPage(), 1);
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath("stampa.QRP");
+        QVERIFY(preview.saveTo(file));
+        ReportPreview other(PreparedReport{});
+        QVERIFY(other.loadFrom(file));
+        QCOMPARE(other.pageText(), QStringLiteral("Pagina 1 di 3"));
+        for (int p = 0; p < 3; ++p)
+            QCOMPARE(other.report().texts(p), preview.report().texts(p));
+        QFile broken(dir.filePath("rotto.QRP"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("xx");
+        broken.close();
+        QVERIFY(!other.loadFrom(broken.fileName()));
+        QCOMPARE(other.report().pageCount(), 3);
+    }
+
 private slots:
     void expressions_data()
     {
@@ -48,21 +88,40 @@ private slots:
         QTest::addColumn<int>("total");
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<QString>("expected");
-        const QString quantita = "[IF(([FattureDett.\"DES_ARTICOLO\"]<> '') AND ([FattureDett.\"FLAG_DESCR\"]<>'S'), [FattureDett.\"QUANTITA\"], '')]";
-        const QString prezzo = "[IF(([FattureDett.\"DES_ARTICOLO\"]<> '') And ([TipoDoc] <> 'DDT') And ([FattureDett.\"FLAG_DESCR\"]<>'S'), [FattureDett.\"PREZZOVENDITA\"], '')]";
-        const QString totale = "[IF([PAGE#]=TOTALPAGES, [IF([TipoDoc]='DDT','',[Fatture.\"TOTALE\"])], 'SEGUE')]";
-        QTest::newRow("quantity of an article line") << quantita << 1 << 1 << "ORDINE" << "3";
-        QTest::newRow("price for an order") << prezzo << 1 << 1 << "ORDINE" << "12,50";
-        QTest::newRow("no price on a DDT") << prezzo << 1 << 1 << "DDT" << "";
-        QTest::newRow("total on the last page") << totale << 2 << 2 << "ORDINE" << "45,00";
-        QTest::newRow("SEGUE before the last page") << totale << 1 << 2 << "ORDINE" << "SEGUE";
-        QTest::newRow("page of pages") << "[PAGE#]/[TOTALPAGES]" << 2 << 3 << "ORDINE" << "2/3";
-        QTest::newRow("text around expressions") << "Pagina [PAGE#] di [TOTALPAGES]" << 1 << 3 << "ORDINE" << "Pagina 1 di 3";
-        QTest::newRow("variable") << "[TipoDoc]" << 1 << 1 << "ORDINE" << "ORDINE";
-        QTest::newRow("case-insensitive column") << "[fatturedett.\"des_articolo\"]" << 1 << 1 << "ORDINE" << "VITI";
-        QTest::newRow("date and time") << "[DATE]  [TIME]" << 1 << 1 << "ORDINE" << "13/12/2026  09:05:07";
-        QTest::newRow("quoted quote") << "[IF(1=1, 'l''olio', 'no')]" << 1 << 1 << "ORDINE" << "l'olio";
-        QTest::newRow("plain text") << "Firma per quietanza" << 1 << 1 << "ORDINE" << "Firma per quietanza";
+        const QString quantita =
+            "[IF(([FattureDett.\"DES_ARTICOLO\"]<> '') AND ([FattureDett.\"FLAG_DESCR\"]<>'S'), "
+            "[FattureDett.\"QUANTITA\"], '')]";
+        const QString prezzo =
+            "[IF(([FattureDett.\"DES_ARTICOLO\"]<> '') And ([TipoDoc] <> 'DDT') And "
+            "([FattureDett.\"FLAG_DESCR\"]<>'S'), [FattureDett.\"PREZZOVENDITA\"], '')]";
+        const QString totale =
+            "[IF([PAGE#]=TOTALPAGES, [IF([TipoDoc]='DDT','',[Fatture.\"TOTALE\"])], 'SEGUE')]";
+        QTest::newRow("quantity of an article line") << quantita << 1 << 1 << "ORDINE"
+                                                     << "3";
+        QTest::newRow("price for an order") << prezzo << 1 << 1 << "ORDINE"
+                                            << "12,50";
+        QTest::newRow("no price on a DDT") << prezzo << 1 << 1 << "DDT"
+                                           << "";
+        QTest::newRow("total on the last page") << totale << 2 << 2 << "ORDINE"
+                                                << "45,00";
+        QTest::newRow("SEGUE before the last page") << totale << 1 << 2 << "ORDINE"
+                                                    << "SEGUE";
+        QTest::newRow("page of pages") << "[PAGE#]/[TOTALPAGES]" << 2 << 3 << "ORDINE"
+                                       << "2/3";
+        QTest::newRow("text around expressions")
+            << "Pagina [PAGE#] di [TOTALPAGES]" << 1 << 3 << "ORDINE"
+            << "Pagina 1 di 3";
+        QTest::newRow("variable") << "[TipoDoc]" << 1 << 1 << "ORDINE"
+                                  << "ORDINE";
+        QTest::newRow("case-insensitive column")
+            << "[fatturedett.\"des_articolo\"]" << 1 << 1 << "ORDINE"
+            << "VITI";
+        QTest::newRow("date and time") << "[DATE]  [TIME]" << 1 << 1 << "ORDINE"
+                                       << "13/12/2026  09:05:07";
+        QTest::newRow("quoted quote") << "[IF(1=1, 'l''olio', 'no')]" << 1 << 1 << "ORDINE"
+                                      << "l'olio";
+        QTest::newRow("plain text") << "Firma per quietanza" << 1 << 1 << "ORDINE"
+                                    << "Firma per quietanza";
     }
 
     void expressions()
@@ -72,22 +131,28 @@ private slots:
         QFETCH(int, total);
         QFETCH(QString, tipo);
         QFETCH(QString, expected);
-        const auto riga = QMap<QString, QVariant>{{"DES_ARTICOLO", "VITI"},
-                                                  {"FLAG_DESCR", "N"},
-                                                  {"QUANTITA", 3.0},
-                                                  {"PREZZOVENDITA", QVariant::fromValue(db::Money::fromUnits(125000))},
-                                                  {"TOTALE", QVariant::fromValue(db::Money::fromUnits(450000))}};
+        const auto riga = QMap<QString, QVariant>{
+            {"DES_ARTICOLO", "VITI"},
+            {"FLAG_DESCR", "N"},
+            {"QUANTITA", 3.0},
+            {"PREZZOVENDITA", QVariant::fromValue(db::Money::fromUnits(125000))},
+            {"TOTALE", QVariant::fromValue(db::Money::fromUnits(450000))}};
         QCOMPARE(expandText(text, context(page, total, tipo, riga), plain), expected);
     }
 
     void descriptionOnlyAndFillerRowsPrintNoAmounts()
     {
-        const QString quantita = "[IF(([FattureDett.\"DES_ARTICOLO\"]<> '') AND ([FattureDett.\"FLAG_DESCR\"]<>'S'), [FattureDett.\"QUANTITA\"], '')]";
-        const QString descrizione = "[IF([FattureDett.\"DES_ARTICOLO\"]<> '', [FattureDett.\"DES_ARTICOLO\"], '')]";
-        const auto soloDescrizione = context(1, 1, "ORDINE", {{"DES_ARTICOLO", "CONSEGNA"}, {"FLAG_DESCR", "S"}, {"QUANTITA", 5.0}});
+        const QString quantita =
+            "[IF(([FattureDett.\"DES_ARTICOLO\"]<> '') AND ([FattureDett.\"FLAG_DESCR\"]<>'S'), "
+            "[FattureDett.\"QUANTITA\"], '')]";
+        const QString descrizione =
+            "[IF([FattureDett.\"DES_ARTICOLO\"]<> '', [FattureDett.\"DES_ARTICOLO\"], '')]";
+        const auto soloDescrizione = context(
+            1, 1, "ORDINE", {{"DES_ARTICOLO", "CONSEGNA"}, {"FLAG_DESCR", "S"}, {"QUANTITA", 5.0}});
         QCOMPARE(expandText(quantita, soloDescrizione, plain), QString());
         QCOMPARE(expandText(descrizione, soloDescrizione, plain), QStringLiteral("CONSEGNA"));
-        const auto riempitivo = context(1, 1, "ORDINE", {{"DES_ARTICOLO", ""}, {"FLAG_DESCR", "N"}});
+        const auto riempitivo =
+            context(1, 1, "ORDINE", {{"DES_ARTICOLO", ""}, {"FLAG_DESCR", "N"}});
         QCOMPARE(expandText(quantita, riempitivo, plain), QString());
         QCOMPARE(expandText(descrizione, riempitivo, plain), QString());
     }
@@ -95,9 +160,10 @@ private slots:
     void malformedExpressionsPrintNothing_data()
     {
         QTest::addColumn<QString>("text");
-        for (const char *bad : {"[", "[]", "[IF(", "[IF(1,2)]", "[Fatture.]", "[Fatture.\"X]", "['unclosed]",
-                                "[1 = ]", "[UNKNOWN_VARIABLE]", "[[[[[]]]]]", "[IF(,,)]", "[(((]", "[AND AND]",
-                                "[Fatture.\"A\" = = 'x']", "[PAGE# PAGE#]"})
+        for (const char *bad :
+             {"[", "[]", "[IF(", "[IF(1,2)]", "[Fatture.]", "[Fatture.\"X]", "['unclosed]",
+              "[1 = ]", "[UNKNOWN_VARIABLE]", "[[[[[]]]]]", "[IF(,,)]", "[(((]", "[AND AND]",
+              "[Fatture.\"A\" = = 'x']", "[PAGE# PAGE#]"})
             QTest::newRow(bad) << QString::fromLatin1(bad);
     }
 
@@ -130,15 +196,20 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("expected");
-        const QVariant money = QVariant::fromValue(db::Money::fromUnits(12345678905LL)); // 1.234.567,8905
+        const QVariant money =
+            QVariant::fromValue(db::Money::fromUnits(12345678905LL)); // 1.234.567,8905
         QTest::newRow("no decimals") << "0" << QVariant(2.5) << "3";
         QTest::newRow("no decimals, money") << "0" << money << "1234568";
         QTest::newRow("thousands, 2 decimals") << "#,##0.00" << money << "1.234.567,89";
         QTest::newRow("2 decimals, no separators") << "0.00" << QVariant(22.0) << "22,00";
         QTest::newRow("euro mask") << "€ ###,###,##0.00" << money << "€ 1.234.567,89";
-        QTest::newRow("euro mask, small") << "€ ###,###,##0.00" << QVariant::fromValue(db::Money::fromUnits(5)) << "€ 0,00";
-        QTest::newRow("mask, half up") << "€ ###,###,##0.00" << QVariant::fromValue(db::Money::fromUnits(50)) << "€ 0,01";
-        QTest::newRow("negative") << "#,##0.00" << QVariant::fromValue(db::Money::fromUnits(-15000000)) << "-1.500,00";
+        QTest::newRow("euro mask, small")
+            << "€ ###,###,##0.00" << QVariant::fromValue(db::Money::fromUnits(5)) << "€ 0,00";
+        QTest::newRow("mask, half up")
+            << "€ ###,###,##0.00" << QVariant::fromValue(db::Money::fromUnits(50)) << "€ 0,01";
+        QTest::newRow("negative") << "#,##0.00"
+                                  << QVariant::fromValue(db::Money::fromUnits(-15000000))
+                                  << "-1.500,00";
         QTest::newRow("text stays text") << "#,##0.00" << QVariant("SEGUE") << "SEGUE";
         QTest::newRow("empty stays empty") << "#,##0.00" << QVariant() << "";
         QTest::newRow("plain double") << "text" << QVariant(0.333) << "0,333";
@@ -172,7 +243,8 @@ private slots:
     {
         Layout l = TfrmFastReport::caricaLayout("frStampa");
         QVector<ColonneElenco::Spec> specs;
-        for (const char *t : {"Sigla|SIGLA|L|70", "Nominativo|NOMINATIVO|L|160", "Città|COMUNE|C|100", "Saldo|SALDO|R|80"}) {
+        for (const char *t : {"Sigla|SIGLA|L|70", "Nominativo|NOMINATIVO|L|160",
+                              "Città|COMUNE|C|100", "Saldo|SALDO|R|80"}) {
             ColonneElenco::Spec s;
             QVERIFY(ColonneElenco::analizza(QString::fromUtf8(t), &s));
             specs.append(s);
@@ -193,7 +265,8 @@ private slots:
 
         // spare slots print nothing, not even frames
         ReportData data;
-        data.setTable("qryStampa", {{"SIGLA", "NOMINATIVO", "COMUNE", "SALDO"}, {{"R1", "ROSSI", "PARMA", 1.0}}});
+        data.setTable("qryStampa", {{"SIGLA", "NOMINATIVO", "COMUNE", "SALDO"},
+                                    {{"R1", "ROSSI", "PARMA", 1.0}}});
         const PreparedReport r = prepare(l, data);
         int frames = 0;
         for (const DrawItem &i : r.pages[0])
@@ -206,8 +279,9 @@ private slots:
         Layout l = TfrmFastReport::caricaLayout("frStampaGiustificata");
         l.landscape = true;
         QVector<ColonneElenco::Spec> specs;
-        for (const char *t : {"Sigla|SIGLA|L|150", "Nominativo|NOMINATIVO|L|550", "Indirizzo|INDIRIZZO|L|400",
-                              "Comune|Comune|L|300", "Telefono|TELEFONO1|L|200", "Note|NOTEBREVI|L|500"}) {
+        for (const char *t :
+             {"Sigla|SIGLA|L|150", "Nominativo|NOMINATIVO|L|550", "Indirizzo|INDIRIZZO|L|400",
+              "Comune|Comune|L|300", "Telefono|TELEFONO1|L|200", "Note|NOTEBREVI|L|500"}) {
             ColonneElenco::Spec s;
             QVERIFY(ColonneElenco::analizza(QString::fromLatin1(t), &s));
             specs.append(s);
@@ -279,6 +353,15 @@ private slots:
         QCOMPARE(loaded.pageCount(), r.pageCount()); // left as it was
     }
 
+    void previewPagesAndSavedFiles()
+    {
+        Layout l = TfrmFastReport::caricaLayout("frStampa");
+        QVector<ColonneElenco::Spec> specs(1);
+        ColonneElenco::analizza("Nome|NOME|L|200", &specs[0]);
+        ColonneElenco::applicaTabellare(l, specs);
+        o_rows(l, 70);
+    }
+
     void layoutFileErrors()
     {
         Layout l;
@@ -287,7 +370,9 @@ private slots:
         QVERIFY(error.contains("JSON"));
         QVERIFY(!Layout::fromJson(R"({"bands":[{"name":"B","kind":"sidebar"}]})", &l, &error));
         QVERIFY2(error.contains("sidebar"), qPrintable(error));
-        QVERIFY(!Layout::fromJson(R"({"bands":[{"name":"B","kind":"title","objects":[{"name":"M","box":[1,2]}]}]})", &l, &error));
+        QVERIFY(!Layout::fromJson(
+            R"({"bands":[{"name":"B","kind":"title","objects":[{"name":"M","box":[1,2]}]}]})", &l,
+            &error));
         QVERIFY2(error.contains("box"), qPrintable(error));
         for (const char *name : {"frOrdine", "frStampa", "frStampaGiustificata"})
             QVERIFY(!TfrmFastReport::caricaLayout(QString::fromLatin1(name)).bands.isEmpty());

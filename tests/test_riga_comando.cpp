@@ -122,7 +122,9 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("DISPLAY");
         env.remove("QT_QPA_PLATFORM"); // no screen needed
-        const Run r = run({"--cartella", dir.path(), "--stampa-ordine", QString::number(anno), "1", "--pdf", pdf}, env);
+        const Run r = run(
+            {"--cartella", dir.path(), "--stampa-ordine", QString::number(anno), "1", "--pdf", pdf},
+            env);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QProcess text;
         text.start("pdftotext", {"-layout", pdf, "-"});
@@ -133,7 +135,8 @@ private slots:
         QVERIFY(content.contains("Totale Documento"));
         QVERIFY(content.contains(QRegularExpression("€ [0-9.]+,[0-9]{2}")));
 
-        const Run missing = run({"--cartella", dir.path(), "--stampa-ordine", "1999", "1", "--pdf", pdf}, env);
+        const Run missing =
+            run({"--cartella", dir.path(), "--stampa-ordine", "1999", "1", "--pdf", pdf}, env);
         QVERIFY(missing.exitCode != 0);
         QVERIFY2(missing.err.contains("non esiste"), qPrintable(missing.err));
     }
@@ -146,8 +149,10 @@ private slots:
         QTest::newRow("factor missing") << QStringList{"--dati-esempio"} << "fattore";
         QTest::newRow("factor zero") << QStringList{"--dati-esempio", "0"} << "fattore";
         QTest::newRow("folder missing") << QStringList{"--cartella"} << "Manca la cartella";
-        QTest::newRow("order print without a file") << QStringList{"--stampa-ordine", "2026", "1"} << "--pdf";
-        QTest::newRow("order print without a number") << QStringList{"--stampa-ordine", "2026"} << "anno e il numero";
+        QTest::newRow("order print without a file")
+            << QStringList{"--stampa-ordine", "2026", "1"} << "--pdf";
+        QTest::newRow("order print without a number")
+            << QStringList{"--stampa-ordine", "2026"} << "anno e il numero";
         QTest::newRow("sample data without an archive")
             << QStringList{"--dati-esempio", "1"} << "Errore";
     }

@@ -36,7 +36,8 @@ class TestStampa : public QObject
         const int pz = a->addUnit("PZ");
         const int viti = a->addArticle("V1", "VITI", 0, pz);
         for (int i = 0; i < lines; ++i)
-            a->addLine(2030, 1, viti, 3, db::Money::fromUnits(125000), 20, QStringLiteral("VITI %1").arg(i + 1));
+            a->addLine(2030, 1, viti, 3, db::Money::fromUnits(125000), 20,
+                       QStringLiteral("VITI %1").arg(i + 1));
     }
 
 private slots:
@@ -46,7 +47,8 @@ private slots:
         messages = std::make_unique<services::ScriptedMessageService>();
         stampa = std::make_unique<TfrmFastReport>(a->conn());
         a->exec("EXECUTE PROCEDURE INIZIALIZZA_DB");
-        a->exec("UPDATE VALORIDEFAULT SET RAGIONESOCIALE = 'BOTTEGA [SRL]', INDIRIZZO = 'VIA ROMA 1', CAP = '43100', "
+        a->exec("UPDATE VALORIDEFAULT SET RAGIONESOCIALE = 'BOTTEGA [SRL]', INDIRIZZO = 'VIA ROMA "
+                "1', CAP = '43100', "
                 "COMUNE = 'PARMA', SIGLAPROVINCIA = 'PR', NUMERORIGHE = 5");
     }
 
@@ -65,8 +67,8 @@ private slots:
         QCOMPARE(r->pageCount(), 1);
         QVERIFY(anyText(*r, 0, "1/1"));
         QVERIFY(anyText(*r, 0, "ORDINE"));
-        QVERIFY(anyText(*r, 0, "€ 112,50"));  // 3 x 37,50
-        QVERIFY(anyText(*r, 0, "€ 135,00"));  // total with 20 % VAT
+        QVERIFY(anyText(*r, 0, "€ 112,50")); // 3 x 37,50
+        QVERIFY(anyText(*r, 0, "€ 135,00")); // total with 20 % VAT
         QVERIFY(anyText(*r, 0, "ALIQUOTA 20%"));
         QVERIFY(!anyText(*r, 0, "SEGUE"));
         QVERIFY(anyText(*r, 0, "05/03/2030"));
@@ -89,7 +91,7 @@ private slots:
         QVERIFY(anyText(*r, 0, "SEGUE"));
         QVERIFY(!anyText(*r, 0, "€ 315,00"));
         QVERIFY(!anyText(*r, 1, "SEGUE"));
-        QVERIFY(anyText(*r, 1, "€ 315,00")); // 7 x 45,00
+        QVERIFY(anyText(*r, 1, "€ 315,00"));    // 7 x 45,00
         QVERIFY(anyText(*r, 1, "MARIO ROSSI")); // the header repeats
     }
 
@@ -172,17 +174,20 @@ private slots:
         clienti.search();
         clienti.setValue("NOMINATIVO", "O'NEIL; DROP");
         QVERIFY(clienti.post());
-        const auto r = stampa->preparaElenco(clienti.boundStatement(), false, "T", "Anagrafica Clienti\nfiltrata",
+        const auto r = stampa->preparaElenco(clienti.boundStatement(), false, "T",
+                                             "Anagrafica Clienti\nfiltrata",
                                              {"Nominativo|NOMINATIVO|L|160", "Sigla|SIGLA|C|70"});
         QVERIFY(r);
         QVERIFY(anyText(*r, 0, "O'NEIL; DROP TABLE CLIENTI"));
         QVERIFY(!anyText(*r, 0, "ROSSI"));
-        QVERIFY(anyText(*r, 0, "BOTTEGA [SRL] - VIA ROMA 1 - 43100 PARMA (PR)\nAnagrafica Clienti\nfiltrata"));
+        QVERIFY(anyText(
+            *r, 0, "BOTTEGA [SRL] - VIA ROMA 1 - 43100 PARMA (PR)\nAnagrafica Clienti\nfiltrata"));
         QCOMPARE(a->scalar("SELECT COUNT(*) FROM CLIENTI").toInt(), qint64(3));
 
         // unfiltered and descending, as the grid
         clienti.clearCriteria();
-        const auto all = stampa->preparaElenco(clienti.boundStatement(), false, "T", "Tutti", {"Nominativo|NOMINATIVO|L|160"});
+        const auto all = stampa->preparaElenco(clienti.boundStatement(), false, "T", "Tutti",
+                                               {"Nominativo|NOMINATIVO|L|160"});
         QStringList names;
         for (const QString &t : all->texts(0))
             if (t == "ROSSI MARIO" || t == "VERDI ANNA" || t.startsWith("O'NEIL"))
@@ -221,13 +226,15 @@ private slots:
         TfrmStampaAnagrafica filtrato;
         filtrato.ImpostaStampa(nullptr, true, 57);
         QCOMPARE(filtrato.lblFiltro->text(), QStringLiteral("Archivio filtrato : SI"));
-        QCOMPARE(filtrato.lblRec->text(), QStringLiteral("Record interessati all'operazione di stampa : 57"));
+        QCOMPARE(filtrato.lblRec->text(),
+                 QStringLiteral("Record interessati all'operazione di stampa : 57"));
         TfrmStampaAnagrafica vuoto;
         vuoto.ImpostaStampa(nullptr, false, 0);
         QCOMPARE(vuoto.lblFiltro->text(), QStringLiteral("Archivio filtrato : NO"));
         QVERIFY(vuoto.lblRec->text().endsWith(": 0"));
 
-        QTimer::singleShot(0, &vuoto, [&vuoto] { vuoto.findChild<QPushButton *>("BitBtn1")->click(); });
+        QTimer::singleShot(0, &vuoto,
+                           [&vuoto] { vuoto.findChild<QPushButton *>("BitBtn1")->click(); });
         QCOMPARE(vuoto.exec(), int(QDialog::Accepted));
         QTimer::singleShot(0, &vuoto, [&vuoto] { QTest::keyClick(&vuoto, Qt::Key_Escape); });
         QCOMPARE(vuoto.exec(), int(QDialog::Rejected));

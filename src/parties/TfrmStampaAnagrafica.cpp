@@ -29,11 +29,13 @@ TfrmStampaAnagrafica::TfrmStampaAnagrafica(QWidget *parent)
     colonna->addWidget(lblRec);
 
     auto *pulsanti = new QHBoxLayout;
-    auto *procedi = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("Procedi"), this);
+    auto *procedi = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
+                                    QStringLiteral("Procedi"), this);
     procedi->setObjectName(QStringLiteral("BitBtn1"));
     procedi->setToolTip(QStringLiteral("Procedi alla stampa dei record selezionati"));
     procedi->setDefault(true);
-    auto *annulla = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Annulla"), this);
+    auto *annulla = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                                    QStringLiteral("Annulla"), this);
     annulla->setObjectName(QStringLiteral("BitBtn2"));
     annulla->setToolTip(QStringLiteral("Annulla la stampa"));
     pulsanti->addStretch();

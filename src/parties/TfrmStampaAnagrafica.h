@@ -4,7 +4,8 @@
 
 class QLabel;
 
-namespace dataset {
+namespace dataset
+{
 class Dataset;
 }
 

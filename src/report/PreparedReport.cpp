@@ -1,6 +1,7 @@
 #include "PreparedReport.h"
 
 #include <QDataStream>
+#include <QHash>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -33,9 +34,11 @@ QDataStream &operator>>(QDataStream &in, DrawItem &i)
 void drawText(QPainter &p, const DrawItem &item, const QRectF &rect)
 {
     int flags = item.alignment;
-    if (item.wordWrap)
-        flags |= Qt::TextWordWrap;
     const QRectF inner = rect.adjusted(2, 1, -2, -1);
+    // wrapping lays the text out word by word: only pay for it when the line does not fit
+    if (item.wordWrap && (item.text.contains(QLatin1Char('\n')) ||
+                          p.fontMetrics().horizontalAdvance(item.text) > inner.width()))
+        flags |= Qt::TextWordWrap;
     p.drawText(inner, flags, item.text);
 }
 
@@ -48,6 +51,10 @@ void PreparedReport::paint(QPainter &p, int page, double unitsToDevice) const
     p.save();
     p.scale(unitsToDevice, unitsToDevice);
     const double dpi = p.device() ? p.device()->logicalDpiY() : 96.0;
+    QHash<QString, QFont> fonts; // building a font for every cell costs more than drawing it
+    // one report unit wide on any device; a cosmetic pen is also far cheaper for the PDF engine
+    QPen framePen(Qt::black, qMax(1.0, unitsToDevice));
+    framePen.setCosmetic(true);
     for (const DrawItem &item : pages[page]) {
         if (item.fill.isValid())
             p.fillRect(item.rect, item.fill);
@@ -62,11 +69,18 @@ void PreparedReport::paint(QPainter &p, int page, double unitsToDevice) const
             p.drawImage(target, item.picture);
         }
         if (!item.text.isEmpty()) {
-            QFont font(item.fontFamily);
-            // points of the layout stay points of the page whatever the device's resolution
-            font.setPointSizeF(item.fontSize * 96.0 / dpi);
-            font.setBold(item.bold);
-            p.setFont(font);
+            const QString key =
+                item.fontFamily + QString::number(item.fontSize) + (item.bold ? 'b' : 'r');
+            auto font = fonts.find(key);
+            if (font == fonts.end()) {
+                QFont f(item.fontFamily);
+                // points of the layout stay points of the page whatever the device's resolution
+                f.setPointSizeF(item.fontSize * 96.0 / dpi);
+                f.setBold(item.bold);
+                font = fonts.insert(key, f);
+            }
+            if (p.font() != *font)
+                p.setFont(*font);
             p.setPen(Qt::black);
             if (item.rotation == 90) {
                 p.save();
@@ -79,7 +93,7 @@ void PreparedReport::paint(QPainter &p, int page, double unitsToDevice) const
             }
         }
         if (item.frame) {
-            p.setPen(QPen(Qt::black, 1));
+            p.setPen(framePen);
             p.setBrush(Qt::NoBrush);
             p.drawRect(item.rect);
         }

@@ -30,8 +30,8 @@ const Band *firstBand(const Layout &layout, Band::Kind kind)
 class Run
 {
 public:
-    Run(const Layout &layout, const ReportData &data, int totalPages)
-        : m_layout(layout), m_data(data), m_pageSize(layout.pageSize())
+    Run(const Layout &layout, const ReportData &data, int totalPages, bool measureOnly)
+        : m_layout(layout), m_data(data), m_pageSize(layout.pageSize()), m_measureOnly(measureOnly)
     {
         m_context.variables = data.variables;
         m_context.totalPages = totalPages;
@@ -171,6 +171,10 @@ private:
 
     void emitBand(const Band &band)
     {
+        if (m_measureOnly) { // the first pass only counts pages
+            m_y += bandHeight(band);
+            return;
+        }
         double grown = band.height;
         for (const ReportObject &o : band.objects) {
             if (!o.visible)
@@ -211,14 +215,15 @@ private:
     const Band *m_masterHeader = nullptr;
     double m_y = 0;
     int m_row = 0;
+    bool m_measureOnly = false;
 };
 
 } // namespace
 
 PreparedReport prepare(const Layout &layout, const ReportData &data)
 {
-    const int pages = Run(layout, data, 0).go().pageCount();
-    return Run(layout, data, pages).go();
+    const int pages = Run(layout, data, 0, true).go().pageCount();
+    return Run(layout, data, pages, false).go();
 }
 
 } // namespace report

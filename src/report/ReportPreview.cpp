@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -48,9 +49,9 @@ protected:
 };
 
 ReportPreview::ReportPreview(const PreparedReport &report, QWidget *parent)
-    : QWidget(parent), m_report(report)
+    : QWidget(parent), m_report(report), m_printer(QPrinter::HighResolution)
 {
-    setWindowTitle(report.title.isEmpty() ? QStringLiteral("Anteprima di stampa") : report.title);
+    setWindowTitle(QStringLiteral("Anteprima di stampa"));
     resize(900, 700);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -78,6 +79,10 @@ ReportPreview::ReportPreview(const PreparedReport &report, QWidget *parent)
     actionLast = add(QStyle::SP_MediaSkipForward, QStringLiteral("Ultima pagina"),
                      [this] { goToPage(m_report.pageCount() - 1); });
     bar->addSeparator();
+    add(QStyle::SP_FileDialogInfoView, QStringLiteral("Proprietà stampante"), [this] {
+        QPageSetupDialog impostazioni(&m_printer, this);
+        impostazioni.exec();
+    });
     add(QStyle::SP_DialogYesButton, QStringLiteral("Stampa documento"), [this] { printReport(); });
     add(QStyle::SP_FileDialogContentsView, QStringLiteral("Trova"), [this] { askFind(); });
     add(QStyle::SP_DriveFDIcon, QStringLiteral("Esporta in PDF"), [this] { askPdf(); });
@@ -232,11 +237,11 @@ void ReportPreview::askFind()
 
 void ReportPreview::printReport()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(m_report.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    QPrintDialog dialog(&printer, this);
+    m_printer.setPageOrientation(m_report.landscape ? QPageLayout::Landscape
+                                                    : QPageLayout::Portrait);
+    QPrintDialog dialog(&m_printer, this);
     if (dialog.exec() == QDialog::Accepted)
-        m_report.print(printer);
+        m_report.print(m_printer);
 }
 
 } // namespace report

@@ -2,6 +2,7 @@
 
 #include "PreparedReport.h"
 
+#include <QPrinter>
 #include <QWidget>
 
 class QLabel;
@@ -49,6 +50,7 @@ private:
     void printReport();
 
     PreparedReport m_report;
+    QPrinter m_printer;
     int m_page = 0;
     Zoom m_zoom = Zoom::PageWidth;
     QScrollArea *m_scroll = nullptr;
