@@ -408,9 +408,23 @@ private slots:
         QCOMPARE(desktop->openedFiles, QStringList{m_dir->filePath("Carnovelta.html")});
     }
 
+    void maximisedWindowsStayMaximised()
+    {
+        QToolButton *clienti = w->Outlook()->voce("Archivi", "Clienti");
+        clienti->click();
+        QCOMPARE(w->finestreAperte().size(), 1);
+        QMdiSubWindow *finestra = w->workspace()->activeSubWindow();
+        QVERIFY(finestra->isMaximized());
+        QCOMPARE(w->pnlAbout()->text(), QStringLiteral("Archivio Clienti"));
+        finestra->showNormal();
+        clienti->click();
+        QCOMPARE(w->finestreAperte().size(), 1);
+        QVERIFY(w->workspace()->activeSubWindow()->isMaximized());
+    }
+
     void notBuiltYetSaysSo()
     {
-        command("mnuClienti");
+        command("mnuArticoli");
         QCOMPARE(messages->texts(), QStringList{TfrmMaster::MessaggioNonDisponibile});
         QVERIFY(w->finestreAperte().isEmpty());
     }

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QWidget;
+class TfrmFastReport;
 
 namespace db
 {
@@ -27,4 +28,6 @@ public:
     virtual dataset::Dataset &Anni() = 0;
     virtual void impostaTitolo(const QString &testo) = 0;
     virtual void impostaAiuto(const QString &testo) = 0;
+    // The print window, alive for the whole run.
+    virtual TfrmFastReport &frmFastReport() = 0;
 };

@@ -17,6 +17,8 @@ DbEdit::DbEdit(dataset::Dataset *dataset, const QString &column, QWidget *parent
         this, dataset, column, [this](const db::Value &v) { show(v.toVariant()); },
         [this](bool editable) { setReadOnly(!editable); });
     connect(this, &QLineEdit::textEdited, this, &DbEdit::userEdited);
+    if (const dataset::Column *c = m_link->columnInfo(); c && c->maxBytes > 0)
+        setMaxLength(c->maxBytes);
     connect(this, &QLineEdit::editingFinished, m_link, &FieldLink::refresh);
 }
 

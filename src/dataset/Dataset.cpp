@@ -360,6 +360,8 @@ void Dataset::describe()
             c.tableColumn = info.name.toUpper();
         c.type = info.type;
         c.scale = info.scale;
+        if (info.type == SQL_TEXT || info.type == SQL_VARYING)
+            c.maxBytes = info.length;
         c.upperCase = m_upperCase.contains(c.name);
         c.emptyIsNull = m_emptyIsNull.contains(c.name);
         c.yesNo = m_yesNo.contains(c.name);
@@ -473,12 +475,15 @@ void Dataset::bind(db::Statement &statement, const QMap<QString, db::Value> &par
         statement.setParameter(name, parameters.value(name));
 }
 
-BoundStatement Dataset::boundStatement() const
+BoundStatement Dataset::boundStatement(bool withOrdering) const
 {
     BoundStatement b;
     b.parameters = allParameters();
     const QStringList where = conditions(&b.parameters);
-    b.sql = m_parts.compose(where, orderingSql());
+    SqlParts parts = m_parts;
+    if (!withOrdering)
+        parts.orderBy.clear();
+    b.sql = parts.compose(where, withOrdering ? orderingSql() : QString());
     return b;
 }
 
@@ -1024,6 +1029,19 @@ QVector<db::Value> Dataset::readRowByKey(const QVector<db::Value> &row)
 bool Dataset::writeRow()
 {
     const bool inserting = m_state == State::Insert;
+    // a text longer than its column is refused here, in words, before the server truncates it
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const Column &c = m_columns[i];
+        if (c.isOwn() && c.maxBytes > 0 && m_buffer[i].kind() == db::Value::Kind::Text &&
+            m_buffer[i].toBytes().size() > c.maxBytes) {
+            services::MessageService::current().error(
+                QStringLiteral(
+                    "Il campo \"%1\" è troppo lungo: può contenere al massimo %2 caratteri.")
+                    .arg(c.displayLabel)
+                    .arg(c.maxBytes));
+            return false;
+        }
+    }
     QStringList assignments, names, markers;
     QMap<QString, db::Value> parameters;
     int n = 0;

@@ -29,6 +29,7 @@ struct Column {
     bool emptyIsNull = false;
     bool readOnly = false;
     bool yesNo = false; // "S" / "N"
+    int maxBytes = 0;   // text columns: the most the table column holds (UTF-8 bytes)
     QString displayLabel;
     QString gridLabel;
 
@@ -167,8 +168,8 @@ public:
     bool hasCriteria() const { return !m_criteria.isEmpty() || !m_detailCriteria.isEmpty(); }
     QMap<QString, QString> criteria() const { return m_criteria; }
     void clearCriteria();
-    // The current statement with criteria and ordering, and its parameter values.
-    BoundStatement boundStatement() const;
+    // The current statement with criteria (and ordering, unless told not to), and its parameter values.
+    BoundStatement boundStatement(bool withOrdering = true) const;
     // Rows the current statement gives, counted by the server.
     qint64 countRows();
 

@@ -1,7 +1,9 @@
 #include "DesktopService.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QUrl>
 
 namespace services
@@ -33,6 +35,11 @@ QString RealDesktopService::saveFileName(QWidget *parent, const QString &title,
                                          const QString &folder, const QString &filter)
 {
     return QFileDialog::getSaveFileName(parent, title, folder, filter);
+}
+
+void RealDesktopService::setClipboardText(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
 }
 
 bool RealDesktopService::openFile(const QString &path)

@@ -20,6 +20,7 @@ public:
     // The file name to save into, or empty when the user cancels.
     virtual QString saveFileName(QWidget *parent, const QString &title, const QString &folder,
                                  const QString &filter) = 0;
+    virtual void setClipboardText(const QString &text) = 0;
     // Opens a file with the program the desktop associates with it; false if that failed.
     virtual bool openFile(const QString &path) = 0;
 
@@ -34,6 +35,7 @@ public:
                          const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &title, const QString &folder,
                          const QString &filter) override;
+    void setClipboardText(const QString &text) override;
     bool openFile(const QString &path) override;
 };
 
@@ -48,6 +50,7 @@ public:
     QStringList dialogTitles;
     QStringList dialogFolders;
     QStringList openedFiles;
+    QStringList clipboard; // every text put there
 
     QString openFileName(QWidget *, const QString &title, const QString &folder,
                          const QString &) override
@@ -63,6 +66,7 @@ public:
         dialogFolders.append(folder);
         return nextFileName;
     }
+    void setClipboardText(const QString &text) override { clipboard.append(text); }
     bool openFile(const QString &path) override
     {
         openedFiles.append(path);

@@ -11,8 +11,11 @@
 #include "Statement.h"
 #include "TfrmAbout.h"
 #include "TfrmCategorie.h"
+#include "TfrmClienti.h"
 #include "TfrmComuni.h"
 #include "TfrmEsercizi.h"
+#include "TfrmFastReport.h"
+#include "TfrmFornitori.h"
 #include "TfrmOpzioni.h"
 #include "TfrmSelezioneAnno.h"
 #include "TfrmUnitaMisura.h"
@@ -117,6 +120,7 @@ TfrmMaster::TfrmMaster(QWidget *parent) : QMainWindow(parent), m_tran(m_conn)
     creaMenu();
     creaNavigatore();
     m_selezioneAnno = new TfrmSelezioneAnno(m_anni, this);
+    m_stampa = new TfrmFastReport(m_conn, this);
 }
 
 TfrmMaster::~TfrmMaster()
@@ -244,6 +248,12 @@ void TfrmMaster::mnuComuniClick(QAction *voce)
         else if (nome == QLatin1String("mnuUnita"))
             apriFinestra(
                 nome, [this] { return new TfrmUnitaMisura(*this); }, false);
+        else if (nome == QLatin1String("mnuClienti"))
+            apriFinestra(
+                nome, [this] { return new TfrmClienti(*this); }, true);
+        else if (nome == QLatin1String("mnuFornitori"))
+            apriFinestra(
+                nome, [this] { return new TfrmFornitori(*this); }, true);
         else if (nome == QLatin1String("mnuSelezioneAnno")) {
             if (!avvisaSeFinestreAperte())
                 m_selezioneAnno->exec();

@@ -18,6 +18,7 @@ class AreaDiLavoro;
 class Banner;
 class Navigatore;
 class TfrmSelezioneAnno;
+class TfrmFastReport;
 
 // The main window: the multiple-document frame with its menu and navigator, the owner of the one
 // database session, the current fiscal year, the title panel, the help bar and the status bar.
@@ -42,6 +43,7 @@ public:
     dataset::Dataset &Anni() override { return *m_anni; }
     void impostaTitolo(const QString &testo) override;
     void impostaAiuto(const QString &testo) override;
+    TfrmFastReport &frmFastReport() override { return *m_stampa; }
 
     void LeggiConfigurazione();
     void SalvaConfigurazione();
@@ -109,6 +111,7 @@ private:
     QMenu *m_menuFinestre = nullptr;
     QList<QAction *> m_vociFinestre;
     TfrmSelezioneAnno *m_selezioneAnno = nullptr;
+    TfrmFastReport *m_stampa = nullptr;
     QMap<QString, QPointer<QMdiSubWindow>> m_riferimenti;
     QPointer<QWidget> m_about;
     bool m_mostrato = false;
