@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -57,6 +58,18 @@ int main(int argc, char **argv)
     master.grab().save(output + QStringLiteral("/cascata.png"));
     master.voceMenu(QStringLiteral("mnuChiudiTutteFinestre"))->trigger();
     app.processEvents();
+    for (const char *comando : {"mnuClienti", "mnuFornitori"}) {
+        master.voceMenu(QString::fromLatin1(comando))->trigger();
+        app.processEvents();
+        master.grab().save(output + QStringLiteral("/%1.png").arg(QString::fromLatin1(comando)));
+        auto *tabs = master.workspace()->activeSubWindow()->findChild<QTabWidget *>();
+        tabs->setCurrentIndex(1);
+        app.processEvents();
+        master.grab().save(output +
+                           QStringLiteral("/%1_dettagli.png").arg(QString::fromLatin1(comando)));
+        master.workspace()->activeSubWindow()->close();
+        app.processEvents();
+    }
     {
         TfrmOpzioni opzioni(master, &master);
         opzioni.show();

@@ -17,13 +17,16 @@ DbEdit::DbEdit(dataset::Dataset *dataset, const QString &column, QWidget *parent
         this, dataset, column, [this](const db::Value &v) { show(v.toVariant()); },
         [this](bool editable) { setReadOnly(!editable); });
     connect(this, &QLineEdit::textEdited, this, &DbEdit::userEdited);
-    if (const dataset::Column *c = m_link->columnInfo(); c && c->maxBytes > 0)
-        setMaxLength(c->maxBytes);
     connect(this, &QLineEdit::editingFinished, m_link, &FieldLink::refresh);
 }
 
 void DbEdit::show(const QVariant &value)
 {
+    // the column's size is known once the dataset is open
+    if (m_link)
+        if (const dataset::Column *c = m_link->columnInfo();
+            c && c->maxBytes > 0 && maxLength() != c->maxBytes)
+            setMaxLength(c->maxBytes);
     const QString text = dataset::DatasetModel::displayText(value);
     if (text != this->text())
         setText(text);

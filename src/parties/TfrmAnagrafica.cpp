@@ -13,6 +13,7 @@
 #include "TfrmFastReport.h"
 #include "TfrmStampaAnagrafica.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -245,7 +246,8 @@ QString TfrmAnagrafica::indirizzoRiga() const
 
 bool TfrmAnagrafica::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
+    // only the key as it reaches the focused control, not again as it travels up to the parents
+    if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget()) {
         auto *tasto = static_cast<QKeyEvent *>(event);
         if ((tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter) &&
             watched != IncSearch && qobject_cast<QWidget *>(watched) &&

@@ -318,6 +318,9 @@ void TfrmMaster::apriFinestra(const QString &nome, std::function<QWidget *()> cr
                               bool massimizzata)
 {
     QPointer<QMdiSubWindow> &riferimento = m_riferimenti[nome];
+    // a window already closed may wait a moment to be freed: it no longer counts
+    if (riferimento && !m_area->subWindowList().contains(riferimento))
+        riferimento = nullptr;
     if (!riferimento) {
         QWidget *finestra = crea();
         riferimento = m_area->addSubWindow(finestra);
