@@ -8,6 +8,7 @@
 #include "DbMemo.h"
 #include "DesktopService.h"
 #include "IncrementalSearchBox.h"
+#include "Interroga.h"
 #include "ScriptedMessageService.h"
 #include "TestArchive.h"
 #include "TfrmClienti.h"
@@ -39,20 +40,12 @@ class TestAnagrafiche : public QObject
     std::unique_ptr<db::Attachment> other;
     QVector<report::PreparedReport> printed;
 
-    db::Value scalar(const QString &sql)
+    db::Value scalar(const QString &sql, const QMap<QString, db::Value> &values = {})
     {
-        db::Transaction t(*other);
-        db::Statement s(*other, t, sql);
-        s.execute();
-        return s.fetch() ? s.value(0) : db::Value();
+        return Interroga::scalar(*other, sql, values);
     }
 
-    void exec(const QString &sql)
-    {
-        db::Transaction t(*other);
-        other->executeImmediate(t, sql);
-        t.commit();
-    }
+    void exec(const QString &sql) { Interroga::exec(*other, sql); }
 
     template <class T> T *open(const char *command)
     {

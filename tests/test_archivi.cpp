@@ -7,6 +7,7 @@
 #include "DbGrid.h"
 #include "DbLookupCombo.h"
 #include "DesktopService.h"
+#include "Interroga.h"
 #include "Navigatore.h"
 #include "RecordBar.h"
 #include "ScriptedMessageService.h"
@@ -42,20 +43,10 @@ class TestArchivi : public QObject
 
     db::Value scalar(const QString &sql, const QMap<QString, db::Value> &values = {})
     {
-        db::Transaction t(*other);
-        db::Statement s(*other, t, sql);
-        for (auto it = values.begin(); it != values.end(); ++it)
-            s.setParameter(it.key(), it.value());
-        s.execute();
-        return s.fetch() ? s.value(0) : db::Value();
+        return Interroga::scalar(*other, sql, values);
     }
 
-    void exec(const QString &sql)
-    {
-        db::Transaction t(*other);
-        other->executeImmediate(t, sql);
-        t.commit();
-    }
+    void exec(const QString &sql) { Interroga::exec(*other, sql); }
 
     void command(const char *name)
     {

@@ -145,32 +145,35 @@ void Dataset::setOrderingItems(const QStringList &items)
     }
 }
 
+namespace
+{
+QStringList upperCased(const QStringList &names)
+{
+    QStringList result;
+    for (const QString &n : names)
+        result.append(n.toUpper());
+    return result;
+}
+} // namespace
+
 void Dataset::setUpperCaseColumns(const QStringList &columns)
 {
-    m_upperCase.clear();
-    for (const QString &c : columns)
-        m_upperCase.append(c.toUpper());
+    m_upperCase = upperCased(columns);
 }
 
 void Dataset::setEmptyIsNullColumns(const QStringList &columns)
 {
-    m_emptyIsNull.clear();
-    for (const QString &c : columns)
-        m_emptyIsNull.append(c.toUpper());
+    m_emptyIsNull = upperCased(columns);
 }
 
 void Dataset::setYesNoColumns(const QStringList &columns)
 {
-    m_yesNo.clear();
-    for (const QString &c : columns)
-        m_yesNo.append(c.toUpper());
+    m_yesNo = upperCased(columns);
 }
 
 void Dataset::setReadOnlyColumns(const QStringList &columns)
 {
-    m_readOnlyColumns.clear();
-    for (const QString &c : columns)
-        m_readOnlyColumns.append(c.toUpper());
+    m_readOnlyColumns = upperCased(columns);
 }
 
 void Dataset::setLabels(const QMap<QString, QString> &display, const QMap<QString, QString> &grid)

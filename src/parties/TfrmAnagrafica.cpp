@@ -192,6 +192,14 @@ QWidget *TfrmAnagrafica::creaDettagli()
     return pagina;
 }
 
+QStringList TfrmAnagrafica::ordinamenti(std::initializer_list<const char *> colonne)
+{
+    QStringList items;
+    for (const char *c : colonne)
+        items.append(QStringLiteral("%1=%1;%1 DESC").arg(QString::fromLatin1(c)));
+    return items;
+}
+
 void TfrmAnagrafica::NewRecord()
 {
     const db::Value comune = ValoriDefault->value(QStringLiteral("C_COMUNE"));

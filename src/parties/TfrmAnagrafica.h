@@ -56,6 +56,9 @@ public:
 
     TfrmAnagrafica(Sessione &sessione, const Descrizione &descrizione, QWidget *parent = nullptr);
 
+    // "COL=COL;COL DESC" for each column: ordering items ascending and descending.
+    static QStringList ordinamenti(std::initializer_list<const char *> colonne);
+
     // The statement the printed list runs: the window's rows with the sub-selects of the
     // municipality, in the window's order; criteria stay parameters.
     dataset::BoundStatement statementoStampa() const;

@@ -3,14 +3,6 @@
 namespace
 {
 
-QStringList ordinati(std::initializer_list<const char *> colonne)
-{
-    QStringList items;
-    for (const char *c : colonne)
-        items.append(QStringLiteral("%1=%1;%1 DESC").arg(QString::fromLatin1(c)));
-    return items;
-}
-
 TfrmAnagrafica::Descrizione descrizione()
 {
     TfrmAnagrafica::Descrizione d;
@@ -31,9 +23,10 @@ TfrmAnagrafica::Descrizione descrizione()
     d.predefiniti = {{QStringLiteral("SALDO"), db::Value(db::Money())},
                      {QStringLiteral("ATTIVO"), db::Value("S")},
                      {QStringLiteral("SALDOARTICOLI"), db::Value(db::Money())}};
-    d.ordinamenti = ordinati({"CODICE", "ATTIVO", "SIGLA", "NOMINATIVO", "INDIRIZZO", "DOCUMENTO",
-                              "C_COMUNE", "CAP", "TELEFONO1", "TELEFONO2", "TELEFONO3", "FAX",
-                              "EMAIL", "CODFISCPIVA", "NOTEBREVI", "SALDO"});
+    d.ordinamenti = TfrmAnagrafica::ordinamenti({"CODICE", "ATTIVO", "SIGLA", "NOMINATIVO",
+                                                 "INDIRIZZO", "DOCUMENTO", "C_COMUNE", "CAP",
+                                                 "TELEFONO1", "TELEFONO2", "TELEFONO3", "FAX",
+                                                 "EMAIL", "CODFISCPIVA", "NOTEBREVI", "SALDO"});
     d.etichette = {{QStringLiteral("SIGLA"), QStringLiteral("Sigla")},
                    {QStringLiteral("NOMINATIVO"), QStringLiteral("Nominativo")},
                    {QStringLiteral("INDIRIZZO"), QStringLiteral("Indirizzo")},

@@ -28,6 +28,24 @@ QString espressione(const QString &colonna)
     return QStringLiteral("[qryStampa.\"%1\"]").arg(colonna);
 }
 
+// Label and value of slot n for one spec; false when the layout has no such slot.
+bool riempiSlot(report::Layout &layout, int n, const Spec &s, double larghezzaEtichetta,
+                double larghezzaValore, report::ReportObject **colonna, report::ReportObject **dato)
+{
+    *colonna = layout.object(QStringLiteral("Colonna%1").arg(n));
+    *dato = layout.object(QStringLiteral("Dato%1").arg(n));
+    if (!*colonna || !*dato)
+        return false;
+    (*colonna)->lines = {s.etichetta};
+    (*colonna)->width = larghezzaEtichetta;
+    (*colonna)->visible = true;
+    (*dato)->lines = {espressione(s.colonna)};
+    (*dato)->width = larghezzaValore;
+    (*dato)->visible = true;
+    allinea(*dato, s.allineamento);
+    return true;
+}
+
 void nascondiSlotLiberi(report::Layout &layout, int usati)
 {
     for (int n = usati + 1; n <= UltimoSlot; ++n) {
@@ -70,21 +88,12 @@ int applicaTabellare(report::Layout &layout, const QVector<Spec> &specs)
     double x = layout.marginLeft;
     const int usati = qMin(int(specs.size()), SlotTabellare);
     for (int n = 1; n <= usati; ++n) {
-        const Spec &s = specs[n - 1];
-        report::ReportObject *colonna = layout.object(QStringLiteral("Colonna%1").arg(n));
-        report::ReportObject *dato = layout.object(QStringLiteral("Dato%1").arg(n));
-        if (!colonna || !dato)
+        const int larghezza = larghezzaStampata(specs[n - 1].larghezza);
+        report::ReportObject *colonna, *dato;
+        if (!riempiSlot(layout, n, specs[n - 1], larghezza, larghezza, &colonna, &dato))
             break;
-        const int larghezza = larghezzaStampata(s.larghezza);
-        colonna->lines = {s.etichetta};
-        colonna->width = larghezza;
         colonna->x = x;
-        colonna->visible = true;
-        dato->lines = {espressione(s.colonna)};
-        dato->width = larghezza;
         dato->x = x;
-        dato->visible = true;
-        allinea(dato, s.allineamento);
         x += dato->width;
     }
     nascondiSlotLiberi(layout, usati);
@@ -103,17 +112,11 @@ int applicaGiustificato(report::Layout &layout, const QVector<Spec> &specs)
     double altezzaEtichetta = 18;
     const int usati = qMin(int(specs.size()), SlotGiustificato);
     for (int n = 1; n <= usati; ++n) {
-        const Spec &s = specs[n - 1];
-        report::ReportObject *colonna = layout.object(QStringLiteral("Colonna%1").arg(n));
-        report::ReportObject *dato = layout.object(QStringLiteral("Dato%1").arg(n));
-        if (!colonna || !dato)
+        const int etichetta = larghezzaEtichetta(specs[n - 1].etichetta);
+        const int valore = larghezzaStampata(specs[n - 1].larghezza);
+        report::ReportObject *colonna, *dato;
+        if (!riempiSlot(layout, n, specs[n - 1], etichetta, valore, &colonna, &dato))
             break;
-        const int etichetta = larghezzaEtichetta(s.etichetta);
-        const int valore = larghezzaStampata(s.larghezza);
-        colonna->lines = {s.etichetta};
-        colonna->width = etichetta;
-        dato->lines = {espressione(s.colonna)};
-        dato->width = valore;
         altezzaEtichetta = colonna->height;
         // the test uses the whole paper width: a last pair may reach into the right margin
         if (x + etichetta + valore > larghezzaCarta) {
@@ -125,9 +128,6 @@ int applicaGiustificato(report::Layout &layout, const QVector<Spec> &specs)
         colonna->y = y;
         dato->x = x + etichetta;
         dato->y = y;
-        allinea(dato, s.allineamento);
-        colonna->visible = true;
-        dato->visible = true;
         x += etichetta + valore;
     }
     nascondiSlotLiberi(layout, usati);
