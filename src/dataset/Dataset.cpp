@@ -1080,19 +1080,8 @@ bool Dataset::writeRow()
                   .arg(m_parts.table, assignments.join(QStringLiteral(", ")),
                        where.join(QStringLiteral(" AND ")));
     }
-    try {
-        db::Statement s(m_connection, m_write, sql);
-        bind(s, parameters);
-        s.execute();
-        m_write.commit();
-    } catch (const db::DbError &e) {
-        try {
-            m_write.rollback();
-        } catch (const db::DbError &) {
-        }
-        reportError(e, false);
+    if (!runAndCommit(sql, parameters, false))
         return false;
-    }
 
     const QVector<db::Value> fresh = readRowByKey(m_buffer);
     if (inserting) {
@@ -1108,6 +1097,25 @@ bool Dataset::writeRow()
     return true;
 }
 
+bool Dataset::runAndCommit(const QString &sql, const QMap<QString, db::Value> &parameters,
+                           bool deleting)
+{
+    try {
+        db::Statement s(m_connection, m_write, sql);
+        bind(s, parameters);
+        s.execute();
+        m_write.commit();
+        return true;
+    } catch (const db::DbError &e) {
+        try {
+            m_write.rollback();
+        } catch (const db::DbError &) {
+        }
+        reportError(e, deleting);
+        return false;
+    }
+}
+
 bool Dataset::deleteCurrent()
 {
     QStringList where;
@@ -1117,21 +1125,10 @@ bool Dataset::deleteCurrent()
         where.append(quoted(m_keys[k]) + QStringLiteral(" = :") + keyParameter(k));
         parameters.insert(keyParameter(k), key[k]);
     }
-    try {
-        db::Statement s(m_connection, m_write,
-                        QStringLiteral("DELETE FROM %1 WHERE %2")
-                            .arg(m_parts.table, where.join(QStringLiteral(" AND "))));
-        bind(s, parameters);
-        s.execute();
-        m_write.commit();
-    } catch (const db::DbError &e) {
-        try {
-            m_write.rollback();
-        } catch (const db::DbError &) {
-        }
-        reportError(e, true);
+    if (!runAndCommit(QStringLiteral("DELETE FROM %1 WHERE %2")
+                          .arg(m_parts.table, where.join(QStringLiteral(" AND "))),
+                      parameters, true))
         return false;
-    }
     const int removed = m_current;
     emit rowAboutToBeRemoved(removed);
     m_rows.remove(removed);

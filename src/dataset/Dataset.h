@@ -168,7 +168,8 @@ public:
     bool hasCriteria() const { return !m_criteria.isEmpty() || !m_detailCriteria.isEmpty(); }
     QMap<QString, QString> criteria() const { return m_criteria; }
     void clearCriteria();
-    // The current statement with criteria (and ordering, unless told not to), and its parameter values.
+    // The current statement with criteria (and ordering, unless told not to), and its parameter
+    // values.
     BoundStatement boundStatement(bool withOrdering = true) const;
     // Rows the current statement gives, counted by the server.
     qint64 countRows();
@@ -218,6 +219,9 @@ private:
     QVector<db::Value> readRowByKey(const QVector<db::Value> &row);
     bool writeRow();
     bool deleteCurrent();
+    // Writes through the window's transaction and commits; a failure is reported and rolled back.
+    bool runAndCommit(const QString &sql, const QMap<QString, db::Value> &parameters,
+                      bool deleting);
     void reportError(const db::DbError &error, bool deleting);
     void setState(State state);
     db::Value normalised(const Column &column, const db::Value &value) const;
