@@ -188,6 +188,13 @@ private slots:
         QVERIFY(w->connesso());
         comuni->IB_Query1->cancel();
         QVERIFY(w->close());
+        QVERIFY(!w->connesso());
+        // the program's attachment is really gone: only this test's own remains
+        QCOMPARE(scalar("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                        "CURRENT_CONNECTION "
+                        "AND MON$SYSTEM_FLAG = 0")
+                     .toInt(),
+                 qint64(0));
     }
 
     void backgroundPicturePosition()

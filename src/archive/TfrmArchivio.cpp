@@ -120,5 +120,12 @@ void TfrmArchivio::closeEvent(QCloseEvent *event)
     }
     if (m_griglia && !m_fileGriglia.isEmpty())
         m_griglia->saveColumns(CartellaProgramma::percorso(m_fileGriglia)); // a failure is ignored
+    // the window's transactions end now, not when the window is freed later
+    for (dataset::Dataset *d : findChildren<dataset::Dataset *>())
+        d->close();
+    try {
+        m_tran.commit();
+    } catch (const db::DbError &) {
+    }
     event->accept();
 }

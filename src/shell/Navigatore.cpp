@@ -9,6 +9,7 @@ Navigatore::Navigatore(QWidget *parent) : QToolBox(parent)
 {
     setObjectName(QStringLiteral("Outlook"));
     setFixedWidth(100);
+    setStyleSheet(QStringLiteral("QToolBox::tab { font-size: 11px; }"));
 }
 
 void Navigatore::aggiungiGruppo(const QString &caption)
