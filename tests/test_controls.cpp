@@ -334,6 +334,41 @@ private slots:
         QCOMPARE(model.rowCount(), 0);
     }
 
+    void jumpsLeaveGapsThatFillWhenShown()
+    {
+        db::Transaction t(a->conn());
+        a->conn().executeImmediate(
+            t, "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 5000) DO BEGIN "
+               "INSERT INTO COMUNI (CODICE, DESCRIZIONE) VALUES (GEN_ID(GEN_COMUNI, 1), "
+               "'C' || LPAD(:I, 5, '0')); I = I + 1; END END");
+        t.commit();
+        auto d = comuni();
+        d->setFetchBatch(50);
+        dataset::DatasetModel model(d.get());
+        // the tester also fetches as it checks, in the middle of row changes: nothing may break
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        d->open();
+        QVERIFY(d->locateIncremental("C04000"));
+        QCOMPARE(d->currentRow(), 4000); // C00000..C03999 sort before it
+        QCOMPARE(model.rowCount(), d->fetchedRows());
+        const int column = model.modelColumn("DESCRIZIONE");
+        // rows jumped over are read a page at a time when shown, in the right order
+        for (int r : {0, 120, 2500, 3999, 4000, 4001})
+            QCOMPARE(model.index(r, column).data().toString(),
+                     QString("C%1").arg(r, 5, 10, QLatin1Char('0')));
+        // going on from the jump reads the rows that follow it, none lost
+        while (model.canFetchMore(QModelIndex()))
+            model.fetchMore(QModelIndex());
+        QCOMPARE(model.rowCount(), 5003);
+        for (int r : {4049, 4050, 4999})
+            QCOMPARE(model.index(r, column).data().toString(),
+                     QString("C%1").arg(r, 5, 10, QLatin1Char('0')));
+        QCOMPARE(model.index(5002, column).data().toString(), QStringLiteral("PARMA"));
+        QVERIFY(d->last());
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("PARMA"));
+    }
+
     void gridFollowsAndOrders()
     {
         auto d = comuni();

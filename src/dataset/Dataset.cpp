@@ -553,7 +553,8 @@ void Dataset::refresh()
 
 int Dataset::fetchMore(int rows)
 {
-    if (!m_cursor)
+    // a listener of a row change must not fetch in the middle of it
+    if (!m_cursor || m_changingRows)
         return 0;
     const int first = m_rows.size();
     QVector<QVector<db::Value>> arrived;
@@ -566,9 +567,11 @@ int Dataset::fetchMore(int rows)
     }
     if (arrived.isEmpty())
         return 0;
+    m_changingRows = true;
     if (!m_resetting)
         emit rowsAboutToBeFetched(first, first + arrived.size() - 1);
     m_rows += arrived;
+    m_changingRows = false;
     if (!m_resetting)
         emit rowsFetched(first, m_rows.size() - 1);
     return arrived.size();
@@ -653,7 +656,7 @@ void Dataset::loadPage(int row) const
 
 void Dataset::jumpTo(int row)
 {
-    if (row < m_rows.size() || allFetched())
+    if (row < m_rows.size() || allFetched() || m_changingRows)
         return;
     if (row - m_rows.size() < 4 * m_batch) {
         while (row >= m_rows.size() && !allFetched())
@@ -672,10 +675,12 @@ void Dataset::jumpTo(int row)
     }
     if (arrived.size() < m_batch)
         m_cursor.reset();
+    m_changingRows = true;
     if (!m_resetting)
         emit rowsAboutToBeFetched(first, row + arrived.size() - 1);
     m_rows.resize(row);
     m_rows += arrived;
+    m_changingRows = false;
     if (!m_resetting)
         emit rowsFetched(first, m_rows.size() - 1);
 }

@@ -271,7 +271,8 @@ private:
     bool m_keySeeking = true;
     bool m_following = false;
     bool m_autoFetchFirst = true;
-    bool m_resetting = false; // rows are being replaced: no row-by-row signals
+    bool m_resetting = false;    // rows are being replaced: no row-by-row signals
+    bool m_changingRows = false; // between the announcement of new rows and their arrival
 
     QVector<OrderingItem> m_orderingItems;
     int m_ordering = 0;

@@ -29,9 +29,14 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
         endResetModel();
         m_resetting = false;
     });
-    connect(dataset, &Dataset::rowsAboutToBeFetched, this,
-            [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
-    connect(dataset, &Dataset::rowsFetched, this, [this] { endInsertRows(); });
+    connect(dataset, &Dataset::rowsAboutToBeFetched, this, [this](int first, int last) {
+        m_resetting = true; // no fetching from inside the insertion
+        beginInsertRows(QModelIndex(), first, last);
+    });
+    connect(dataset, &Dataset::rowsFetched, this, [this] {
+        endInsertRows(); // views told of the rows may look at them, but not fetch yet more
+        m_resetting = false;
+    });
     connect(dataset, &Dataset::rowAboutToBeInserted, this,
             [this](int row) { beginInsertRows(QModelIndex(), row, row); });
     connect(dataset, &Dataset::rowInserted, this, [this] { endInsertRows(); });
