@@ -1,6 +1,7 @@
 // The customers and suppliers windows, offscreen on a real embedded archive.
 #include "ArchiveFixture.h"
 #include "AreaDiLavoro.h"
+#include "CartellaDiProva.h"
 #include "CartellaProgramma.h"
 #include "DbEdit.h"
 #include "DbGrid.h"
@@ -80,15 +81,10 @@ private slots:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        CartellaProgramma::imposta(m_dir->path());
         messages = std::make_unique<services::ScriptedMessageService>();
         desktop = std::make_unique<services::ScriptedDesktopService>();
-        QFile ini(m_dir->filePath("Opzioni.INI"));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[DATABASE]\nSERVER=\n");
-        ini.close();
         other = std::make_unique<db::Attachment>();
-        other->connect(TestArchive::createEmbedded(m_dir->filePath("Archivio.GDB")));
+        other->connect(preparaCartellaDiProva(*m_dir, "[DATABASE]\nSERVER=\n"));
         exec("EXECUTE PROCEDURE INIZIALIZZA_DB");
         exec("INSERT INTO COMUNI (CODICE, DESCRIZIONE, SIGLAPROVINCIA, CAP) VALUES (1, 'PARMA', "
              "'PR', '43100')");

@@ -1,6 +1,7 @@
 // The main window's commands and the archive windows, offscreen on a real embedded archive.
 #include "ArchiveFixture.h"
 #include "AreaDiLavoro.h"
+#include "CartellaDiProva.h"
 #include "CartellaProgramma.h"
 #include "DbCheckBox.h"
 #include "DbEdit.h"
@@ -80,15 +81,11 @@ private slots:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        CartellaProgramma::imposta(m_dir->path());
         messages = std::make_unique<services::ScriptedMessageService>();
         desktop = std::make_unique<services::ScriptedDesktopService>();
-        QFile ini(m_dir->filePath("Opzioni.INI"));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(
+        const db::ConnectionParams p = preparaCartellaDiProva(
+            *m_dir,
             QStringLiteral("[GENERALI]\nANNO=%1\n[DATABASE]\nSERVER=\n").arg(thisYear).toUtf8());
-        ini.close();
-        const db::ConnectionParams p = TestArchive::createEmbedded(m_dir->filePath("Archivio.GDB"));
         other = std::make_unique<db::Attachment>();
         other->connect(p);
         exec("EXECUTE PROCEDURE INIZIALIZZA_DB");

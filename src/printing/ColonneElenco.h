@@ -14,7 +14,7 @@ struct Spec {
     QString etichetta;
     QString colonna;
     QString allineamento; // "L", "C", "R" or anything else (layout's own)
-    int larghezza = 0;    // as written in the spec
+    int larghezza = 0;    // as written in the column list
 };
 
 // False when the width is not a decimal integer: the print stops.

@@ -1,6 +1,7 @@
 #include "Expression.h"
 
 #include "Money.h"
+#include "NumberFormat.h"
 
 #include <QLocale>
 #include <optional>
@@ -16,23 +17,15 @@ struct ParseError {
 
 bool isNumber(const QVariant &v)
 {
-    if (v.metaType() == QMetaType::fromType<db::Money>())
-        return true;
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
+    double ignored;
+    return numericValue(v, &ignored);
 }
 
 double toNumber(const QVariant &v)
 {
-    if (v.metaType() == QMetaType::fromType<db::Money>())
-        return v.value<db::Money>().toDouble();
-    return v.toDouble();
+    double number = 0;
+    numericValue(v, &number);
+    return number;
 }
 
 QString toText(const QVariant &v)

@@ -16,20 +16,9 @@ namespace
 bool numeric(const QVariant &v, double *number, qint64 *moneyUnits, bool *isMoney)
 {
     *isMoney = v.metaType() == QMetaType::fromType<db::Money>();
-    if (*isMoney) {
+    if (*isMoney)
         *moneyUnits = v.value<db::Money>().units();
-        *number = v.value<db::Money>().toDouble();
-        return true;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-        *number = v.toDouble();
-        return true;
-    default:
-        return false;
-    }
+    return numericValue(v, number);
 }
 
 QString group(const QString &digits)
@@ -69,6 +58,23 @@ QString formatUnits(qint64 units, int decimals, bool thousands)
 }
 
 } // namespace
+
+bool numericValue(const QVariant &v, double *number)
+{
+    if (v.metaType() == QMetaType::fromType<db::Money>()) {
+        *number = v.value<db::Money>().toDouble();
+        return true;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        *number = v.toDouble();
+        return true;
+    default:
+        return false;
+    }
+}
 
 QString formatItalian(double value, int decimals, bool thousands)
 {

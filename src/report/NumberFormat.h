@@ -17,6 +17,9 @@ struct NumberFormat {
     static NumberFormat fromName(const QString &name); // "text", "0", "#,##0.00", "0.00" or a mask
 };
 
+// The number a report value stands for; false for texts, dates and empty values.
+bool numericValue(const QVariant &value, double *number);
+
 // A number with `decimals` decimals, rounded half away from zero, optionally grouped by thousands.
 QString formatItalian(double value, int decimals, bool thousands);
 
