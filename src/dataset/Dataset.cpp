@@ -231,15 +231,30 @@ void Dataset::finishReset()
     emit reset();
 }
 
-void Dataset::requery()
+void Dataset::reread()
 {
     clearRows();
     m_current = NotFound;
     startCursor();
     fetchMore(m_batch);
-    m_current = m_rows.isEmpty() ? NotFound : 0;
     finishReset();
+}
+
+void Dataset::requery()
+{
+    reread();
+    m_current = m_rows.isEmpty() ? NotFound : 0;
     emit afterScroll();
+}
+
+int Dataset::findRow(const std::function<bool(const QVector<db::Value> &)> &wanted)
+{
+    for (int row = 0;; ++row) {
+        if (row >= m_rows.size() && (allFetched() || fetchMore(m_batch) == 0))
+            return NotFound;
+        if (wanted(rowAt(row)))
+            return row;
+    }
 }
 
 void Dataset::setKeySource(Dataset *source, const QString &sourceColumn, const QString &keyColumn)
@@ -269,17 +284,9 @@ void Dataset::followKeySource()
     if (index < 0)
         return;
     const db::Value wanted = m_keySource->value(m_keySourceColumn);
-    int row = NotFound;
-    if (!wanted.isNull()) {
-        for (int r = 0;; ++r) {
-            if (r >= m_rows.size() && (allFetched() || fetchMore(m_batch) == 0))
-                break;
-            if (rowAt(r)[index] == wanted || rowAt(r)[index].toString() == wanted.toString()) {
-                row = r;
-                break;
-            }
-        }
-    }
+    const int row = wanted.isNull() ? NotFound : findRow([&](const QVector<db::Value> &r) {
+        return r[index] == wanted || r[index].toString() == wanted.toString();
+    });
     if (row == m_current)
         return; // not a real move: no after-scroll
     m_following = true;
@@ -318,11 +325,7 @@ void Dataset::setOrdering(int item)
     if (!isOpen() || m_state != State::Browse)
         return;
     const QVector<db::Value> key = m_current >= 0 ? keyOf(rowAt(m_current)) : QVector<db::Value>();
-    clearRows();
-    m_current = NotFound;
-    startCursor();
-    fetchMore(m_batch);
-    finishReset();
+    reread();
     if (key.isEmpty() || !moveToKey(key))
         m_current = m_rows.isEmpty() ? NotFound : 0;
     emit afterScroll();
@@ -538,11 +541,7 @@ void Dataset::refresh()
         return;
     const QVector<db::Value> key = m_current >= 0 ? keyOf(rowAt(m_current)) : QVector<db::Value>();
     const int previous = m_current;
-    clearRows();
-    m_current = NotFound;
-    startCursor();
-    fetchMore(m_batch);
-    finishReset();
+    reread();
     if (key.isEmpty() || !moveToKey(key)) {
         while (!allFetched() && m_rows.size() <= previous)
             fetchMore(m_batch);
@@ -698,12 +697,8 @@ bool Dataset::prior()
 bool Dataset::locate(const QString &column, const db::Value &value)
 {
     const int index = requireColumn(column);
-    for (int row = 0;; ++row) {
-        if (row >= m_rows.size() && (allFetched() || fetchMore(m_batch) == 0))
-            return false;
-        if (rowAt(row)[index] == value)
-            return moveTo(row);
-    }
+    const int row = findRow([&](const QVector<db::Value> &r) { return r[index] == value; });
+    return row != NotFound && moveTo(row);
 }
 
 bool Dataset::locateIncremental(const QString &prefix)
@@ -711,9 +706,10 @@ bool Dataset::locateIncremental(const QString &prefix)
     const int index = columnIndex(orderingColumn());
     if (index < 0 || prefix.isEmpty() || m_state != State::Browse)
         return false;
-    auto matches = [&](int row) {
-        return db::startsWithText(rowAt(row)[index].toString(), prefix);
+    auto matchesRow = [&](const QVector<db::Value> &r) {
+        return db::startsWithText(r[index].toString(), prefix);
     };
+    auto matches = [&](int row) { return matchesRow(rowAt(row)); };
 
     // among the rows read so far without a gap, the first match is the first of all
     for (int row = 0; row < m_rows.size() && !m_rows[row].isEmpty(); ++row)
@@ -747,12 +743,8 @@ bool Dataset::locateIncremental(const QString &prefix)
             return moveTo(before);
         return false;
     }
-    for (int row = 0;; ++row) {
-        if (row >= m_rows.size() && (allFetched() || fetchMore(m_batch) == 0))
-            return false;
-        if (matches(row))
-            return moveTo(row);
-    }
+    const int row = findRow(matchesRow);
+    return row != NotFound && moveTo(row);
 }
 
 db::Value Dataset::value(int column) const
@@ -923,14 +915,8 @@ void Dataset::clearCriteria()
     m_detailCriteria.clear();
     if (m_state == State::Search)
         m_searchBuffer.clear();
-    if (m_state == State::Browse) {
-        clearRows();
-        startCursor();
-        fetchMore(m_batch);
-        m_current = m_rows.isEmpty() ? NotFound : 0;
-        finishReset();
-        emit afterScroll();
-    }
+    if (m_state == State::Browse)
+        requery();
 }
 
 bool Dataset::post()
@@ -1005,14 +991,11 @@ QVector<db::Value> Dataset::keyOf(const QVector<db::Value> &row) const
 
 bool Dataset::moveToKey(const QVector<db::Value> &key)
 {
-    for (int row = 0;; ++row) {
-        if (row >= m_rows.size() && (allFetched() || fetchMore(m_batch) == 0))
-            return false;
-        if (keyOf(rowAt(row)) == key) {
-            m_current = row;
-            return true;
-        }
-    }
+    const int row = findRow([&](const QVector<db::Value> &r) { return keyOf(r) == key; });
+    if (row == NotFound)
+        return false;
+    m_current = row;
+    return true;
 }
 
 QVector<db::Value> Dataset::readRowByKey(const QVector<db::Value> &row)

@@ -229,6 +229,10 @@ private:
     bool moveToKey(const QVector<db::Value> &key);
     void masterMoved();
     void requery();
+    // Reads the rows afresh from the server, with no current row yet.
+    void reread();
+    // The first row, from the top, that satisfies `wanted`, fetching as far as needed.
+    int findRow(const std::function<bool(const QVector<db::Value> &)> &wanted);
     void clearRows();
     void finishReset();
     void followKeySource();
