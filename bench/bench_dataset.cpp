@@ -88,7 +88,8 @@ std::unique_ptr<dataset::Dataset> articoli(db::Attachment &conn, db::Transaction
     return d;
 }
 
-double datasetOpen(db::Attachment &conn)
+// Opens the articles; with `paint` also shows a grid on them and paints its first screen.
+double firstScreen(db::Attachment &conn, bool paint, int *fetched)
 {
     QElapsedTimer t;
     t.start();
@@ -96,21 +97,12 @@ double datasetOpen(db::Attachment &conn)
     auto d = articoli(conn, tran);
     d->setFetchBatch(50);
     d->open();
-    return ms(t);
-}
-
-double datasetFirstScreen(db::Attachment &conn, int *fetched)
-{
-    QElapsedTimer t;
-    t.start();
-    db::Transaction tran(conn);
-    auto d = articoli(conn, tran);
-    d->setFetchBatch(50);
-    d->open();
-    controls::DbGrid grid(d.get());
-    grid.resize(1000, 700);
-    grid.show();
-    grid.grab(); // paints the first screen
+    if (paint) {
+        controls::DbGrid grid(d.get());
+        grid.resize(1000, 700);
+        grid.show();
+        grid.grab();
+    }
     *fetched = d->fetchedRows();
     return ms(t);
 }
@@ -140,13 +132,13 @@ int main(int argc, char **argv)
             conn.connect(p);
             bareFirstRows(conn); // warm the cache once
             int ignored = 0;
-            datasetFirstScreen(conn, &ignored);
+            firstScreen(conn, true, &ignored);
             QVector<double> bare, opened, screen;
             int fetched = 0;
             for (int i = 0; i < 7; ++i) {
                 bare.append(bareFirstRows(conn));
-                opened.append(datasetOpen(conn));
-                screen.append(datasetFirstScreen(conn, &fetched));
+                opened.append(firstScreen(conn, false, &fetched));
+                screen.append(firstScreen(conn, true, &fetched));
             }
             std::printf("%10d %12.2f %12.2f %14.2f %8.2f %8d\n", rows, median(bare), median(opened),
                         median(screen), median(screen) / median(bare), fetched);

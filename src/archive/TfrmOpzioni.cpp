@@ -12,7 +12,6 @@
 #include "TfrmArchivio.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QStyle>
@@ -136,19 +135,9 @@ void TfrmOpzioni::LogoButtonClick()
         ValDefault->setValue(QStringLiteral("PERCORSOLOGO"), db::Value());
 }
 
-void TfrmOpzioni::closeEvent(QCloseEvent *event)
-{
-    if (ValDefault->isEditing()) {
-        services::MessageService::current().warning(TfrmArchivio::MessaggioChiusura);
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
 void TfrmOpzioni::reject()
 {
-    // Escape and the close box go through the same guard
+    // Escape and the close box (QDialog closes through reject) both meet this guard
     if (ValDefault->isEditing()) {
         services::MessageService::current().warning(TfrmArchivio::MessaggioChiusura);
         return;

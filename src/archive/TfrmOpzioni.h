@@ -36,7 +36,6 @@ public:
     controls::DbLookupCombo *LUUnita = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void reject() override;
 
