@@ -24,6 +24,8 @@ TfrmArchivio::TfrmArchivio(Sessione &sessione, const QString &caption, QWidget *
     : QWidget(parent), m_sessione(sessione), m_tran(sessione.Conn()), m_caption(caption),
       m_rigaAiuto(RigaAiutoTasti)
 {
+    // a row another user holds is waited for a while, then reported as in use
+    m_tran.setLockTimeout(TempoAttesaBlocco);
     setWindowTitle(caption);
     QFont carattere(QStringLiteral("Arial"));
     carattere.setPixelSize(13);
@@ -82,17 +84,14 @@ bool TfrmArchivio::traduciErrore(const db::DbError &errore)
 
 void TfrmArchivio::apri(const QList<dataset::Dataset *> &altri)
 {
-    if (!m_sessione.ApriArchivio())
+    // the window's creation tried to connect and told a failure: no second attempt, no second
+    // message
+    if (!m_sessione.Conn().isConnected())
         return;
-    try {
-        if (m_principale)
-            m_principale->open();
-        for (dataset::Dataset *d : altri)
-            d->open();
-    } catch (const db::DbError &errore) {
-        services::MessageService::current().error(errore.message());
-        return;
-    }
+    if (m_principale)
+        m_principale->open();
+    for (dataset::Dataset *d : altri)
+        d->open();
     if (m_griglia && !m_fileGriglia.isEmpty())
         m_griglia->loadColumns(CartellaProgramma::percorso(m_fileGriglia));
 }

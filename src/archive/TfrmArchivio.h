@@ -26,6 +26,7 @@ public:
     static const QString MessaggioUtilizzato;
     static const QString MessaggioCancellazione;
     static const QString MessaggioChiusura;
+    static constexpr int TempoAttesaBlocco = 10; // seconds
 
     TfrmArchivio(Sessione &sessione, const QString &caption, QWidget *parent = nullptr);
     ~TfrmArchivio() override;

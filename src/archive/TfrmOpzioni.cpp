@@ -109,12 +109,12 @@ TfrmOpzioni::TfrmOpzioni(Sessione &sessione, QWidget *parent)
                                             QStringLiteral("STAMPABIANCONERO"), this));
     ordini->addRow(QStringLiteral("Numero Righe"), campo(QStringLiteral("NUMERORIGHE"), 41));
 
-    try {
+    m_tran.setLockTimeout(TfrmArchivio::TempoAttesaBlocco);
+    // without a session the failure was told when connecting: the dialog stays empty
+    if (sessione.Conn().isConnected()) {
         ValDefault->open();
         UnitaMisura->open();
         Comuni->open();
-    } catch (const db::DbError &errore) {
-        services::MessageService::current().error(errore.message());
     }
 }
 

@@ -3,11 +3,50 @@
 #include "Dataset.h"
 #include "DatasetModel.h"
 #include "FieldLink.h"
+#include "NumberText.h"
 
-#include <QLocale>
+#include <QKeyEvent>
+#include <QValidator>
 
 namespace controls
 {
+
+namespace
+{
+
+// Lets through, as they are typed, only texts that can still become what the column holds.
+class ColumnValidator : public QValidator
+{
+public:
+    ColumnValidator(dataset::Dataset *dataset, const QString &column, QObject *parent)
+        : QValidator(parent), m_dataset(dataset), m_column(column)
+    {
+    }
+
+    State validate(QString &input, int &) const override
+    {
+        const int index = m_dataset->columnIndex(m_column);
+        if (index < 0 || m_dataset->state() == dataset::State::Search)
+            return Acceptable; // criteria are read when the search runs
+        const dataset::Column &c = m_dataset->column(index);
+        const dataset::NumberKind kind = dataset::numberKind(c);
+        if (kind != dataset::NumberKind::NotANumber) {
+            if (kind != dataset::NumberKind::Whole)
+                input = dataset::withDecimalComma(input);
+            return dataset::isNumberInProgress(kind, input) ? Acceptable : Invalid;
+        }
+        // the limit counts what the archive stores: bytes of UTF-8
+        if (c.isText() && c.maxBytes > 0 && input.toUtf8().size() > c.maxBytes)
+            return Invalid;
+        return Acceptable;
+    }
+
+private:
+    dataset::Dataset *m_dataset;
+    QString m_column;
+};
+
+} // namespace
 
 DbEdit::DbEdit(dataset::Dataset *dataset, const QString &column, QWidget *parent)
     : QLineEdit(parent)
@@ -16,20 +55,53 @@ DbEdit::DbEdit(dataset::Dataset *dataset, const QString &column, QWidget *parent
     m_link = new FieldLink(
         this, dataset, column, [this](const db::Value &v) { show(v.toVariant()); },
         [this](bool editable) { setReadOnly(!editable); });
+    setValidator(new ColumnValidator(dataset, column, this));
     connect(this, &QLineEdit::textEdited, this, &DbEdit::userEdited);
-    connect(this, &QLineEdit::editingFinished, m_link, &FieldLink::refresh);
+    connect(this, &QLineEdit::editingFinished, m_link, [this] {
+        // a field left with an unreadable text keeps it, so the user sees what to mend
+        const dataset::Dataset *d = m_link->dataset();
+        QVariant value;
+        if (!d || d->state() == dataset::State::Search || parse(text(), &value))
+            m_link->refresh();
+    });
+}
+
+void DbEdit::adaptToColumn()
+{
+    // the column's description is known once the dataset is open
+    const dataset::Column *c = m_link ? m_link->columnInfo() : nullptr;
+    if (!c || m_adapted)
+        return;
+    m_adapted = true;
+    if (c->isNumeric())
+        setMaxLength(32);
+    else if (c->isText() && c->maxBytes > 0)
+        setMaxLength(c->maxBytes); // at most one character a byte; the validator counts bytes
 }
 
 void DbEdit::show(const QVariant &value)
 {
-    // the column's size is known once the dataset is open
-    if (m_link)
-        if (const dataset::Column *c = m_link->columnInfo();
-            c && c->maxBytes > 0 && maxLength() != c->maxBytes)
-            setMaxLength(c->maxBytes);
-    const QString text = dataset::DatasetModel::displayText(value);
+    adaptToColumn();
+    const dataset::Column *c = m_link ? m_link->columnInfo() : nullptr;
+    const QString text = c && c->isNumeric() ? dataset::numberEditText(db::Value::fromVariant(value))
+                                             : dataset::DatasetModel::displayText(value);
     if (text != this->text())
         setText(text);
+}
+
+void DbEdit::keyPressEvent(QKeyEvent *event)
+{
+    const dataset::Column *c = m_link->columnInfo();
+    const dataset::NumberKind kind =
+        c ? dataset::numberKind(*c) : dataset::NumberKind::NotANumber;
+    // the keypad's decimal key gives a point or a comma depending on the keyboard
+    const bool decimalKey = event->key() == Qt::Key_Period || event->key() == Qt::Key_Comma;
+    if (!isReadOnly() && decimalKey &&
+        (kind == dataset::NumberKind::Decimal || kind == dataset::NumberKind::Amount)) {
+        insert(QStringLiteral(",")); // the validator refuses a second one
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 bool DbEdit::parse(const QString &text, QVariant *value) const
@@ -49,19 +121,10 @@ bool DbEdit::parse(const QString &text, QVariant *value) const
         *value = d;
         return d.isValid();
     }
-    if (c->scale < 0) {
-        db::Money m;
-        if (!db::Money::parse(t, &m))
-            return false;
-        *value = QVariant::fromValue(m);
-        return true;
-    }
-    bool ok = false;
-    const QLocale italian(QLocale::Italian, QLocale::Italy);
-    const double d = italian.toDouble(t, &ok);
-    if (!ok)
+    db::Value number;
+    if (!dataset::readNumber(*c, t, &number))
         return false;
-    *value = d;
+    *value = number.toVariant();
     return true;
 }
 
@@ -75,13 +138,23 @@ void DbEdit::userEdited(const QString &typed)
         setText(text);
         setCursorPosition(cursor);
     }
-    if (m_link->dataset()->state() == dataset::State::Search) {
+    dataset::Dataset *d = m_link->dataset();
+    if (d->state() == dataset::State::Search) {
         m_link->write(db::Value(text));
         return;
     }
     QVariant value;
-    if (parse(text, &value))
+    if (parse(text, &value)) {
+        d->clearInputError(m_link->column());
         m_link->write(db::Value::fromVariant(value));
+        return;
+    }
+    const QString caption = !m_caption.isEmpty() ? m_caption
+                            : c                  ? c->displayLabel
+                                                 : m_link->column();
+    d->setInputError(m_link->column(),
+                     QStringLiteral("Il valore \"%1\" non è valido per il campo \"%2\".")
+                         .arg(text.trimmed(), caption));
 }
 
 } // namespace controls

@@ -13,8 +13,11 @@ namespace controls
 
 class FieldLink;
 
-// A one-line field on a dataset column: texts, numbers (comma as decimal separator) and dates
-// (dd/mm/yyyy). Typing in a capitals column turns the text into capitals as it is typed.
+// A one-line field on a dataset column: texts, numbers and dates (dd/mm/yyyy). Typing in a
+// capitals column turns the text into capitals as it is typed; a text column takes no more than
+// the column holds. Whole numbers take digits only; amounts and rates take digits and one
+// decimal comma (a point or the keypad's decimal key gives the comma). A text that still cannot
+// be read keeps the row from being posted, with a message naming the field.
 class DbEdit : public QLineEdit
 {
     Q_OBJECT
@@ -25,12 +28,20 @@ public:
 
     // The value a text stands for in this column; false if it cannot be read.
     bool parse(const QString &text, QVariant *value) const;
+    // The label the refusal message names; the column's own label otherwise.
+    void setCaption(const QString &caption) { m_caption = caption; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void show(const QVariant &value);
     void userEdited(const QString &text);
+    void adaptToColumn();
 
     FieldLink *m_link = nullptr;
+    QString m_caption;
+    bool m_adapted = false;
 };
 
 } // namespace controls

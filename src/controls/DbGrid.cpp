@@ -4,6 +4,7 @@
 #include "GridLayoutFile.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 
 namespace controls
 {
@@ -106,6 +107,24 @@ void DbGrid::followDataset()
         clearSelection();
     }
     m_following = false;
+}
+
+void DbGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        event->ignore(); // the window decides what a copy means
+        return;
+    }
+    // the first and last rows of the whole list, not of the rows read so far
+    if (event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_Home) {
+        m_dataset->first();
+        return;
+    }
+    if (event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_End) {
+        m_dataset->last();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void DbGrid::titleClicked(int section)

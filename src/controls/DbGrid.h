@@ -32,6 +32,9 @@ public:
     bool loadColumns(const QString &path);
     bool saveColumns(const QString &path) const;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void followDataset();
     void applyWidths();

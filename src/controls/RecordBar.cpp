@@ -43,8 +43,10 @@ RecordBar::RecordBar(dataset::Dataset *dataset, Parts parts, QWidget *parent)
         search = make(QStringLiteral("Ricerca"), QStringLiteral("Ricerca nell'archivio"),
                       [dataset] { dataset->search(); });
         count = make(QStringLiteral("Conta"), QStringLiteral("Conta i record"), [dataset] {
-            services::MessageService::current().information(
-                QStringLiteral("Numero di record: %1").arg(dataset->countRows()));
+            const qint64 rows = dataset->countRows();
+            if (rows >= 0) // otherwise the failure was already told
+                services::MessageService::current().information(
+                    QStringLiteral("Numero di record: %1").arg(rows));
         });
     }
     connect(dataset, &dataset::Dataset::stateChanged, this, &RecordBar::updateActions);

@@ -155,19 +155,19 @@ private:
     db::Statement m_statement;
 };
 
-// Commits every so many rows so that a big load does not pile up in one transaction.
+// Counts the rows written and asks every thousand whether to stop.
 class Lotto
 {
 public:
-    Lotto(db::Transaction &transaction) : m_transaction(transaction) {}
+    explicit Lotto(const std::function<bool()> &interrotto) : m_interrotto(interrotto) {}
     void riga()
     {
-        if (++m_righe % 20000 == 0)
-            m_transaction.commitRetaining();
+        if (++m_righe % 1000 == 0 && m_interrotto && m_interrotto())
+            throw Interruzione();
     }
 
 private:
-    db::Transaction &m_transaction;
+    const std::function<bool()> &m_interrotto;
     qint64 m_righe = 0;
 };
 
@@ -187,7 +187,8 @@ Quantita quantitaPer(int fattore)
 }
 
 Quantita riempi(db::Attachment &attachment, int fattore,
-                const std::function<void(const QString &)> &avanzamento)
+                const std::function<void(const QString &)> &avanzamento,
+                const std::function<bool()> &interrotto)
 {
     auto dire = [&](const QString &testo) {
         if (avanzamento)
@@ -201,7 +202,7 @@ Quantita riempi(db::Attachment &attachment, int fattore,
     std::mt19937 rng(20261213u + unsigned(fattore));
     db::Transaction tr(attachment);
     db::TransactionGuard guardia(tr);
-    Lotto lotto(tr);
+    Lotto lotto(interrotto);
 
     for (const char *tabella : {"CLIENTI", "FORNITORI", "ARTICOLI", "ORDINI", "COMUNI"})
         if (contaRighe(attachment, tr, QString::fromLatin1(tabella)) > 0)

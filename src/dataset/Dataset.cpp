@@ -1,10 +1,12 @@
 #include "Dataset.h"
 
 #include "MessageService.h"
+#include "NumberText.h"
 #include "SqlParameters.h"
 #include "TextCompare.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 #include <ibase.h>
 
 namespace dataset
@@ -30,19 +32,6 @@ QString quoted(const QString &identifier)
     return QLatin1Char('"') + identifier + QLatin1Char('"');
 }
 
-// Reads "12,5", "1.234,5", "-3" as a number; false for anything else.
-bool parseNumber(const QString &text, double *number)
-{
-    QString t = text.trimmed();
-    if (t.contains(QLatin1Char(','))) {
-        t.remove(QLatin1Char('.'));
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-    }
-    bool ok = false;
-    *number = t.toDouble(&ok);
-    return ok;
-}
-
 QDate parseDate(const QString &text)
 {
     for (const char *format : {"d/M/yyyy", "d/M/yy", "d.M.yyyy", "yyyy-MM-dd"}) {
@@ -53,15 +42,36 @@ QDate parseDate(const QString &text)
     return QDate();
 }
 
-// The message shown when a criterion cannot be read.
+// A criterion that cannot be read or cannot fit its column, with the message that says so.
 class InvalidCriterion
 {
 public:
-    QString label;
-    QString text;
+    QString message;
 };
 
+// Leaves the operation at once: the reason was already told to the user.
+class Abandoned
+{
+};
+
+InvalidCriterion unreadable(const QString &label, const QString &text)
+{
+    return {QStringLiteral("Valore di ricerca non valido per \"%1\": %2").arg(label, text)};
+}
+
 } // namespace
+
+const QString Dataset::MessageConnectionLost = QStringLiteral(
+    "La connessione con l'archivio si è interrotta. I dati non ancora salvati restano nella "
+    "finestra: il programma si ricollegherà al prossimo comando.");
+const QString Dataset::MessageChangedByOther =
+    QStringLiteral("La registrazione è stata modificata da un altro utente: premere F6 per "
+                   "annullare e F7 per rileggerla.");
+const QString Dataset::MessageDeletedByOther =
+    QStringLiteral("La registrazione è stata cancellata da un altro utente.");
+const QString Dataset::MessageInUse =
+    QStringLiteral("La registrazione è in uso da un altro utente: riprovare tra qualche istante.");
+const QString Dataset::MessageDatabaseError = QStringLiteral("Errore dell'archivio: %1");
 
 QString asciiUpper(const QString &text)
 {
@@ -92,6 +102,70 @@ Dataset::Dataset(db::Attachment &connection, db::Transaction &writeTransaction, 
     : QObject(parent), m_connection(connection), m_write(writeTransaction),
       m_read(connection, db::Transaction::Access::ReadOnly)
 {
+}
+
+template <typename Result, typename Operation>
+Result Dataset::guarded(Result failed, Operation operation)
+{
+    struct Depth {
+        int &n;
+        explicit Depth(int &depth) : n(depth) { ++n; }
+        ~Depth() { --n; }
+    } depth(m_guardDepth);
+    try {
+        return operation();
+    } catch (const db::DbError &error) {
+        if (m_guardDepth > 1)
+            throw;
+        failure(error);
+    } catch (const Abandoned &) {
+        if (m_guardDepth > 1)
+            throw;
+        if (m_resetting) {
+            m_current = NotFound;
+            finishReset();
+            emit afterScroll();
+        }
+    }
+    return failed;
+}
+
+void Dataset::failure(const db::DbError &error)
+{
+    m_changingRows = false;
+    if (m_resetting) {
+        // the rows were being read afresh: the views get the (empty) result
+        m_current = NotFound;
+        finishReset();
+        emit afterScroll();
+    }
+    if (error.isConnectionLost())
+        connectionLost(error);
+    else
+        reportError(error, false);
+}
+
+void Dataset::connectionLost(const db::DbError &error)
+{
+    m_cursor.reset();
+    if (m_connection.markLost())
+        services::MessageService::current().error(MessageConnectionLost);
+    else // it was not connected: an attempt to attach again failed
+        services::MessageService::current().error(MessageDatabaseError.arg(error.message()));
+}
+
+db::Attachment &Dataset::server() const
+{
+    if (!m_connection.ensureConnected())
+        throw Abandoned();
+    return m_connection;
+}
+
+void Dataset::dropStaleCursor()
+{
+    // rows still to come from a connection that was dropped meanwhile will not come
+    if (m_cursor && m_cursorGeneration != m_connection.generation())
+        m_cursor.reset();
 }
 
 Dataset::~Dataset()
@@ -209,12 +283,15 @@ void Dataset::setMasterSearch(bool on)
 
 void Dataset::masterMoved()
 {
-    if (!isOpen() || isEditing())
-        return;
-    if (m_state == State::Search)
-        m_searchBuffer.clear();
-    setState(State::Browse);
-    requery();
+    guarded(false, [&] {
+        if (!isOpen() || isEditing())
+            return true;
+        if (m_state == State::Search)
+            m_searchBuffer.clear();
+        setState(State::Browse);
+        requery();
+        return true;
+    });
 }
 
 void Dataset::clearRows()
@@ -277,22 +354,25 @@ void Dataset::setKeySource(Dataset *source, const QString &sourceColumn, const Q
 
 void Dataset::followKeySource()
 {
-    if (!m_keySeeking || !m_keySource || !isOpen() || m_state != State::Browse || m_following)
-        return;
-    const QString keyColumn = m_lookupKey.isEmpty() ? m_keys.value(0) : m_lookupKey;
-    const int index = columnIndex(keyColumn);
-    if (index < 0)
-        return;
-    const db::Value wanted = m_keySource->value(m_keySourceColumn);
-    const int row = wanted.isNull() ? NotFound : findRow([&](const QVector<db::Value> &r) {
-        return r[index] == wanted || r[index].toString() == wanted.toString();
+    guarded(false, [&] {
+        if (!m_keySeeking || !m_keySource || !isOpen() || m_state != State::Browse || m_following)
+            return true;
+        const QString keyColumn = m_lookupKey.isEmpty() ? m_keys.value(0) : m_lookupKey;
+        const int index = columnIndex(keyColumn);
+        if (index < 0)
+            return true;
+        const db::Value wanted = m_keySource->value(m_keySourceColumn);
+        const int row = wanted.isNull() ? NotFound : findRow([&](const QVector<db::Value> &r) {
+            return r[index] == wanted || r[index].toString() == wanted.toString();
+        });
+        if (row == m_current)
+            return true; // not a real move: no after-scroll
+        m_following = true;
+        m_current = row;
+        emit afterScroll();
+        m_following = false;
+        return true;
     });
-    if (row == m_current)
-        return; // not a real move: no after-scroll
-    m_following = true;
-    m_current = row;
-    emit afterScroll();
-    m_following = false;
 }
 
 void Dataset::writeKeyToSource()
@@ -319,16 +399,19 @@ QString Dataset::orderingColumn() const
 
 void Dataset::setOrdering(int item)
 {
-    if (qAbs(item) > m_orderingItems.size())
-        return;
-    m_ordering = item;
-    if (!isOpen() || m_state != State::Browse)
-        return;
-    const QVector<db::Value> key = m_current >= 0 ? keyOf(rowAt(m_current)) : QVector<db::Value>();
-    reread();
-    if (key.isEmpty() || !moveToKey(key))
-        m_current = m_rows.isEmpty() ? NotFound : 0;
-    emit afterScroll();
+    guarded(false, [&] {
+        if (qAbs(item) > m_orderingItems.size())
+            return true;
+        m_ordering = item;
+        if (!isOpen() || m_state != State::Browse)
+            return true;
+        const QVector<db::Value> key = m_current >= 0 ? keyOf(rowAt(m_current)) : QVector<db::Value>();
+        reread();
+        if (key.isEmpty() || !moveToKey(key))
+            m_current = m_rows.isEmpty() ? NotFound : 0;
+        emit afterScroll();
+        return true;
+    });
 }
 
 void Dataset::toggleOrdering(const QString &column)
@@ -356,7 +439,7 @@ QString Dataset::orderingSql() const
 
 void Dataset::describe()
 {
-    db::Statement probe(m_connection, m_read, m_parts.compose({}, QString()));
+    db::Statement probe(server(), m_read, m_parts.compose({}, QString()));
     m_columns.clear();
     for (int i = 0; i < probe.columnCount(); ++i) {
         const db::ColumnInfo &info = probe.column(i);
@@ -444,32 +527,37 @@ QStringList Dataset::criteriaConditions(const SqlParts &parts, const QVector<Col
             result.append(QStringLiteral("%1 = :%2").arg(target, name));
             parameters->insert(name, asciiUpper(text.left(1)));
         } else if (c.isNumeric()) {
-            double number = 0;
-            if (!parseNumber(text, &number))
-                throw InvalidCriterion{c.displayLabel, text};
+            db::Value number;
+            if (!readNumber(c, text, &number))
+                throw unreadable(c.displayLabel, text);
             result.append(QStringLiteral("%1 = :%2").arg(target, name));
-            if (c.scale < 0)
-                parameters->insert(name, db::Money::fromDouble(number));
-            else if (c.type == SQL_FLOAT || c.type == SQL_DOUBLE || c.type == SQL_D_FLOAT)
-                parameters->insert(name, number);
-            else
-                parameters->insert(name, qint64(number));
+            parameters->insert(name, number);
         } else if (c.isDate()) {
             const QDate d = parseDate(text);
             if (!d.isValid())
-                throw InvalidCriterion{c.displayLabel, text};
+                throw unreadable(c.displayLabel, text);
             if (c.type == SQL_TIMESTAMP)
                 result.append(QStringLiteral("CAST(%1 AS DATE) = :%2").arg(target, name));
             else
                 result.append(QStringLiteral("%1 = :%2").arg(target, name));
             parameters->insert(name, d);
-        } else if (text.startsWith(QLatin1Char('*')) || text.startsWith(QLatin1Char('%'))) {
-            // a leading star or percent asks for the text anywhere in the value
-            result.append(QStringLiteral("UPPER(%1) CONTAINING :%2").arg(target, name));
-            parameters->insert(name, asciiUpper(text.mid(1)));
         } else {
-            result.append(QStringLiteral("UPPER(%1) STARTING WITH :%2").arg(target, name));
-            parameters->insert(name, asciiUpper(text));
+            // a leading star or percent asks for the text anywhere in the value
+            const bool anywhere =
+                text.startsWith(QLatin1Char('*')) || text.startsWith(QLatin1Char('%'));
+            const QString wanted = asciiUpper(anywhere ? text.mid(1) : text);
+            if (c.maxBytes > 0 && wanted.toUtf8().size() > c.maxBytes)
+                throw InvalidCriterion{
+                    QStringLiteral("Valore di ricerca troppo lungo per \"%1\": può contenere al "
+                                   "massimo %2 caratteri.")
+                        .arg(c.displayLabel)
+                        .arg(c.maxBytes)};
+            result.append(QStringLiteral("UPPER(%1) %2 :%3")
+                              .arg(target,
+                                   anywhere ? QStringLiteral("CONTAINING")
+                                            : QStringLiteral("STARTING WITH"),
+                                   name));
+            parameters->insert(name, wanted);
         }
     }
     return result;
@@ -496,27 +584,32 @@ BoundStatement Dataset::boundStatement(bool withOrdering) const
 void Dataset::startCursor(int offset)
 {
     const BoundStatement b = boundStatement();
+    db::Attachment &connection = server();
     m_read.ensureStarted();
     const QString sql = offset > 0 ? b.sql + QStringLiteral("\nOFFSET %1 ROWS").arg(offset) : b.sql;
-    m_cursor = std::make_unique<db::Statement>(m_connection, m_read, sql);
+    m_cursor = std::make_unique<db::Statement>(connection, m_read, sql);
+    m_cursorGeneration = connection.generation();
     bind(*m_cursor, b.parameters);
     m_cursor->execute();
 }
 
 void Dataset::open()
 {
-    if (isOpen())
-        return;
-    describe();
-    clearRows();
-    startCursor();
-    if (m_autoFetchFirst)
-        fetchMore(m_batch);
-    m_current = m_rows.isEmpty() ? NotFound : 0;
-    setState(State::Browse);
-    finishReset();
-    emit afterScroll();
-    followKeySource();
+    guarded(false, [&] {
+        if (isOpen())
+            return true;
+        describe();
+        clearRows();
+        startCursor();
+        if (m_autoFetchFirst)
+            fetchMore(m_batch);
+        m_current = m_rows.isEmpty() ? NotFound : 0;
+        setState(State::Browse);
+        finishReset();
+        emit afterScroll();
+        followKeySource();
+        return true;
+    });
 }
 
 void Dataset::close()
@@ -537,43 +630,49 @@ void Dataset::close()
 
 void Dataset::refresh()
 {
-    if (m_state != State::Browse)
-        return;
-    const QVector<db::Value> key = m_current >= 0 ? keyOf(rowAt(m_current)) : QVector<db::Value>();
-    const int previous = m_current;
-    reread();
-    if (key.isEmpty() || !moveToKey(key)) {
-        while (!allFetched() && m_rows.size() <= previous)
-            fetchMore(m_batch);
-        m_current = m_rows.isEmpty() ? NotFound : qBound(0, previous, int(m_rows.size()) - 1);
-    }
-    emit afterScroll();
+    guarded(false, [&] {
+        if (m_state != State::Browse)
+            return true;
+        const QVector<db::Value> key = m_current >= 0 ? keyOf(rowAt(m_current)) : QVector<db::Value>();
+        const int previous = m_current;
+        reread();
+        if (key.isEmpty() || !moveToKey(key)) {
+            while (!allFetched() && m_rows.size() <= previous)
+                fetchMore(m_batch);
+            m_current = m_rows.isEmpty() ? NotFound : qBound(0, previous, int(m_rows.size()) - 1);
+        }
+        emit afterScroll();
+        return true;
+    });
 }
 
 int Dataset::fetchMore(int rows)
 {
-    // a listener of a row change must not fetch in the middle of it
-    if (!m_cursor || m_changingRows)
-        return 0;
-    const int first = m_rows.size();
-    QVector<QVector<db::Value>> arrived;
-    for (int i = 0; i < rows; ++i) {
-        if (!m_cursor->fetch()) {
-            m_cursor.reset();
-            break;
+    return guarded<int>(0, [&]() -> int {
+        dropStaleCursor();
+        // a listener of a row change must not fetch in the middle of it
+        if (!m_cursor || m_changingRows)
+            return 0;
+        const int first = m_rows.size();
+        QVector<QVector<db::Value>> arrived;
+        for (int i = 0; i < rows; ++i) {
+            if (!m_cursor->fetch()) {
+                m_cursor.reset();
+                break;
+            }
+            arrived.append(m_cursor->row());
         }
-        arrived.append(m_cursor->row());
-    }
-    if (arrived.isEmpty())
-        return 0;
-    m_changingRows = true;
-    if (!m_resetting)
-        emit rowsAboutToBeFetched(first, first + arrived.size() - 1);
-    m_rows += arrived;
-    m_changingRows = false;
-    if (!m_resetting)
-        emit rowsFetched(first, m_rows.size() - 1);
-    return arrived.size();
+        if (arrived.isEmpty())
+            return 0;
+        m_changingRows = true;
+        if (!m_resetting)
+            emit rowsAboutToBeFetched(first, first + arrived.size() - 1);
+        m_rows += arrived;
+        m_changingRows = false;
+        if (!m_resetting)
+            emit rowsFetched(first, m_rows.size() - 1);
+        return arrived.size();
+    });
 }
 
 void Dataset::fetchAll()
@@ -600,30 +699,36 @@ int Dataset::requireColumn(const QString &name) const
 
 bool Dataset::moveTo(int row)
 {
-    if (m_state != State::Browse || row < 0)
-        return false;
-    jumpTo(row);
-    if (row >= m_rows.size())
-        return false;
-    if (row != m_current) {
-        m_current = row;
-        writeKeyToSource();
-        emit afterScroll();
-    }
-    return true;
+    return guarded<bool>(false, [&]() -> bool {
+        if (m_state != State::Browse || row < 0)
+            return false;
+        jumpTo(row);
+        if (row >= m_rows.size())
+            return false;
+        if (row != m_current) {
+            m_current = row;
+            writeKeyToSource();
+            emit afterScroll();
+        }
+        return true;
+    });
 }
 
 bool Dataset::first()
 {
-    return moveTo(0);
+    return guarded<bool>(false, [&]() -> bool {
+        return moveTo(0);
+    });
 }
 
 bool Dataset::last()
 {
-    if (!allFetched())
-        jumpTo(int(countRows()) - 1);
-    fetchAll();
-    return moveTo(m_rows.size() - 1);
+    return guarded<bool>(false, [&]() -> bool {
+        if (!allFetched())
+            jumpTo(int(countRows()) - 1);
+        fetchAll();
+        return moveTo(m_rows.size() - 1);
+    });
 }
 
 const QVector<db::Value> &Dataset::rowAt(int row) const
@@ -640,21 +745,35 @@ void Dataset::loadPage(int row) const
 {
     constexpr int PageSize = 50;
     const int start = row - row % PageSize;
-    const BoundStatement b = boundStatement();
-    m_read.ensureStarted();
-    db::Statement page(
-        m_connection, m_read,
-        b.sql +
-            QStringLiteral("\nOFFSET %1 ROWS FETCH NEXT %2 ROWS ONLY").arg(start).arg(PageSize));
-    bind(page, b.parameters);
-    page.execute();
-    for (int r = start; r < start + PageSize && r < m_rows.size() && page.fetch(); ++r)
-        if (m_rows[r].isEmpty())
-            m_rows[r] = page.row();
+    try {
+        const BoundStatement b = boundStatement();
+        db::Attachment &connection = server();
+        m_read.ensureStarted();
+        db::Statement page(connection, m_read,
+                           b.sql + QStringLiteral("\nOFFSET %1 ROWS FETCH NEXT %2 ROWS ONLY")
+                                       .arg(start)
+                                       .arg(PageSize));
+        bind(page, b.parameters);
+        page.execute();
+        for (int r = start; r < start + PageSize && r < m_rows.size() && page.fetch(); ++r)
+            if (m_rows[r].isEmpty())
+                m_rows[r] = page.row();
+    } catch (const db::DbError &error) {
+        if (m_guardDepth > 0)
+            throw;
+        // asked for by a view while painting: the row stays empty and the failure is told once
+        // the painting is over
+        auto *self = const_cast<Dataset *>(this);
+        QTimer::singleShot(0, self, [self, error] { self->failure(error); });
+    } catch (const Abandoned &) {
+        if (m_guardDepth > 0)
+            throw;
+    }
 }
 
 void Dataset::jumpTo(int row)
 {
+    dropStaleCursor();
     if (row < m_rows.size() || allFetched() || m_changingRows)
         return;
     if (row - m_rows.size() < 4 * m_batch) {
@@ -686,65 +805,76 @@ void Dataset::jumpTo(int row)
 
 bool Dataset::next()
 {
-    return moveTo(m_current + 1);
+    return guarded<bool>(false, [&]() -> bool {
+        return moveTo(m_current + 1);
+    });
 }
 
 bool Dataset::prior()
 {
-    return m_current > 0 && moveTo(m_current - 1);
+    return guarded<bool>(false, [&]() -> bool {
+        return m_current > 0 && moveTo(m_current - 1);
+    });
 }
 
 bool Dataset::locate(const QString &column, const db::Value &value)
 {
-    const int index = requireColumn(column);
-    const int row = findRow([&](const QVector<db::Value> &r) { return r[index] == value; });
-    return row != NotFound && moveTo(row);
+    return guarded<bool>(false, [&]() -> bool {
+        const int index = requireColumn(column);
+        const int row = findRow([&](const QVector<db::Value> &r) { return r[index] == value; });
+        return row != NotFound && moveTo(row);
+    });
 }
 
 bool Dataset::locateIncremental(const QString &prefix)
 {
-    const int index = columnIndex(orderingColumn());
-    if (index < 0 || prefix.isEmpty() || m_state != State::Browse)
-        return false;
-    auto matchesRow = [&](const QVector<db::Value> &r) {
-        return db::startsWithText(r[index].toString(), prefix);
-    };
-    auto matches = [&](int row) { return matchesRow(rowAt(row)); };
+    return guarded<bool>(false, [&]() -> bool {
+        const int index = columnIndex(orderingColumn());
+        if (index < 0 || prefix.isEmpty() || m_state != State::Browse)
+            return false;
+        const Column &ordered = m_columns[index];
+        if (ordered.maxBytes > 0 && asciiUpper(prefix).toUtf8().size() > ordered.maxBytes)
+            return false; // longer than any value the column can hold
+        auto matchesRow = [&](const QVector<db::Value> &r) {
+            return db::startsWithText(r[index].toString(), prefix);
+        };
+        auto matches = [&](int row) { return matchesRow(rowAt(row)); };
 
-    // among the rows read so far without a gap, the first match is the first of all
-    for (int row = 0; row < m_rows.size() && !m_rows[row].isEmpty(); ++row)
-        if (matches(row))
-            return moveTo(row);
+        // among the rows read so far without a gap, the first match is the first of all
+        for (int row = 0; row < m_rows.size() && !m_rows[row].isEmpty(); ++row)
+            if (matches(row))
+                return moveTo(row);
 
-    const Column &c = m_columns[index];
-    if (c.isOwn() && c.isText() && !orderingDescending()) {
-        // The server counts the rows that sort before the prefix: the first match, if any, is
-        // the next one, and only the rows around it are read.
-        BoundStatement b;
-        b.parameters = allParameters();
-        QStringList where = conditions(&b.parameters);
-        const QString target = m_parts.qualified(c.tableColumn);
-        // a column kept in capitals sorts like its capitals, and its index serves the count
-        const QString compared = c.upperCase ? target : QStringLiteral("UPPER(%1)").arg(target);
-        where.append(QStringLiteral("%1 IS NULL OR %2 < :INCREMENTAL").arg(target, compared));
-        b.parameters.insert(QStringLiteral("INCREMENTAL"), asciiUpper(prefix));
-        SqlParts unordered = m_parts;
-        unordered.orderBy.clear();
-        db::Statement count(m_connection, m_read,
-                            QStringLiteral("SELECT COUNT(*) FROM (") +
-                                unordered.compose(where, QString()) + QLatin1Char(')'));
-        bind(count, b.parameters);
-        count.execute();
-        count.fetch();
-        const int before = int(count.value(0).toInt());
-        count.close();
-        jumpTo(before);
-        if (before < m_rows.size() && matches(before))
-            return moveTo(before);
-        return false;
-    }
-    const int row = findRow(matchesRow);
-    return row != NotFound && moveTo(row);
+        const Column &c = m_columns[index];
+        if (c.isOwn() && c.isText() && !orderingDescending()) {
+            // The server counts the rows that sort before the prefix: the first match, if any, is
+            // the next one, and only the rows around it are read.
+            BoundStatement b;
+            b.parameters = allParameters();
+            QStringList where = conditions(&b.parameters);
+            const QString target = m_parts.qualified(c.tableColumn);
+            // a column kept in capitals sorts like its capitals, and its index serves the count
+            const QString compared = c.upperCase ? target : QStringLiteral("UPPER(%1)").arg(target);
+            where.append(QStringLiteral("%1 IS NULL OR %2 < :INCREMENTAL").arg(target, compared));
+            b.parameters.insert(QStringLiteral("INCREMENTAL"), asciiUpper(prefix));
+            SqlParts unordered = m_parts;
+            unordered.orderBy.clear();
+            db::Statement count(server(), m_read,
+                                QStringLiteral("SELECT COUNT(*) FROM (") +
+                                    unordered.compose(where, QString()) + QLatin1Char(')'));
+            bind(count, b.parameters);
+            count.execute();
+            count.fetch();
+            const int before = int(count.value(0).toInt());
+            count.close();
+            jumpTo(before);
+            if (before < m_rows.size() && matches(before))
+                return moveTo(before);
+            return false;
+        }
+        const int row = findRow(matchesRow);
+        return row != NotFound && moveTo(row);
+    });
 }
 
 db::Value Dataset::value(int column) const
@@ -815,50 +945,126 @@ void Dataset::setState(State state)
 {
     if (m_state == state)
         return;
+    if (state != State::Edit && state != State::Insert)
+        m_inputErrors.clear();
     m_state = state;
     emit stateChanged(state);
 }
 
 void Dataset::edit()
 {
-    if (m_state != State::Browse || m_current < 0 || m_readOnly)
-        return;
-    m_buffer = rowAt(m_current);
-    setState(State::Edit);
+    guarded(false, [&] {
+        if (m_state != State::Browse || m_current < 0 || m_readOnly)
+            return false;
+        // The edit starts from the row as it stands now, and remembers its version: a change
+        // committed by someone else before the post is then found, never overwritten.
+        const QVector<db::Value> shown = rowAt(m_current);
+        const std::optional<db::Value> version = readVersion(keyOf(shown));
+        if (!version) {
+            removeVanishedRow();
+            services::MessageService::current().warning(MessageDeletedByOther);
+            return false;
+        }
+        const QVector<db::Value> fresh = readRowByKey(shown);
+        if (fresh != shown) {
+            m_rows[m_current] = fresh;
+            emit rowChanged(m_current);
+        }
+        m_editVersion = *version;
+        m_buffer = fresh;
+        m_inputErrors.clear();
+        setState(State::Edit);
+        return true;
+    });
+}
+
+QString Dataset::keyCondition(const QVector<db::Value> &key,
+                              QMap<QString, db::Value> *parameters) const
+{
+    QStringList where;
+    for (int k = 0; k < m_keys.size(); ++k) {
+        where.append(quoted(m_keys[k]) + QStringLiteral(" = :") + keyParameter(k));
+        parameters->insert(keyParameter(k), key.value(k));
+    }
+    return where.join(QStringLiteral(" AND "));
+}
+
+std::optional<db::Value> Dataset::readVersion(const QVector<db::Value> &key) const
+{
+    QMap<QString, db::Value> parameters;
+    const QString where = keyCondition(key, &parameters);
+    std::unique_ptr<db::Statement> s;
+    try {
+        s = std::make_unique<db::Statement>(
+            server(), m_read,
+            QStringLiteral("SELECT RDB$RECORD_VERSION FROM %1 WHERE %2").arg(m_parts.table, where));
+    } catch (const db::DbError &e) {
+        if (e.isConnectionLost())
+            throw;
+        return db::Value(); // not a table of its own (a view): no version to compare
+    }
+    bind(*s, parameters);
+    s->execute();
+    if (!s->fetch())
+        return std::nullopt;
+    return s->value(0);
+}
+
+void Dataset::removeVanishedRow()
+{
+    const int removed = m_current;
+    emit rowAboutToBeRemoved(removed);
+    m_rows.remove(removed);
+    emit rowRemoved(removed);
+    m_current = m_rows.isEmpty() ? NotFound : qMin(removed, int(m_rows.size()) - 1);
+    emit afterScroll();
+}
+
+void Dataset::setInputError(const QString &column, const QString &message)
+{
+    m_inputErrors.insert(column.toUpper(), message);
+}
+
+void Dataset::clearInputError(const QString &column)
+{
+    m_inputErrors.remove(column.toUpper());
 }
 
 void Dataset::insert()
 {
-    if (m_state != State::Browse || m_readOnly)
-        return;
-    m_buffer = QVector<db::Value>(m_columns.size());
-    m_state = State::Insert; // handlers below write into the new row
-    if (m_master)
-        for (auto it = m_masterLinks.begin(); it != m_masterLinks.end(); ++it) {
-            const int index = columnIndex(it.key());
-            if (index >= 0)
-                m_buffer[index] = m_master->value(it.value());
-        }
-    const int generated = columnIndex(m_generatorColumn);
-    if (generated >= 0 && !m_generator.isEmpty() && m_buffer[generated].isNull()) {
+    guarded(false, [&] {
+        if (m_state != State::Browse || m_readOnly)
+            return true;
+        m_buffer = QVector<db::Value>(m_columns.size());
+        m_inputErrors.clear();
+        m_state = State::Insert; // handlers below write into the new row
         try {
-            m_buffer[generated] = m_connection.generatorValue(m_write, m_generator);
-            m_write.commit();
-        } catch (const db::DbError &e) {
-            m_state = State::Browse;
+            if (m_master)
+                for (auto it = m_masterLinks.begin(); it != m_masterLinks.end(); ++it) {
+                    const int index = columnIndex(it.key());
+                    if (index >= 0)
+                        m_buffer[index] = m_master->value(it.value());
+                }
+            const int generated = columnIndex(m_generatorColumn);
+            if (generated >= 0 && !m_generator.isEmpty() && m_buffer[generated].isNull()) {
+                m_buffer[generated] = server().generatorValue(m_write, m_generator);
+                m_write.commit();
+            }
+            for (auto it = m_defaults.begin(); it != m_defaults.end(); ++it) {
+                const int index = columnIndex(it.key());
+                if (index >= 0 && m_buffer[index].isNull())
+                    m_buffer[index] = it.value();
+            }
+            emit newRecord();
+        } catch (...) {
+            m_state = State::Browse; // the new row never began
             m_buffer.clear();
-            reportError(e, false);
-            return;
+            throw;
         }
-    }
-    for (auto it = m_defaults.begin(); it != m_defaults.end(); ++it) {
-        const int index = columnIndex(it.key());
-        if (index >= 0 && m_buffer[index].isNull())
-            m_buffer[index] = it.value();
-    }
-    emit newRecord();
-    m_state = State::Browse;
-    setState(State::Insert);
+        m_state = State::Browse;
+        setState(State::Insert);
+        return true;
+    });
 }
 
 void Dataset::deleteRow()
@@ -911,72 +1117,79 @@ void Dataset::cancel()
 
 void Dataset::clearCriteria()
 {
-    m_criteria.clear();
-    m_detailCriteria.clear();
-    if (m_state == State::Search)
-        m_searchBuffer.clear();
-    if (m_state == State::Browse)
-        requery();
+    guarded(false, [&] {
+        m_criteria.clear();
+        m_detailCriteria.clear();
+        if (m_state == State::Search)
+            m_searchBuffer.clear();
+        if (m_state == State::Browse)
+            requery();
+        return true;
+    });
 }
 
 bool Dataset::post()
 {
-    switch (m_state) {
-    case State::Edit:
-    case State::Insert: {
-        emit beforePost();
-        const bool inserting = m_state == State::Insert;
-        if (!writeRow())
-            return false;
-        m_buffer.clear();
-        setState(State::Browse);
-        emit afterPost();
-        if (inserting)
-            emit afterScroll();
-        return true;
-    }
-    case State::DeletePending:
-        if (!services::MessageService::current().askOkCancel(m_deletePrompt))
-            return false;
-        if (!deleteCurrent())
-            return false;
-        setState(State::Browse);
-        emit afterPost();
-        emit afterScroll();
-        return true;
-    case State::Search: {
-        const QMap<QString, QString> previous = m_criteria;
-        const auto previousDetails = m_detailCriteria;
-        m_criteria = m_searchBuffer;
-        m_detailCriteria.clear();
-        for (const auto &detail : m_searchDetails)
-            if (detail && detail->m_state == State::Search && !detail->m_searchBuffer.isEmpty())
-                m_detailCriteria.append({detail, detail->m_searchBuffer});
-        try {
-            QMap<QString, db::Value> check;
-            conditions(&check);
-        } catch (const InvalidCriterion &invalid) {
-            m_criteria = previous;
-            m_detailCriteria = previousDetails;
-            services::MessageService::current().error(
-                QStringLiteral("Valore di ricerca non valido per \"%1\": %2")
-                    .arg(invalid.label, invalid.text));
-            return false;
-        }
-        m_searchBuffer.clear();
-        for (const auto &detail : m_searchDetails) {
-            if (detail && detail->m_state == State::Search) {
-                detail->m_searchBuffer.clear();
-                detail->setState(State::Browse);
+    return guarded<bool>(false, [&]() -> bool {
+        switch (m_state) {
+        case State::Edit:
+        case State::Insert: {
+            if (!m_inputErrors.isEmpty()) {
+                services::MessageService::current().error(m_inputErrors.first());
+                return false;
             }
+            emit beforePost();
+            const bool inserting = m_state == State::Insert;
+            if (!writeRow())
+                return false;
+            m_buffer.clear();
+            setState(State::Browse);
+            emit afterPost();
+            if (inserting)
+                emit afterScroll();
+            return true;
         }
-        setState(State::Browse);
-        requery();
-        return true;
-    }
-    default:
-        return false;
-    }
+        case State::DeletePending:
+            if (!services::MessageService::current().askOkCancel(m_deletePrompt))
+                return false;
+            if (!deleteCurrent())
+                return false;
+            setState(State::Browse);
+            emit afterPost();
+            emit afterScroll();
+            return true;
+        case State::Search: {
+            const QMap<QString, QString> previous = m_criteria;
+            const auto previousDetails = m_detailCriteria;
+            m_criteria = m_searchBuffer;
+            m_detailCriteria.clear();
+            for (const auto &detail : m_searchDetails)
+                if (detail && detail->m_state == State::Search && !detail->m_searchBuffer.isEmpty())
+                    m_detailCriteria.append({detail, detail->m_searchBuffer});
+            try {
+                QMap<QString, db::Value> check;
+                conditions(&check);
+            } catch (const InvalidCriterion &invalid) {
+                m_criteria = previous;
+                m_detailCriteria = previousDetails;
+                services::MessageService::current().error(invalid.message);
+                return false;
+            }
+            m_searchBuffer.clear();
+            for (const auto &detail : m_searchDetails) {
+                if (detail && detail->m_state == State::Search) {
+                    detail->m_searchBuffer.clear();
+                    detail->setState(State::Browse);
+                }
+            }
+            setState(State::Browse);
+            requery();
+            return true;
+        }
+        default:
+            return false;
+        }
+    });
 }
 
 QVector<db::Value> Dataset::keyOf(const QVector<db::Value> &row) const
@@ -1009,7 +1222,7 @@ QVector<db::Value> Dataset::readRowByKey(const QVector<db::Value> &row)
     }
     SqlParts byKey = m_parts;
     byKey.where.clear();
-    db::Statement s(m_connection, m_read, byKey.compose(where, QStringLiteral("1")));
+    db::Statement s(server(), m_read, byKey.compose(where, QStringLiteral("1")));
     bind(s, parameters);
     s.execute();
     if (!s.fetch())
@@ -1058,18 +1271,25 @@ bool Dataset::writeRow()
     } else {
         if (assignments.isEmpty())
             return true;
-        QStringList where;
-        const QVector<db::Value> key = keyOf(rowAt(m_current));
-        for (int k = 0; k < m_keys.size(); ++k) {
-            where.append(quoted(m_keys[k]) + QStringLiteral(" = :") + keyParameter(k));
-            parameters.insert(keyParameter(k), key[k]);
+        QString where = keyCondition(keyOf(rowAt(m_current)), &parameters);
+        if (!m_editVersion.isNull()) {
+            where += QStringLiteral(" AND RDB$RECORD_VERSION = :RECORD_VERSION");
+            parameters.insert(QStringLiteral("RECORD_VERSION"), m_editVersion);
         }
         sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                  .arg(m_parts.table, assignments.join(QStringLiteral(", ")),
-                       where.join(QStringLiteral(" AND ")));
+                  .arg(m_parts.table, assignments.join(QStringLiteral(", ")), where);
     }
-    if (!runAndCommit(sql, parameters, false))
+    const qint64 written = runAndCommit(sql, parameters, false);
+    if (written < 0)
         return false;
+    if (written == 0 && !inserting) {
+        // someone else changed or deleted the row since the edit began: nothing is overwritten,
+        // and what the user typed stays in the edit
+        services::MessageService::current().warning(readVersion(keyOf(rowAt(m_current)))
+                                                         ? MessageChangedByOther
+                                                         : MessageDeletedByOther);
+        return false;
+    }
 
     const QVector<db::Value> fresh = readRowByKey(m_buffer);
     if (inserting) {
@@ -1085,38 +1305,39 @@ bool Dataset::writeRow()
     return true;
 }
 
-bool Dataset::runAndCommit(const QString &sql, const QMap<QString, db::Value> &parameters,
-                           bool deleting)
+qint64 Dataset::runAndCommit(const QString &sql, const QMap<QString, db::Value> &parameters,
+                             bool deleting)
 {
     try {
-        db::Statement s(m_connection, m_write, sql);
+        db::Statement s(server(), m_write, sql);
         bind(s, parameters);
         s.execute();
+        const qint64 written = s.affectedRows();
         m_write.commit();
-        return true;
+        return written;
     } catch (const db::DbError &e) {
         try {
             m_write.rollback();
         } catch (const db::DbError &) {
         }
-        reportError(e, deleting);
-        return false;
+        if (e.isConnectionLost())
+            connectionLost(e);
+        else
+            reportError(e, deleting);
+        return -1;
     }
 }
 
 bool Dataset::deleteCurrent()
 {
-    QStringList where;
     QMap<QString, db::Value> parameters;
-    const QVector<db::Value> key = keyOf(rowAt(m_current));
-    for (int k = 0; k < m_keys.size(); ++k) {
-        where.append(quoted(m_keys[k]) + QStringLiteral(" = :") + keyParameter(k));
-        parameters.insert(keyParameter(k), key[k]);
-    }
-    if (!runAndCommit(QStringLiteral("DELETE FROM %1 WHERE %2")
-                          .arg(m_parts.table, where.join(QStringLiteral(" AND "))),
-                      parameters, true))
+    const QString where = keyCondition(keyOf(rowAt(m_current)), &parameters);
+    const qint64 deleted = runAndCommit(
+        QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_parts.table, where), parameters, true);
+    if (deleted < 0)
         return false;
+    if (deleted == 0) // gone already: the list follows
+        services::MessageService::current().warning(MessageDeletedByOther);
     const int removed = m_current;
     emit rowAboutToBeRemoved(removed);
     m_rows.remove(removed);
@@ -1131,26 +1352,32 @@ void Dataset::reportError(const db::DbError &error, bool deleting)
 {
     if (m_onError && m_onError(error))
         return;
+    if (error.isLockConflict()) {
+        services::MessageService::current().warning(MessageInUse);
+        return;
+    }
     if (deleting && m_onDeleteError && m_onDeleteError(error))
         return;
-    services::MessageService::current().error(error.message());
+    services::MessageService::current().error(MessageDatabaseError.arg(error.message()));
 }
 
 qint64 Dataset::countRows()
 {
-    QMap<QString, db::Value> parameters = allParameters();
-    const QStringList where = conditions(&parameters);
-    SqlParts unordered = m_parts;
-    unordered.orderBy.clear();
-    db::Statement count(m_connection, m_read,
-                        QStringLiteral("SELECT COUNT(*) FROM (") +
-                            unordered.compose(where, QString()) + QLatin1Char(')'));
-    bind(count, parameters);
-    count.execute();
-    count.fetch();
-    const qint64 rows = count.value(0).toInt();
-    count.close();
-    return rows;
+    return guarded<qint64>(-1, [&]() -> qint64 {
+        QMap<QString, db::Value> parameters = allParameters();
+        const QStringList where = conditions(&parameters);
+        SqlParts unordered = m_parts;
+        unordered.orderBy.clear();
+        db::Statement count(server(), m_read,
+                            QStringLiteral("SELECT COUNT(*) FROM (") +
+                                unordered.compose(where, QString()) + QLatin1Char(')'));
+        bind(count, parameters);
+        count.execute();
+        count.fetch();
+        const qint64 rows = count.value(0).toInt();
+        count.close();
+        return rows;
+    });
 }
 
 } // namespace dataset

@@ -14,6 +14,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace dataset
 {
@@ -59,6 +60,12 @@ class Dataset : public QObject
 {
     Q_OBJECT
 public:
+    static const QString MessageConnectionLost;
+    static const QString MessageChangedByOther;
+    static const QString MessageDeletedByOther;
+    static const QString MessageInUse;
+    static const QString MessageDatabaseError; // %1: the server's own text
+
     Dataset(db::Attachment &connection, db::Transaction &writeTransaction,
             QObject *parent = nullptr);
     ~Dataset() override;
@@ -155,6 +162,13 @@ public:
     // Only in edit, insert or search; applies upper case and empty-is-null.
     void setValue(const QString &column, const db::Value &value);
     bool isModified() const;
+    // A field whose typed text cannot be read says so here; posting is refused with that message
+    // until the field holds a readable text again or the edit ends.
+    void setInputError(const QString &column, const QString &message);
+    void clearInputError(const QString &column);
+    bool hasInputErrors() const { return !m_inputErrors.isEmpty(); }
+    // An operation of this dataset is running (a reconnection must not re-enter it).
+    bool isBusy() const { return m_guardDepth > 0; }
 
     // Commands.
     void edit();
@@ -171,7 +185,8 @@ public:
     // The current statement with criteria (and ordering, unless told not to), and its parameter
     // values.
     BoundStatement boundStatement(bool withOrdering = true) const;
-    // Rows the current statement gives, counted by the server.
+    // Rows the current statement gives, counted by the server; -1 when it could not be counted
+    // (the failure was reported).
     qint64 countRows();
 
     // Errors of post and delete. A handler returns true when it has told the user itself: the
@@ -205,6 +220,22 @@ signals:
     void fieldChanged(const QString &column);
 
 private:
+    // Runs one operation called from outside: a database error ends here, reported once (a lost
+    // connection is dropped and told), and the operation gives `failed`. Nested calls pass the
+    // error on to the outermost.
+    template <typename Result, typename Operation>
+    Result guarded(Result failed, Operation operation);
+    void failure(const db::DbError &error);
+    void connectionLost(const db::DbError &error);
+    // The connection, attached again first if it was lost; abandons the operation silently when
+    // that fails (the reconnection reported it).
+    db::Attachment &server() const;
+    void dropStaleCursor();
+    // The row's record version; nullopt when the row no longer exists, null when the table
+    // does not give one.
+    std::optional<db::Value> readVersion(const QVector<db::Value> &key) const;
+    void removeVanishedRow();
+    QString keyCondition(const QVector<db::Value> &key, QMap<QString, db::Value> *parameters) const;
     void describe();
     void startCursor(int offset = 0);
     const QVector<db::Value> &rowAt(int row) const;
@@ -220,8 +251,9 @@ private:
     bool writeRow();
     bool deleteCurrent();
     // Writes through the window's transaction and commits; a failure is reported and rolled back.
-    bool runAndCommit(const QString &sql, const QMap<QString, db::Value> &parameters,
-                      bool deleting);
+    // Gives the rows the statement touched, or -1 after a failure.
+    qint64 runAndCommit(const QString &sql, const QMap<QString, db::Value> &parameters,
+                        bool deleting);
     void reportError(const db::DbError &error, bool deleting);
     void setState(State state);
     db::Value normalised(const Column &column, const db::Value &value) const;
@@ -248,6 +280,8 @@ private:
     db::Transaction &m_write;
     mutable db::Transaction m_read;
     std::unique_ptr<db::Statement> m_cursor;
+    quint64 m_cursorGeneration = 0;
+    int m_guardDepth = 0;
 
     QString m_sql;
     SqlParts m_parts;
@@ -286,6 +320,8 @@ private:
     int m_current = -1;
     State m_state = State::Inactive;
     QVector<db::Value> m_buffer; // the row being edited or inserted
+    db::Value m_editVersion;     // record version of the edited row when the edit began
+    QMap<QString, QString> m_inputErrors;
     QMap<QString, QString> m_criteria;
     QMap<QString, QString> m_searchBuffer;
 

@@ -5,7 +5,13 @@
 #include "Transaction.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QRegularExpression>
+#include <QThread>
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace db
 {
@@ -32,6 +38,12 @@ QByteArray parameterBlock(const ConnectionParams &params)
     dpb.append(char(isc_dpb_sql_dialect));
     dpb.append(char(1));
     dpb.append(char(params.dialect));
+    if (params.connectTimeout > 0) {
+        dpb.append(char(isc_dpb_connect_timeout));
+        dpb.append(char(4));
+        for (int i = 0; i < 4; ++i)
+            dpb.append(char((quint32(params.connectTimeout) >> (8 * i)) & 0xff));
+    }
     return dpb;
 }
 
@@ -56,15 +68,52 @@ void Attachment::connect(const ConnectionParams &params)
 {
     if (isConnected())
         disconnect();
-    const QByteArray name = params.databaseName().toUtf8();
-    const QByteArray dpb = parameterBlock(params);
-    ISC_STATUS_ARRAY status;
+    if (m_attaching)
+        throw DbError({isc::ConnectionRejected},
+                      QStringLiteral("Connessione all'archivio già in corso."));
     isc_db_handle handle = 0;
-    if (isc_attach_database(status, short(name.size()), name.constData(), &handle,
-                            short(dpb.size()), dpb.constData()))
-        throw DbError::fromStatus(status);
+    m_attaching = true;
+    try {
+        attach(params.databaseName().toUtf8(), parameterBlock(params), &handle);
+    } catch (...) {
+        m_attaching = false;
+        throw;
+    }
+    m_attaching = false;
     m_handle = handle;
     m_params = params;
+    m_lost = false;
+    ++m_generation;
+}
+
+void Attachment::attach(const QByteArray &name, const QByteArray &dpb, isc_db_handle *handle)
+{
+    struct Attempt {
+        ISC_STATUS_ARRAY status = {};
+        isc_db_handle handle = 0;
+        ISC_STATUS result = 0;
+    };
+    Attempt attempt;
+    auto run = [&attempt, &name, &dpb] {
+        attempt.result = isc_attach_database(attempt.status, short(name.size()), name.constData(),
+                                             &attempt.handle, short(dpb.size()), dpb.constData());
+    };
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread()) {
+        run();
+    } else {
+        // A server that is slow to answer must not freeze the windows: the attach runs aside
+        // while the windows keep painting (user input waits).
+        std::packaged_task<void()> task(run);
+        std::future<void> finished = task.get_future();
+        std::thread worker(std::move(task));
+        while (finished.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        worker.join();
+    }
+    if (attempt.result)
+        throw DbError::fromStatus(attempt.status);
+    *handle = attempt.handle;
 }
 
 void Attachment::create(const ConnectionParams &params)
@@ -87,6 +136,8 @@ void Attachment::create(const ConnectionParams &params)
         throw DbError::fromStatus(status); // the statement carries the password: never attach it
     m_handle = handle;
     m_params = params;
+    m_lost = false;
+    ++m_generation;
 }
 
 void Attachment::disconnect()
@@ -94,11 +145,33 @@ void Attachment::disconnect()
     if (!m_handle)
         return;
     ISC_STATUS_ARRAY status;
-    if (isc_detach_database(status, &m_handle)) {
-        m_handle = 0;
-        throw DbError::fromStatus(status);
-    }
+    const bool failed = isc_detach_database(status, &m_handle);
     m_handle = 0;
+    ++m_generation;
+    if (failed)
+        throw DbError::fromStatus(status);
+}
+
+bool Attachment::markLost()
+{
+    if (!m_handle)
+        return false;
+    ISC_STATUS_ARRAY status;
+    isc_detach_database(status, &m_handle); // a dead link cannot refuse: its answer is ignored
+    m_handle = 0;
+    ++m_generation;
+    m_lost = true;
+    return true;
+}
+
+bool Attachment::ensureConnected()
+{
+    if (isConnected())
+        return true;
+    if (m_reconnect)
+        return m_reconnect();
+    connect(m_params);
+    return true;
 }
 
 void Attachment::executeImmediate(Transaction &transaction, const QString &sql)

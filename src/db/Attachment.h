@@ -3,6 +3,7 @@
 #include "ConnectionParams.h"
 
 #include <QString>
+#include <functional>
 #include <ibase.h>
 
 namespace db
@@ -11,6 +12,9 @@ namespace db
 class Transaction;
 
 // One attachment to a database. Transactions and statements refer to it and must not outlive it.
+// A lost connection (network gone, attachment killed on the server) is dropped with
+// `markLost()`; transactions and statements of the dead attachment then forget their handles,
+// and `ensureConnected()` attaches again.
 class Attachment
 {
 public:
@@ -26,6 +30,17 @@ public:
     bool isConnected() const { return m_handle != 0; }
     const ConnectionParams &params() const { return m_params; }
 
+    // Changes with every attach and detach: handles taken under another generation are dead.
+    quint64 generation() const { return m_generation; }
+    // Drops a connection found dead, without raising. Returns true the first time for this loss,
+    // so that the loss is told to the user once.
+    bool markLost();
+    bool wasLost() const { return m_lost; }
+    // Attaches again when not connected: through the reconnect handler when one is set (it
+    // reports a failure itself and returns false), otherwise with the last parameters (throws).
+    bool ensureConnected();
+    void setReconnectHandler(std::function<bool()> handler) { m_reconnect = std::move(handler); }
+
     // Runs a statement without parameters or result, such as DDL or a PSQL body.
     void executeImmediate(Transaction &transaction, const QString &sql);
     // Next value of a generator; the name must be a plain identifier.
@@ -34,8 +49,14 @@ public:
     isc_db_handle *handle() { return &m_handle; }
 
 private:
+    void attach(const QByteArray &name, const QByteArray &dpb, isc_db_handle *handle);
+
     isc_db_handle m_handle = 0;
     ConnectionParams m_params;
+    quint64 m_generation = 0;
+    bool m_lost = false;
+    bool m_attaching = false;
+    std::function<bool()> m_reconnect;
 };
 
 } // namespace db

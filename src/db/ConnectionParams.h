@@ -14,6 +14,8 @@ struct ConnectionParams {
     QString characterSet = QStringLiteral("NONE");
     int dialect = 3;
     int pageSize = 8192;
+    // Seconds to wait for a server that does not answer; 0 leaves the client's own (minutes).
+    int connectTimeout = 12;
 
     bool isEmbedded() const { return server.isEmpty(); }
     // "host:path" over TCP/IP, or the bare path for the embedded engine.

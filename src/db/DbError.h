@@ -21,6 +21,15 @@ constexpr long ConnectionRejected = 335544421;
 constexpr long NetworkError = 335544721;
 constexpr long LoginFailed = 335544472;
 constexpr long IoError = 335544344;
+constexpr long LockTimeout = 335544878;
+// The attachment is gone: after any of these it must be detached and attached again.
+constexpr long ConnectionLost = 335544648;
+constexpr long NetworkReadError = 335544726;
+constexpr long NetworkWriteError = 335544727;
+constexpr long ConnectionLostToDatabase = 335544741;
+constexpr long AttachmentShutdown = 335544856;
+constexpr long DatabaseShutdown = 335544528;
+constexpr long InvalidDatabaseHandle = 335544324;
 } // namespace isc
 
 // A database failure: every ISC code of the status vector, the server's text, the statement.
@@ -41,8 +50,11 @@ public:
     bool isForeignKey() const { return hasCode(isc::ForeignKey); }
     bool isLockConflict() const
     {
-        return hasCode(isc::Deadlock) || hasCode(isc::LockConflict) || hasCode(isc::UpdateConflict);
+        return hasCode(isc::Deadlock) || hasCode(isc::LockConflict) ||
+               hasCode(isc::UpdateConflict) || hasCode(isc::LockTimeout);
     }
+    // The connection to the database is gone (network, shutdown, killed attachment).
+    bool isConnectionLost() const;
 
 private:
     QVector<long> m_codes;

@@ -1,5 +1,7 @@
 #include "Statement.h"
 
+#include "ArchiveText.h"
+
 #include "Attachment.h"
 #include "DbError.h"
 #include "Transaction.h"
@@ -75,6 +77,7 @@ Statement::Statement(Attachment &attachment, Transaction &transaction, const QSt
     ISC_STATUS_ARRAY status;
     if (isc_dsql_allocate_statement(status, m_attachment.handle(), &m_handle))
         throw DbError::fromStatus(status, m_sql);
+    m_generation = m_attachment.generation();
     m_buffers->out = allocateDescriptor(1);
     const QByteArray bytes = m_positional.sql.toUtf8();
     if (isc_dsql_prepare(status, m_transaction.handle(), &m_handle, 0, bytes.constData(),
@@ -89,8 +92,14 @@ Statement::Statement(Attachment &attachment, Transaction &transaction, const QSt
 Statement::~Statement()
 {
     ISC_STATUS_ARRAY status;
-    if (m_handle)
+    if (m_handle && !isStale())
         isc_dsql_free_statement(status, &m_handle, DSQL_drop);
+}
+
+bool Statement::isStale() const
+{
+    // the attachment was dropped: the client library freed this handle with it
+    return m_generation != m_attachment.generation();
 }
 
 void Statement::describe()
@@ -298,10 +307,11 @@ void Statement::bindInput()
                         m_sql);
                 reserve(SQL_TEXT, int(bytes.size()));
                 var.sqlsubtype = 0;
-                std::memcpy(var.sqldata, bytes.constData(), size_t(bytes.size()));
                 if (bytes.isEmpty()) {
                     data.assign(1, 0); // a zero-length text still needs a valid address
                     var.sqldata = data.data();
+                } else {
+                    std::memcpy(var.sqldata, bytes.constData(), size_t(bytes.size()));
                 }
             }
             break;
@@ -313,6 +323,9 @@ void Statement::bindInput()
 void Statement::execute()
 {
     close();
+    if (isStale())
+        throw DbError({isc::ConnectionLost}, QStringLiteral("Connessione con l'archivio persa."),
+                      m_sql);
     m_transaction.ensureStarted();
     bindInput();
     Buffers &b = *m_buffers;
@@ -338,6 +351,11 @@ bool Statement::fetch()
     }
     if (!m_cursorOpen)
         return false;
+    if (isStale()) {
+        m_cursorOpen = false;
+        throw DbError({isc::ConnectionLost}, QStringLiteral("Connessione con l'archivio persa."),
+                      m_sql);
+    }
     ISC_STATUS_ARRAY status;
     const ISC_STATUS result = isc_dsql_fetch(status, &m_handle, SQLDA_VERSION1, m_buffers->out);
     if (result == 100) {
@@ -356,6 +374,8 @@ void Statement::close()
     if (!m_cursorOpen)
         return;
     m_cursorOpen = false;
+    if (isStale())
+        return;
     ISC_STATUS_ARRAY status;
     isc_dsql_free_statement(status, &m_handle, DSQL_close);
 }
@@ -418,12 +438,12 @@ Value Statement::readColumn(int index)
         int length = var.sqllen;
         while (length > 0 && data[length - 1] == ' ')
             --length;
-        return Value(QString::fromUtf8(data, length));
+        return Value(decodeArchiveText(data, length));
     }
     case SQL_VARYING: {
         short length;
         std::memcpy(&length, data, 2);
-        return Value(QString::fromUtf8(data + 2, length));
+        return Value(decodeArchiveText(data + 2, length));
     }
     case SQL_SHORT:
     case SQL_LONG:
@@ -505,7 +525,7 @@ Value Statement::readColumn(int index)
         }
         isc_close_blob(status, &blob);
         if (var.sqlsubtype == 1)
-            return Value(QString::fromUtf8(bytes));
+            return Value(decodeArchiveText(bytes));
         return Value(bytes);
     }
     default:

@@ -70,7 +70,10 @@ private:
     Transaction &m_transaction;
     QString m_sql;
     PositionalSql m_positional;
+    bool isStale() const;
+
     isc_stmt_handle m_handle = 0;
+    quint64 m_generation = 0; // of the attachment the statement was prepared on
     int m_type = 0;
     bool m_cursorOpen = false;
     bool m_singletonPending = false;

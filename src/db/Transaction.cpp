@@ -15,7 +15,7 @@ Transaction::Transaction(Attachment &attachment, Access access)
 
 Transaction::~Transaction()
 {
-    if (m_handle) {
+    if (isActive()) {
         ISC_STATUS_ARRAY status;
         isc_rollback_transaction(status, &m_handle);
     }
@@ -46,6 +46,15 @@ void Transaction::start()
     if (isc_start_transaction(status, &m_handle, 1, m_attachment.handle(), ushort(tpb.size()),
                               tpb.constData()))
         throw DbError::fromStatus(status);
+    m_generation = m_attachment.generation();
+}
+
+bool Transaction::isActive() const
+{
+    // a transaction of an attachment since dropped died with it
+    if (m_handle && m_generation != m_attachment.generation())
+        m_handle = 0;
+    return m_handle != 0;
 }
 
 void Transaction::ensureStarted()

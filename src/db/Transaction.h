@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGlobal>
 #include <ibase.h>
 
 namespace db
@@ -28,16 +29,21 @@ public:
     void commit();
     void commitRetaining();
     void rollback();
-    bool isActive() const { return m_handle != 0; }
+    bool isActive() const;
 
     Attachment &attachment() { return m_attachment; }
-    isc_tr_handle *handle() { return &m_handle; }
+    isc_tr_handle *handle()
+    {
+        isActive(); // forgets a handle of a dropped attachment
+        return &m_handle;
+    }
 
 private:
     Attachment &m_attachment;
     Access m_access;
     int m_lockTimeout = -1;
-    isc_tr_handle m_handle = 0;
+    mutable isc_tr_handle m_handle = 0;
+    quint64 m_generation = 0; // of the attachment when the transaction started
 };
 
 // Commits when `commit()` is called, rolls back if the scope is left without it.

@@ -5,6 +5,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 namespace report
 {
@@ -103,7 +104,19 @@ void PreparedReport::paint(QPainter &p, int page, double unitsToDevice) const
 
 bool PreparedReport::writePdf(const QString &path) const
 {
-    QPdfWriter writer(path);
+    // written beside the target and put in its place only when complete: a failed write (a full
+    // disk) leaves neither a half file nor a damaged earlier one
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!writePdf(file))
+        return false;
+    return file.commit();
+}
+
+bool PreparedReport::writePdf(QIODevice &device) const
+{
+    QPdfWriter writer(&device);
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("Carnovelta - Gestione Ordini"));
     writer.setResolution(96);

@@ -45,7 +45,9 @@ public:
     // Paints one page on a device of any resolution.
     void paint(QPainter &painter, int page, double unitsToDevice) const;
     // Every page to a PDF file with its fonts embedded.
+    // False when the file could not be written whole; the target is then left as it was.
     bool writePdf(const QString &path) const;
+    bool writePdf(QIODevice &device) const;
     // Every page on a printer or other paged device, already set up.
     void print(QPagedPaintDevice &device) const;
     // The texts of a page, in drawing order (for searching and tests).

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace services
 {
@@ -9,17 +10,53 @@ namespace services
 namespace
 {
 MessageService *installed = nullptr;
+QPointer<QWidget> parentWindow;
 
-QWidget *parentWindow()
+QMessageBox::StandardButton standardButton(MessageAnswer answer)
 {
-    return QApplication::activeWindow();
+    switch (answer) {
+    case MessageAnswer::Yes:
+        return QMessageBox::Yes;
+    case MessageAnswer::No:
+        return QMessageBox::No;
+    case MessageAnswer::Cancel:
+        return QMessageBox::Cancel;
+    default:
+        return QMessageBox::Ok;
+    }
 }
 
-QString title()
+QMessageBox::Icon standardIcon(MessageIcon icon)
 {
-    return QApplication::applicationName();
+    switch (icon) {
+    case MessageIcon::Error:
+        return QMessageBox::Critical;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    default:
+        return QMessageBox::Information;
+    }
 }
 } // namespace
+
+void MessageService::show(MessageIcon icon, const QString &text)
+{
+    present({icon, text, MessageButtons::Ok, MessageAnswer::Ok});
+}
+
+bool MessageService::askYesNo(const QString &text)
+{
+    return present({MessageIcon::Question, text, MessageButtons::YesNo, MessageAnswer::No}) ==
+           MessageAnswer::Yes;
+}
+
+bool MessageService::askOkCancel(const QString &text)
+{
+    return present({MessageIcon::Question, text, MessageButtons::OkCancel,
+                    MessageAnswer::Cancel}) == MessageAnswer::Ok;
+}
 
 MessageService &MessageService::current()
 {
@@ -32,32 +69,39 @@ void MessageService::install(MessageService *service)
     installed = service;
 }
 
-void WidgetMessageService::show(MessageIcon icon, const QString &text)
+void MessageService::setDialogParent(QWidget *window)
 {
-    switch (icon) {
-    case MessageIcon::Error:
-        QMessageBox::critical(parentWindow(), title(), text);
-        break;
-    case MessageIcon::Warning:
-        QMessageBox::warning(parentWindow(), title(), text);
-        break;
-    case MessageIcon::Information:
-        QMessageBox::information(parentWindow(), title(), text);
-        break;
+    parentWindow = window;
+}
+
+QWidget *MessageService::dialogParent()
+{
+    return parentWindow;
+}
+
+MessageAnswer WidgetMessageService::present(const MessageBox &box)
+{
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    if (box.buttons == MessageButtons::YesNo)
+        buttons = QMessageBox::Yes | QMessageBox::No;
+    else if (box.buttons == MessageButtons::OkCancel)
+        buttons = QMessageBox::Ok | QMessageBox::Cancel;
+    QMessageBox dialog(standardIcon(box.icon), QApplication::applicationName(), box.text, buttons,
+                       dialogParent());
+    dialog.setDefaultButton(standardButton(box.defaultButton));
+    dialog.setEscapeButton(standardButton(box.defaultButton));
+    switch (dialog.exec()) {
+    case QMessageBox::Yes:
+        return MessageAnswer::Yes;
+    case QMessageBox::No:
+        return MessageAnswer::No;
+    case QMessageBox::Cancel:
+        return MessageAnswer::Cancel;
+    case QMessageBox::Ok:
+        return MessageAnswer::Ok;
+    default:
+        return box.defaultButton;
     }
-}
-
-bool WidgetMessageService::askYesNo(const QString &text)
-{
-    return QMessageBox::question(parentWindow(), title(), text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
-}
-
-bool WidgetMessageService::askOkCancel(const QString &text)
-{
-    return QMessageBox::question(parentWindow(), title(), text,
-                                 QMessageBox::Ok | QMessageBox::Cancel,
-                                 QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 } // namespace services

@@ -13,21 +13,20 @@ ScriptedMessageService::~ScriptedMessageService()
     MessageService::install(nullptr);
 }
 
-void ScriptedMessageService::show(MessageIcon icon, const QString &text)
+MessageAnswer ScriptedMessageService::present(const MessageBox &box)
 {
-    m_shown.append({icon, text});
-}
-
-bool ScriptedMessageService::askYesNo(const QString &text)
-{
-    m_questions.append(text);
-    return nextAnswer();
-}
-
-bool ScriptedMessageService::askOkCancel(const QString &text)
-{
-    m_questions.append(text);
-    return nextAnswer();
+    m_boxes.append(box);
+    switch (box.buttons) {
+    case MessageButtons::YesNo:
+        m_questions.append(box.text);
+        return nextAnswer() ? MessageAnswer::Yes : MessageAnswer::No;
+    case MessageButtons::OkCancel:
+        m_questions.append(box.text);
+        return nextAnswer() ? MessageAnswer::Ok : MessageAnswer::Cancel;
+    default:
+        m_shown.append(box);
+        return MessageAnswer::Ok;
+    }
 }
 
 QStringList ScriptedMessageService::texts() const
@@ -41,6 +40,7 @@ QStringList ScriptedMessageService::texts() const
 void ScriptedMessageService::clear()
 {
     m_shown.clear();
+    m_boxes.clear();
     m_questions.clear();
 }
 

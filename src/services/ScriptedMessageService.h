@@ -8,15 +8,12 @@
 namespace services
 {
 
-// Stands in for the real boxes in tests: records every text and gives the answers it was told.
-// Installs itself while it lives.
+// Stands in for the real boxes in tests: records every box (text, icon, buttons, default button)
+// and gives the answers it was told. Installs itself while it lives.
 class ScriptedMessageService : public MessageService
 {
 public:
-    struct Shown {
-        MessageIcon icon;
-        QString text;
-    };
+    using Shown = MessageBox;
 
     ScriptedMessageService();
     ~ScriptedMessageService() override;
@@ -25,12 +22,14 @@ public:
     void answer(std::initializer_list<bool> answers) { m_answers.append(answers); }
     void setFallbackAnswer(bool answer) { m_fallback = answer; }
 
-    void show(MessageIcon icon, const QString &text) override;
-    bool askYesNo(const QString &text) override;
-    bool askOkCancel(const QString &text) override;
+    MessageAnswer present(const MessageBox &box) override;
 
+    // The boxes with only an OK button, in order.
     const QList<Shown> &shown() const { return m_shown; }
+    // The texts of the questions, in order.
     const QStringList &questions() const { return m_questions; }
+    // Every box, questions included, in order.
+    const QList<MessageBox> &boxes() const { return m_boxes; }
     QStringList texts() const;
     int count(const QString &text) const { return texts().count(text); }
     void clear();
@@ -38,6 +37,7 @@ public:
 private:
     bool nextAnswer();
     QList<Shown> m_shown;
+    QList<MessageBox> m_boxes;
     QStringList m_questions;
     QList<bool> m_answers;
     bool m_fallback = false;

@@ -1,16 +1,33 @@
 #include "Configurazione.h"
 
 #include <QDate>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <optional>
+
+bool Configurazione::leggibile(const QString &fileIni)
+{
+    const QFileInfo info(fileIni);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    QFile file(fileIni);
+    return info.isFile() && file.open(QIODevice::ReadOnly);
+}
 
 Configurazione Configurazione::leggi(const QString &fileIni)
 {
-    QSettings ini(fileIni, QSettings::IniFormat);
+    std::optional<QSettings> ini;
+    if (!fileIni.isEmpty())
+        ini.emplace(fileIni, QSettings::IniFormat);
+    auto valore = [&](const QString &chiave, const QVariant &predefinito = QVariant()) {
+        return ini ? ini->value(chiave, predefinito) : predefinito;
+    };
     Configurazione c;
     bool numero = false;
-    const int anno = ini.value(QStringLiteral("GENERALI/ANNO")).toString().trimmed().toInt(&numero);
+    const int anno = valore(QStringLiteral("GENERALI/ANNO")).toString().trimmed().toInt(&numero);
     c.annoRicordato = numero ? anno : QDate::currentDate().year();
-    c.server = ini.value(QStringLiteral("DATABASE/SERVER"), QString::fromLatin1(ServerPredefinito))
+    c.server = valore(QStringLiteral("DATABASE/SERVER"), QString::fromLatin1(ServerPredefinito))
                    .toString()
                    .trimmed();
     const QByteArray ambiente = qgetenv("ISC_PASSWORD");
@@ -18,7 +35,7 @@ Configurazione Configurazione::leggi(const QString &fileIni)
         c.password = QString::fromLocal8Bit(ambiente);
     else
         c.password =
-            ini.value(QStringLiteral("DATABASE/PASSWORD"), QString::fromLatin1(PasswordPredefinita))
+            valore(QStringLiteral("DATABASE/PASSWORD"), QString::fromLatin1(PasswordPredefinita))
                 .toString();
     return c;
 }

@@ -15,8 +15,11 @@ struct Configurazione {
     QString server = QString::fromLatin1(ServerPredefinito); // empty: embedded engine
     QString password;
 
-    // Reads the file; every missing key takes its default, a missing file gives all defaults.
+    // Reads the file; every missing key takes its default, a missing file (or an empty name)
+    // gives all defaults.
     static Configurazione leggi(const QString &fileIni);
+    // False when the file is there but cannot be read (no permission, not a file).
+    static bool leggibile(const QString &fileIni);
     // Writes GENERALI/ANNO, leaving every other key of the file as it was.
     static void salvaAnnoRicordato(const QString &fileIni, int anno);
 

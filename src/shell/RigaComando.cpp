@@ -7,10 +7,13 @@
 #include "DatiEsempio.h"
 #include "DbError.h"
 #include "MessageService.h"
+#include "SegnaliDiChiusura.h"
 #include "TfrmFastReport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <csignal>
 #include <cstdio>
 
 namespace
@@ -21,6 +24,23 @@ void scrivi(FILE *flusso, const QString &testo)
     std::fputs(testo.toLocal8Bit().constData(), flusso);
     std::fputc('\n', flusso);
     std::fflush(flusso);
+}
+
+// Why the PDF must not be written there, or an empty text. Only a new file or an earlier PDF is
+// ever replaced: never the archive, nor any other file that is not a PDF.
+QString destinazionePdfRifiutata(const QString &pdf, const QString &archivio)
+{
+    const QFileInfo destinazione(pdf);
+    if (!destinazione.exists())
+        return QString();
+    if (destinazione.canonicalFilePath() == QFileInfo(archivio).canonicalFilePath())
+        return QStringLiteral("%1 è l'archivio del programma: il PDF non viene scritto.").arg(pdf);
+    QFile file(pdf);
+    if (!destinazione.isFile() || !file.open(QIODevice::ReadOnly) ||
+        (file.size() > 0 && !file.read(5).startsWith("%PDF-")))
+        return QStringLiteral("Il file %1 esiste già e non è un PDF: non viene sovrascritto.")
+            .arg(pdf);
+    return QString();
 }
 
 } // namespace
@@ -98,13 +118,12 @@ class MessaggiConsole : public services::MessageService
 public:
     MessaggiConsole() { install(this); }
     ~MessaggiConsole() override { install(nullptr); }
-    void show(services::MessageIcon, const QString &text) override { scrivi(stderr, text); }
-    bool askYesNo(const QString &text) override
+    // questions get their default answer: nobody is there to give another
+    services::MessageAnswer present(const services::MessageBox &box) override
     {
-        scrivi(stderr, text);
-        return false;
+        scrivi(stderr, box.text);
+        return box.defaultButton;
     }
-    bool askOkCancel(const QString &text) override { return askYesNo(text); }
 };
 } // namespace
 
@@ -132,8 +151,19 @@ int eseguiAzioni(const RigaComando &riga)
             tempo.start();
             db::Attachment archivio;
             archivio.connect(parametri);
-            const DatiEsempio::Quantita q = DatiEsempio::riempi(
-                archivio, *riga.datiEsempio, [](const QString &passo) { scrivi(stdout, passo); });
+            SegnaliDiChiusura::installa();
+            DatiEsempio::Quantita q;
+            try {
+                q = DatiEsempio::riempi(
+                    archivio, *riga.datiEsempio,
+                    [](const QString &passo) { scrivi(stdout, passo); },
+                    [] { return SegnaliDiChiusura::ricevuto() != 0; });
+            } catch (const DatiEsempio::Interruzione &) {
+                archivio.disconnect();
+                scrivi(stderr, QStringLiteral("Caricamento interrotto: nessun dato di esempio è "
+                                              "stato salvato, l'archivio è com'era."));
+                return 128 + SegnaliDiChiusura::ricevuto();
+            }
             archivio.disconnect();
             scrivi(stdout, QStringLiteral("Dati di esempio caricati in %1 s: %2 clienti, "
                                           "%3 fornitori, %4 articoli, %5 ordini, %6 righe.")
@@ -145,6 +175,11 @@ int eseguiAzioni(const RigaComando &riga)
                                .arg(q.righe));
         }
         if (riga.stampaOrdine) {
+            const QString rifiuto = destinazionePdfRifiutata(riga.pdf, parametri.path);
+            if (!rifiuto.isEmpty()) {
+                scrivi(stderr, rifiuto);
+                return 2;
+            }
             db::Attachment archivio;
             archivio.connect(parametri);
             TfrmFastReport stampa(archivio);
@@ -154,7 +189,10 @@ int eseguiAzioni(const RigaComando &riga)
             if (!documento)
                 return 1;
             if (!documento->writePdf(riga.pdf)) {
-                scrivi(stderr, QStringLiteral("Impossibile scrivere il file %1").arg(riga.pdf));
+                scrivi(stderr, QStringLiteral("Impossibile scrivere il file %1 (disco pieno o "
+                                              "cartella non scrivibile): nessun file è stato "
+                                              "lasciato a metà.")
+                                   .arg(riga.pdf));
                 return 1;
             }
             scrivi(stdout, QStringLiteral("Documento scritto in %1 (%2 pagine).")

@@ -1,5 +1,6 @@
 #include "TfrmMaster.h"
 
+#include "Applicazione.h"
 #include "AreaDiLavoro.h"
 #include "Banner.h"
 #include "CartellaProgramma.h"
@@ -39,17 +40,38 @@ const QString TfrmMaster::MessaggioChiudereFinestre =
 const QString TfrmMaster::MessaggioNonDisponibile =
     QStringLiteral("Questa funzione non è ancora disponibile in questa versione del programma.");
 
+const QString TfrmMaster::MessaggioOpzioniIlleggibili =
+    QStringLiteral("Impossibile leggere il file di configurazione %1: il programma usa le "
+                   "impostazioni predefinite e non lo modificherà.");
+
 namespace
 {
 QString senzaAcceleratori(QString testo)
 {
     return testo.remove(QLatin1Char('&'));
 }
+
+// Holds the command-busy flag for as long as a command runs, however it ends.
+class ComandoInCorso
+{
+public:
+    explicit ComandoInCorso(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~ComandoInCorso() { m_flag = false; }
+    ComandoInCorso(const ComandoInCorso &) = delete;
+    ComandoInCorso &operator=(const ComandoInCorso &) = delete;
+
+private:
+    bool &m_flag;
+};
 } // namespace
 
 TfrmMaster::TfrmMaster(QWidget *parent) : QMainWindow(parent), m_tran(m_conn)
 {
     setObjectName(QStringLiteral("frmMaster"));
+    services::MessageService::setDialogParent(this);
+    Applicazione::setGestoreErrori(
+        [this](const std::exception &errore) { erroreNonGestito(errore); });
+    m_conn.setReconnectHandler([this] { return ApriArchivio(); });
     QDir::setCurrent(CartellaProgramma::cartella());
     if (const QScreen *schermo = QGuiApplication::primaryScreen())
         setGeometry(schermo->availableGeometry());
@@ -125,6 +147,7 @@ TfrmMaster::TfrmMaster(QWidget *parent) : QMainWindow(parent), m_tran(m_conn)
 
 TfrmMaster::~TfrmMaster()
 {
+    Applicazione::setGestoreErrori({});
     // windows go before the connection they use and the panels they write to
     qDeleteAll(m_area->findChildren<QMdiSubWindow *>());
     try {
@@ -233,7 +256,7 @@ void TfrmMaster::mnuComuniClick(QAction *voce)
 {
     if (m_comandoInCorso || m_ripristinoInCorso)
         return;
-    m_comandoInCorso = true;
+    const ComandoInCorso occupato(m_comandoInCorso);
     const QString nome = voce->objectName();
     try {
         if (nome == QLatin1String("mnuEsercizi"))
@@ -292,9 +315,21 @@ void TfrmMaster::mnuComuniClick(QAction *voce)
         } else
             services::MessageService::current().information(MessaggioNonDisponibile);
     } catch (const db::DbError &errore) {
-        services::MessageService::current().error(errore.message());
+        erroreNonGestito(errore);
     }
-    m_comandoInCorso = false;
+}
+
+void TfrmMaster::erroreNonGestito(const std::exception &errore)
+{
+    const auto *db = dynamic_cast<const db::DbError *>(&errore);
+    if (db && db->isConnectionLost()) {
+        if (m_conn.markLost())
+            services::MessageService::current().error(dataset::Dataset::MessageConnectionLost);
+        return;
+    }
+    services::MessageService::current().error(
+        db ? dataset::Dataset::MessageDatabaseError.arg(db->message())
+           : QStringLiteral("Errore imprevisto: %1").arg(QString::fromLocal8Bit(errore.what())));
 }
 
 bool TfrmMaster::avvisaSeFinestreAperte()
@@ -443,7 +478,8 @@ void TfrmMaster::closeEvent(QCloseEvent *event)
         event->ignore(); // a window in the middle of an edit keeps the program open
         return;
     }
-    SalvaConfigurazione();
+    if (m_configLeggibile)
+        SalvaConfigurazione();
     try {
         Disconnetti();
     } catch (const db::DbError &) {
@@ -454,7 +490,15 @@ void TfrmMaster::closeEvent(QCloseEvent *event)
 
 void TfrmMaster::LeggiConfigurazione()
 {
-    m_config = Configurazione::leggi(CartellaProgramma::opzioni());
+    const QString file = CartellaProgramma::opzioni();
+    m_configLeggibile = Configurazione::leggibile(file);
+    if (!m_configLeggibile) {
+        // a file that cannot be read is never written over: it may hold settings still needed
+        services::MessageService::current().error(MessaggioOpzioniIlleggibili.arg(file));
+        m_config = Configurazione::leggi(QString());
+        return;
+    }
+    m_config = Configurazione::leggi(file);
 }
 
 void TfrmMaster::SalvaConfigurazione()
@@ -475,6 +519,7 @@ bool TfrmMaster::ApriArchivio()
     ConnAfterConnect();
     return true;
 }
+
 
 void TfrmMaster::Disconnetti()
 {
@@ -499,14 +544,24 @@ void TfrmMaster::ConnAfterConnect()
         }
     }
 
-    try {
-        m_anni->close();
-        m_anni->open();
-        if (!m_anni->locate(QStringLiteral("ANNO"), m_config.annoRicordato))
-            m_anni->last(); // the most recent year stands in for a missing one
-    } catch (const db::DbError &errore) {
-        services::MessageService::current().error(errore.message());
+    if (m_anni->isOpen()) {
+        // a reconnection in the middle of a window's command: the years are read again once the
+        // command is over, not under its feet
+        QTimer::singleShot(0, this, [this] {
+            if (m_conn.isConnected())
+                posizionaAnni();
+        });
+        return;
     }
+    posizionaAnni();
+}
+
+void TfrmMaster::posizionaAnni()
+{
+    m_anni->close();
+    m_anni->open();
+    if (!m_anni->locate(QStringLiteral("ANNO"), m_config.annoRicordato))
+        m_anni->last(); // the most recent year stands in for a missing one
     applicaBarraAiuto();
 }
 
@@ -524,7 +579,7 @@ void TfrmMaster::applicaBarraAiuto()
         m_tran.commit();
         m_pnlHelp->setVisible(mostra);
     } catch (const db::DbError &errore) {
-        services::MessageService::current().error(errore.message());
+        erroreNonGestito(errore);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -31,6 +32,7 @@ public:
     static const QString MessaggioConnessioneFallita;
     static const QString MessaggioChiudereFinestre;
     static const QString MessaggioNonDisponibile;
+    static const QString MessaggioOpzioniIlleggibili; // %1: the file
     static constexpr int LarghezzaNavigatore = 100;
     static constexpr int AltezzaTitolo = 41;
 
@@ -48,6 +50,9 @@ public:
     void LeggiConfigurazione();
     void SalvaConfigurazione();
     void Disconnetti();
+    // An error no window handled: a lost connection is dropped and told once, anything else is
+    // shown in an Italian sentence.
+    void erroreNonGestito(const std::exception &errore);
 
     // The one command dispatcher: every menu item leads here.
     void mnuComuniClick(QAction *voce);
@@ -87,6 +92,7 @@ private:
     void creaMenu();
     void creaNavigatore();
     void ConnAfterConnect();
+    void posizionaAnni();
     void AnniAfterScroll();
     void pnlHelpDblClick();
     void applicaBarraAiuto();
@@ -117,4 +123,5 @@ private:
     bool m_mostrato = false;
     bool m_comandoInCorso = false;
     bool m_ripristinoInCorso = false;
+    bool m_configLeggibile = true;
 };

@@ -1,5 +1,7 @@
+#include "Applicazione.h"
 #include "CartellaProgramma.h"
 #include "RigaComando.h"
+#include "SegnaliDiChiusura.h"
 #include "TfrmAbout.h"
 #include "TfrmMaster.h"
 
@@ -62,7 +64,7 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    QApplication app(argc, argv);
+    Applicazione app(argc, argv);
     CartellaProgramma::imposta(riga.cartella);
     QLocale italiano(QLocale::Italian, QLocale::Italy);
     QLocale::setDefault(italiano);
@@ -74,6 +76,9 @@ int main(int argc, char **argv)
 
     TfrmMaster frmMaster;
     frmMaster.setAbout(splash); // "Informazioni" does nothing while the splash still stands
+    // SIGTERM or Ctrl+C close the program as its close box would
+    SegnaliDiChiusura::installa();
+    SegnaliDiChiusura::allaRicezione(&frmMaster, [&frmMaster] { frmMaster.close(); });
     frmMaster.show();
     splash->raise();
     return app.exec();
