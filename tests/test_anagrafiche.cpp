@@ -19,6 +19,7 @@
 #include "TfrmStampaAnagrafica.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QTabWidget>
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 using dataset::State;
@@ -211,8 +213,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QVERIFY(f->Principale->locate("NOMINATIVO", "ROSSI MARIO"));
         f->Griglia->setFocus();
+        QGuiApplication::clipboard()->setText(QStringLiteral("prima"));
         QTest::keyClick(f->Griglia, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(desktop->clipboard, QStringList{"ROSSI MARIO VIA ROMA 1 43100 PARMA (PR)"});
+        // the grid does not copy its cell over the address
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("prima"));
         f->Principale->edit();
         QTest::keyClick(f->IB_Edit1, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(desktop->clipboard.size(), 1);
@@ -279,9 +284,10 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM CLIENTI").toInt(), qint64(3));
 
         // details: landscape, justified; cancelling prints nothing
+        QVERIFY(!f->lblFiltro->isHidden());
         f->Principale->clearCriteria();
+        QVERIFY(f->lblFiltro->isHidden()); // cleared from code: the label goes too
         f->Principale->toggleOrdering("NOMINATIVO"); // descending
-        QVERIFY(!f->lblFiltro->isVisible() || !f->Principale->hasCriteria());
         answerConfirmation(true);
         f->btnStampaClick(true);
         QCOMPARE(printed.size(), 2);
@@ -313,9 +319,11 @@ private slots:
     void printButtonOnlyWhileBrowsing()
     {
         auto *f = open<TfrmClienti>("mnuClienti");
-        for (auto start :
-             {&dataset::Dataset::edit, &dataset::Dataset::insert, &dataset::Dataset::search}) {
-            (f->Principale->*start)();
+        const std::function<void()> starts[] = {[f] { f->Principale->edit(); },
+                                                [f] { f->Principale->insert(); },
+                                                [f] { f->Principale->search(); }};
+        for (const auto &start : starts) {
+            start();
             QVERIFY(!f->btnStampa->isEnabled());
             f->Principale->cancel();
             QVERIFY(f->btnStampa->isEnabled());

@@ -162,12 +162,15 @@ private slots:
         QVERIFY(w->barraAiutoVisibile());
         QVERIFY(!w->annoCorrente());
 
-        w->ApriArchivio(); // as an archive window does when it opens
+        w->mnuComuniClick(w->voceMenu("mnuComuni")); // an archive window tries again, once
         QCOMPARE(m_messages->count(connectionFailed), 2);
+        QCOMPARE(m_messages->shown().size(), 2);
+        w->mnuComuniClick(w->voceMenu("mnuChiudiTutteFinestre"));
 
         prepare({"INSERT INTO ANNI (ANNO) VALUES (2024)"});
-        w->ApriArchivio();
+        w->mnuComuniClick(w->voceMenu("mnuComuni"));
         QVERIFY(w->connesso());
+        QCOMPARE(w->finestreAperte().size(), 1);
         QCOMPARE(m_messages->count(connectionFailed), 2);
         QCOMPARE(w->testoStato(), QStringLiteral("Esercizio : 2024"));
     }

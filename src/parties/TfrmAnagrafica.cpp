@@ -42,6 +42,10 @@ TfrmAnagrafica::TfrmAnagrafica(Sessione &sessione, const Descrizione &d, QWidget
     impostaPrincipale(Principale, true);
     connect(Principale, &dataset::Dataset::newRecord, this, &TfrmAnagrafica::NewRecord);
     connect(Principale, &dataset::Dataset::stateChanged, this, &TfrmAnagrafica::DsStateChanged);
+    // criteria also change without a change of state (cleared from code): the label follows the
+    // rows read
+    connect(Principale, &dataset::Dataset::reset, this,
+            [this] { lblFiltro->setVisible(Principale->hasCriteria()); });
 
     Comuni = nuovoDataset(QStringLiteral("SELECT *\nFROM COMUNI"));
     Comuni->setKeyLinks({QStringLiteral("COMUNI.CODICE")});
@@ -288,7 +292,10 @@ dataset::BoundStatement TfrmAnagrafica::statementoStampa() const
 void TfrmAnagrafica::btnStampaClick(bool dettagli)
 {
     TfrmStampaAnagrafica conferma(this);
-    conferma.ImpostaStampa(Principale, lblFiltro->isVisible(), Principale->countRows());
+    const qint64 righe = Principale->countRows();
+    if (righe < 0)
+        return; // the failure was told
+    conferma.ImpostaStampa(Principale, Principale->hasCriteria(), righe);
     if (conferma.exec() != QDialog::Accepted)
         return;
     m_sessione.frmFastReport().StampaElenco(

@@ -1,0 +1,607 @@
+// Faults a user meets: escaping errors, a killed attachment, a silent server, a second user on
+// the same row, hostile criteria, numbers and texts typed where they do not fit, Windows texts.
+#include "Applicazione.h"
+#include "ArchiveFixture.h"
+#include "ArchiveText.h"
+#include "CartellaDiProva.h"
+#include "CartellaProgramma.h"
+#include "Dataset.h"
+#include "DbEdit.h"
+#include "DbGrid.h"
+#include "Interroga.h"
+#include "ScriptedMessageService.h"
+#include "TestArchive.h"
+#include "TfrmAbout.h"
+#include "TfrmClienti.h"
+#include "TfrmMaster.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+using dataset::Dataset;
+using dataset::State;
+using db::Value;
+
+namespace
+{
+// A program message box that throws while showing itself, as any code in a command might.
+class FailingMessages : public services::MessageService
+{
+public:
+    FailingMessages() { install(this); }
+    ~FailingMessages() override { install(nullptr); }
+    services::MessageAnswer present(const services::MessageBox &) override
+    {
+        throw std::runtime_error("guasto");
+    }
+};
+} // namespace
+
+class TestRobustezza : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ArchiveFixture> a;
+    std::unique_ptr<services::ScriptedMessageService> messages;
+    std::unique_ptr<db::Transaction> tran;
+
+    std::unique_ptr<Dataset> articoli(db::Attachment &conn, db::Transaction &t)
+    {
+        auto d = std::make_unique<Dataset>(conn, t);
+        d->setSql("SELECT *\nFROM ARTICOLI");
+        d->setKeyLinks({"ARTICOLI.CODICE"});
+        d->setGeneratorLink("CODICE", "GEN_ARTICOLI");
+        d->setOrderingItems({"DESCRIZIONE=DESCRIZIONE;DESCRIZIONE DESC", "SIGLA=SIGLA;SIGLA DESC",
+                             "CODICE=CODICE;CODICE DESC"});
+        d->setOrdering(1);
+        d->setLabels({{"SIGLA", "Sigla"}, {"CODICE", "Codice"}, {"PERC_IVA", "% IVA"},
+                      {"PREZZOVENDITA", "Prezzo"}});
+        d->setFetchBatch(20);
+        return d;
+    }
+
+    Value scalar(const QString &sql) { return a->scalar(sql); }
+
+    void killOtherAttachments(db::Attachment &survivor)
+    {
+        Interroga::exec(survivor, "DELETE FROM MON$ATTACHMENTS "
+                                  "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    }
+
+private slots:
+    void init()
+    {
+        a = std::make_unique<ArchiveFixture>();
+        messages = std::make_unique<services::ScriptedMessageService>();
+        tran = std::make_unique<db::Transaction>(a->conn());
+        a->addArticle("A1", "ALFA");
+        a->addArticle("B2", "BETA");
+        a->addArticle("C3", "GAMMA");
+    }
+
+    void cleanup()
+    {
+        tran.reset();
+        messages.reset();
+        a.reset();
+    }
+
+    // A box asked for while the splash screen is the active window stands on the main window:
+    // the splash going away under it (as it does 3 s after the start) must not take it along.
+    void boxesStandOnTheMainWindowNotOnTheSplash()
+    {
+        messages.reset(); // the real boxes
+        QTemporaryDir dir;
+        CartellaProgramma::imposta(dir.path()); // no archive: the start fails and says so
+        auto *splash = new TfrmAbout;
+        splash->show();
+        QVERIFY(QTest::qWaitForWindowExposed(splash));
+        splash->activateWindow();
+        QPointer<QWidget> watched(splash);
+        QWidget *parentSeen = nullptr;
+        QString textSeen;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            answer.stop();
+            parentSeen = box->parentWidget();
+            textSeen = box->text();
+            delete watched.data(); // the splash closes itself meanwhile
+            box->button(QMessageBox::Ok)->click();
+        });
+        answer.start(50);
+        TfrmMaster w;
+        w.show();
+        QVERIFY(watched.isNull());
+        QCOMPARE(textSeen, TfrmMaster::MessaggioConnessioneFallita);
+        QCOMPARE(parentSeen, &w);
+        QVERIFY(!w.connesso());
+    }
+
+    void errorsEscapingAnEventHandlerAreToldAndTheProgramGoesOn()
+    {
+        QTimer::singleShot(0, [] { throw db::DbError({335544321}, "conversione fallita"); });
+        QTimer::singleShot(0, [] { throw std::runtime_error("imprevisto"); });
+        QTRY_COMPARE(messages->shown().size(), 2);
+        QCOMPARE(messages->texts(), (QStringList{"Errore imprevisto: conversione fallita",
+                                                 "Errore imprevisto: imprevisto"}));
+        QCOMPARE(messages->shown().first().icon, services::MessageIcon::Error);
+    }
+
+    void lostConnectionEscapingToTheMainWindowIsToldOnce()
+    {
+        QTemporaryDir dir;
+        preparaCartellaDiProva(dir, "[DATABASE]\nSERVER=\n");
+        TfrmMaster w;
+        w.show();
+        QVERIFY(w.connesso());
+        QTimer::singleShot(0, [] {
+            throw db::DbError({db::isc::AttachmentShutdown}, "connection shutdown");
+        });
+        QTimer::singleShot(0, [] {
+            throw db::DbError({db::isc::NetworkReadError}, "Error reading data");
+        });
+        QTRY_VERIFY(!w.connesso());
+        QTest::qWait(20);
+        QCOMPARE(messages->texts(), QStringList{Dataset::MessageConnectionLost});
+        // the next window attaches again
+        w.mnuComuniClick(w.voceMenu("mnuComuni"));
+        QVERIFY(w.connesso());
+        QCOMPARE(messages->shown().size(), 1);
+    }
+
+    void criteriaThatCannotFitAreRefusedInWords_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        const QString unreadable = "Valore di ricerca non valido per \"%1\": %2";
+        for (const char *t : {"99999999999", "1e30", "inf", "nan", "1,5", "12abc"})
+            QTest::newRow(t) << "CODICE" << t << unreadable.arg("Codice", t);
+        for (const char *t : {"1e30", "inf", "nan", "-", "1,2,3"})
+            QTest::newRow(qPrintable(QString("rate ") + t))
+                << "PERC_IVA" << t << unreadable.arg("% IVA", t);
+        QTest::newRow("amount 15 digits")
+            << "PREZZOVENDITA" << "123456789012345"
+            << unreadable.arg("Prezzo", "123456789012345");
+        QTest::newRow("38 x è in 40 bytes")
+            << "SIGLA" << QString(38, QChar(0xE8))
+            << "Valore di ricerca troppo lungo per \"Sigla\": può contenere al massimo 40 "
+               "caratteri.";
+        QTest::newRow("anywhere, too long")
+            << "SIGLA" << "*" + QString(41, 'X')
+            << "Valore di ricerca troppo lungo per \"Sigla\": può contenere al massimo 40 "
+               "caratteri.";
+        QTest::newRow("fits") << "SIGLA" << QString(20, QChar(0xE8)) << QString();
+        QTest::newRow("whole number") << "CODICE" << "2" << QString();
+        QTest::newRow("rate with comma") << "PERC_IVA" << "22,0" << QString();
+    }
+
+    void criteriaThatCannotFitAreRefusedInWords()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        auto d = articoli(a->conn(), *tran);
+        d->open();
+        d->search();
+        d->setValue(column, text);
+        const bool ran = d->post();
+        QCOMPARE(ran, message.isEmpty());
+        QCOMPARE(messages->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(d->state(), message.isEmpty() ? State::Browse : State::Search);
+    }
+
+    void incrementalSearchLongerThanTheColumnFindsNothing()
+    {
+        auto d = articoli(a->conn(), *tran);
+        d->open();
+        QVERIFY(!d->locateIncremental(QString(201, 'A')));
+        QVERIFY(d->locateIncremental("BE"));
+        d->setOrdering(2); // SIGLA holds 40
+        QVERIFY(!d->locateIncremental(QString(41, 'B')));
+        QVERIFY(!d->locateIncremental(QString(21, QChar(0xE8))));
+        QVERIFY(messages->shown().isEmpty());
+    }
+
+    // The program's attachment killed on the server (another connection, an administrator):
+    // said once, what was typed stays, the next command attaches again and saves.
+    void killedAttachmentIsToldOnceAndReconnects()
+    {
+        auto d = articoli(a->conn(), *tran);
+        auto other = articoli(a->conn(), *tran); // a second list of the same window
+        d->open();
+        other->open();
+        QVERIFY(d->locate("SIGLA", "B2"));
+        d->edit();
+        d->setValue("DESCRIZIONE", "BETA NUOVA");
+
+        db::Attachment admin;
+        admin.connect(a->params());
+        killOtherAttachments(admin);
+
+        QVERIFY(!d->post());
+        QCOMPARE(messages->texts(), QStringList{Dataset::MessageConnectionLost});
+        QCOMPARE(d->state(), State::Edit);
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("BETA NUOVA"));
+
+        // the other list goes on without a second message and without escaping errors
+        other->refresh();
+        QVERIFY(other->last());
+        QCOMPARE(other->countRows(), qint64(3));
+
+        QVERIFY(d->post()); // attached again meanwhile: saved now
+        QCOMPARE(messages->shown().size(), 1);
+        QCOMPARE(Interroga::scalar(admin, "SELECT DESCRIZIONE FROM ARTICOLI WHERE SIGLA = 'B2'")
+                     .toString(),
+                 QStringLiteral("BETA NUOVA"));
+    }
+
+    void killedAttachmentWhileBrowsingIsToldOnce()
+    {
+        auto d = articoli(a->conn(), *tran);
+        d->open();
+        db::Attachment admin;
+        admin.connect(a->params());
+        killOtherAttachments(admin);
+        QCOMPARE(d->countRows(), qint64(-1)); // the count failed: said, not thrown
+        QCOMPARE(messages->texts(), QStringList{Dataset::MessageConnectionLost});
+        d->refresh();
+        QVERIFY(d->last());
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("GAMMA"));
+        QCOMPARE(messages->shown().size(), 1);
+    }
+
+    // A server that takes the connection and never answers: the attempt ends at the timeout,
+    // and the windows keep being painted meanwhile.
+    void unansweringServerTimesOutWhileTheWindowsPaint()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket *> held;
+        connect(&silent, &QTcpServer::newConnection, this, [&] {
+            while (silent.hasPendingConnections())
+                held.append(silent.nextPendingConnection());
+        });
+        db::ConnectionParams p = a->params();
+        p.server = QStringLiteral("127.0.0.1/%1").arg(silent.serverPort());
+        p.connectTimeout = 2;
+        int ticks = 0;
+        QTimer painter;
+        connect(&painter, &QTimer::timeout, this, [&] { ++ticks; });
+        painter.start(50);
+        QElapsedTimer clock;
+        clock.start();
+        db::Attachment conn;
+        try {
+            conn.connect(p);
+            QFAIL("connected to a silent server");
+        } catch (const db::DbError &) {
+        }
+        QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!held.isEmpty()); // the server was reached
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        qDeleteAll(held);
+    }
+
+    void windowWithoutSessionTellsOnce()
+    {
+        QTemporaryDir dir;
+        CartellaProgramma::imposta(dir.path()); // no archive
+        TfrmMaster w;
+        w.show();
+        QCOMPARE(messages->count(TfrmMaster::MessaggioConnessioneFallita), 1);
+        w.mnuComuniClick(w.voceMenu("mnuClienti"));
+        QCOMPARE(messages->count(TfrmMaster::MessaggioConnessioneFallita), 2);
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [] {
+            if (QWidget *dialog = QApplication::activeModalWidget())
+                dialog->close();
+        });
+        closer.start(50);
+        w.mnuComuniClick(w.voceMenu("mnuChiudiTutteFinestre"));
+        w.mnuComuniClick(w.voceMenu("mnuOpzioni"));
+        QCOMPARE(messages->count(TfrmMaster::MessaggioConnessioneFallita), 3);
+        QCOMPARE(messages->shown().size(), 3); // nothing else, no server text
+        QVERIFY(!w.comandoInCorso());
+    }
+
+    void unreadableOptionsFileIsToldAndKeptUntouched()
+    {
+        QTemporaryDir dir;
+        CartellaProgramma::imposta(dir.path());
+        QVERIFY(QDir(dir.path()).mkdir("Opzioni.INI")); // there, but not a file to read
+        {
+            TfrmMaster w;
+            w.show();
+            QCOMPARE(messages->texts().first(),
+                     TfrmMaster::MessaggioOpzioniIlleggibili.arg(CartellaProgramma::opzioni()));
+            w.close();
+        }
+        QVERIFY(QFileInfo(CartellaProgramma::opzioni()).isDir());
+    }
+
+    void commandFlagIsReleasedWhateverLeavesTheCommand()
+    {
+        QTemporaryDir dir;
+        preparaCartellaDiProva(dir, "[DATABASE]\nSERVER=\n");
+        TfrmMaster w;
+        w.show();
+        {
+            FailingMessages failing;
+            try {
+                w.mnuComuniClick(w.voceMenu("mnuCreaCopia")); // says "not yet available"
+                QFAIL("the failure did not leave the command");
+            } catch (const std::runtime_error &) {
+            }
+        }
+        QVERIFY(!w.comandoInCorso());
+        messages.reset();
+        messages = std::make_unique<services::ScriptedMessageService>();
+        w.mnuComuniClick(w.voceMenu("mnuCreaCopia"));
+        QCOMPARE(messages->texts(), QStringList{TfrmMaster::MessaggioNonDisponibile});
+    }
+
+    void secondPostOfTheSameRowIsRefused()
+    {
+        db::Attachment secondUser;
+        secondUser.connect(a->params());
+        db::Transaction secondTran(secondUser);
+        auto first = articoli(a->conn(), *tran);
+        auto second = articoli(secondUser, secondTran);
+        first->open();
+        second->open();
+        QVERIFY(first->locate("SIGLA", "A1"));
+        QVERIFY(second->locate("SIGLA", "A1"));
+        first->edit();
+        second->edit();
+        first->setValue("DESCRIZIONE", "ALFA PRIMO");
+        second->setValue("DESCRIZIONE", "ALFA SECONDO");
+        QVERIFY(first->post());
+        QVERIFY(!second->post());
+        QCOMPARE(messages->texts(), QStringList{Dataset::MessageChangedByOther});
+        QCOMPARE(second->state(), State::Edit);
+        QCOMPARE(second->value("DESCRIZIONE").toString(), QStringLiteral("ALFA SECONDO"));
+        QCOMPARE(scalar("SELECT DESCRIZIONE FROM ARTICOLI WHERE SIGLA = 'A1'").toString(),
+                 QStringLiteral("ALFA PRIMO"));
+
+        // once the row is read again, the second user edits what is stored now
+        second->cancel();
+        second->refresh();
+        second->edit();
+        QCOMPARE(second->value("DESCRIZIONE").toString(), QStringLiteral("ALFA PRIMO"));
+        second->setValue("DESCRIZIONE", "ALFA SECONDO");
+        QVERIFY(second->post());
+        QCOMPARE(scalar("SELECT DESCRIZIONE FROM ARTICOLI WHERE SIGLA = 'A1'").toString(),
+                 QStringLiteral("ALFA SECONDO"));
+    }
+
+    void editOfARowDeletedMeanwhile()
+    {
+        db::Attachment secondUser;
+        secondUser.connect(a->params());
+        auto d = articoli(a->conn(), *tran);
+        d->open();
+        QVERIFY(d->locate("SIGLA", "B2"));
+        d->edit();
+        d->setValue("DESCRIZIONE", "BETA MODIFICATA");
+        Interroga::exec(secondUser, "DELETE FROM ARTICOLI WHERE SIGLA = 'B2'");
+        QVERIFY(!d->post());
+        QCOMPARE(messages->texts(), QStringList{Dataset::MessageDeletedByOther});
+        QCOMPARE(d->state(), State::Edit);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM ARTICOLI WHERE SIGLA = 'B2'").toInt(), qint64(0));
+
+        // starting an edit on a row deleted meanwhile: said, and the row leaves the list
+        d->cancel();
+        messages->clear();
+        QVERIFY(d->locate("SIGLA", "C3"));
+        Interroga::exec(secondUser, "DELETE FROM ARTICOLI WHERE SIGLA = 'C3'");
+        d->edit();
+        QCOMPARE(d->state(), State::Browse);
+        QCOMPARE(messages->texts(), QStringList{Dataset::MessageDeletedByOther});
+        d->fetchAll();
+        QCOMPARE(d->fetchedRows(), 2);
+    }
+
+    void rowHeldByAnotherUserIsReportedAfterTheLockTimeout()
+    {
+        db::Attachment secondUser;
+        secondUser.connect(a->params());
+        db::Transaction holding(secondUser);
+        secondUser.executeImmediate(holding,
+                                    "UPDATE ARTICOLI SET NOTEBREVI = 'in corso' WHERE SIGLA = 'A1'");
+        tran->setLockTimeout(1);
+        auto d = articoli(a->conn(), *tran);
+        d->open();
+        QVERIFY(d->locate("SIGLA", "A1"));
+        d->edit();
+        d->setValue("DESCRIZIONE", "ALFA ATTESA");
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!d->post());
+        QVERIFY(clock.elapsed() < 8000);
+        QCOMPARE(messages->texts(), QStringList{Dataset::MessageInUse});
+        QCOMPARE(d->state(), State::Edit);
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("ALFA ATTESA"));
+        holding.rollback();
+        QVERIFY(d->post());
+        QCOMPARE(scalar("SELECT DESCRIZIONE FROM ARTICOLI WHERE SIGLA = 'A1'").toString(),
+                 QStringLiteral("ALFA ATTESA"));
+    }
+
+    void windowsTextsAreReadAsWindows1252_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("ascii") << QByteArray("CAFFE") << QStringLiteral("CAFFE");
+        QTest::newRow("utf-8") << QByteArray("CAFF\xc3\x88 \xe2\x82\xac") << QStringLiteral("CAFFÈ €");
+        QTest::newRow("windows-1252")
+            << QByteArray("CAFF\xc8 \x80 citt\xe0 \x93x\x94") << QStringLiteral("CAFFÈ € città “x”");
+        QTest::newRow("broken utf-8") << QByteArray("\xc3") << QStringLiteral("Ã");
+    }
+
+    void windowsTextsAreReadAsWindows1252()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, read);
+        QCOMPARE(db::decodeArchiveText(stored), read);
+        a->exec("UPDATE ARTICOLI SET DESCRIZIONE = :D WHERE SIGLA = 'A1'", {{"D", Value(stored)}});
+        QCOMPARE(scalar("SELECT DESCRIZIONE FROM ARTICOLI WHERE SIGLA = 'A1'").toString(), read);
+        // edited, the text goes back as the program writes it: UTF-8, the accents kept
+        auto d = articoli(a->conn(), *tran);
+        d->open();
+        QVERIFY(d->locate("SIGLA", "A1"));
+        d->edit();
+        d->setValue("NOTEBREVI", "letto");
+        QVERIFY(d->post());
+        QCOMPARE(scalar("SELECT DESCRIZIONE FROM ARTICOLI WHERE SIGLA = 'A1'").toString(), read);
+    }
+
+    void numbersTypedInFields_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("stored"); // empty: the post is refused
+        QTest::addColumn<QString>("after");  // shown once stored and read back
+        QTest::newRow("whole: letters after") << "C_MAGAZZINO" << "12abc" << "12" << "12" << "12";
+        QTest::newRow("whole: letters before") << "C_MAGAZZINO" << "abc12" << "12" << "12" << "12";
+        QTest::newRow("whole: no grouping") << "C_MAGAZZINO" << "2027" << "2027" << "2027"
+                                            << "2027";
+        QTest::newRow("whole: no comma") << "C_MAGAZZINO" << "1,5" << "15" << "15" << "15";
+        QTest::newRow("whole: too big") << "C_MAGAZZINO" << "99999999999" << "99999999999" << ""
+                                        << "";
+        QTest::newRow("rate: point gives comma") << "PERC_IVA" << "10.5" << "10,5" << "10.5"
+                                                 << "10,5";
+        QTest::newRow("rate: letters") << "PERC_IVA" << "a1b2" << "12" << "12" << "12";
+        QTest::newRow("rate: one comma") << "PERC_IVA" << "1,2,3" << "1,23" << "1.23" << "1,23";
+        QTest::newRow("rate: lone comma") << "PERC_IVA" << "," << "," << "" << "";
+        QTest::newRow("amount: four decimals") << "PREZZOVENDITA" << "12.3456" << "12,3456"
+                                               << "12.3456" << "12,3456";
+        QTest::newRow("amount: negative") << "PREZZOVENDITA" << "-3,5" << "-3,5" << "-3.5"
+                                          << "-3,50";
+        QTest::newRow("amount: thousands") << "PREZZOVENDITA" << "12345" << "12345" << "12345"
+                                           << "12345,00";
+        QTest::newRow("amount: minus inside") << "PREZZOVENDITA" << "3-5" << "35" << "35"
+                                              << "35,00";
+        QTest::newRow("amount: five decimals") << "PREZZOVENDITA" << "1,23456" << "1,23456"
+                                               << "" << "";
+    }
+
+    void numbersTypedInFields()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, stored);
+        QFETCH(QString, after);
+        auto d = articoli(a->conn(), *tran);
+        QWidget window;
+        auto *field = new controls::DbEdit(d.get(), column, &window);
+        field->setCaption("Campo");
+        d->open();
+        QVERIFY(d->locate("SIGLA", "A1"));
+        d->edit();
+        field->clear();
+        QTest::keyClicks(field, typed);
+        QCOMPARE(field->text(), shown);
+        const bool posted = d->post();
+        QCOMPARE(posted, !stored.isEmpty());
+        if (posted) {
+            QCOMPARE(scalar("SELECT CAST(" + column + " AS VARCHAR(30)) FROM ARTICOLI "
+                            "WHERE SIGLA = 'A1'")
+                         .toString()
+                         .toDouble(),
+                     stored.toDouble());
+            QVERIFY(messages->shown().isEmpty());
+            QCOMPARE(field->text(), after); // shown as stored, without grouping
+        } else {
+            QCOMPARE(d->state(), State::Edit);
+            QCOMPARE(field->text(), shown); // kept as typed
+            QCOMPARE(messages->texts(),
+                     QStringList{QString("Il valore \"%1\" non è valido per il campo \"Campo\".")
+                                     .arg(shown)});
+        }
+    }
+
+    void keypadDecimalKeyGivesTheComma()
+    {
+        auto d = articoli(a->conn(), *tran);
+        QWidget window;
+        auto *field = new controls::DbEdit(d.get(), "PERC_IVA", &window);
+        d->open();
+        d->edit();
+        field->clear();
+        QTest::keyClicks(field, "22");
+        QTest::keyClick(field, Qt::Key_Period, Qt::KeypadModifier);
+        QTest::keyClicks(field, "5");
+        QCOMPARE(field->text(), QStringLiteral("22,5"));
+        QVERIFY(d->post());
+        QCOMPARE(scalar("SELECT PERC_IVA FROM ARTICOLI WHERE SIGLA = 'A1'").toDouble(), 22.5);
+    }
+
+    void textLimitCountsBytesWhileTyping()
+    {
+        db::Transaction t(a->conn());
+        Dataset comuni(a->conn(), t);
+        comuni.setSql("SELECT * FROM COMUNI");
+        comuni.setKeyLinks({"CODICE"});
+        comuni.setGeneratorLink("CODICE", "GEN_COMUNI");
+        QWidget window;
+        auto *province = new controls::DbEdit(&comuni, "SIGLAPROVINCIA", &window);
+        comuni.open();
+        comuni.insert();
+        comuni.setValue("DESCRIZIONE", "PROVA");
+        for (int i = 0; i < 4; ++i) // 2 bytes each, 4 bytes held
+            QTest::sendKeyEvent(QTest::Click, province, Qt::Key_unknown, QString(QChar(0xE8)),
+                                Qt::NoModifier);
+        QCOMPARE(province->text(), QString(2, QChar(0xE8)));
+        QVERIFY(comuni.post());
+        QCOMPARE(messages->shown().size(), 0);
+        QCOMPARE(scalar("SELECT SIGLAPROVINCIA FROM COMUNI WHERE DESCRIZIONE = 'PROVA'")
+                     .toString(),
+                 QString(2, QChar(0xE8)));
+    }
+
+    void ctrlEndAndCtrlHomeReachTheWholeList()
+    {
+        db::Transaction t(a->conn());
+        a->conn().executeImmediate(
+            t, "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 500) DO BEGIN "
+               "INSERT INTO ARTICOLI (CODICE, SIGLA, DESCRIZIONE) VALUES (GEN_ID(GEN_ARTICOLI, 1), "
+               "'S' || :I, 'D' || LPAD(:I, 4, '0')); I = I + 1; END END");
+        t.commit();
+        auto d = articoli(a->conn(), *tran);
+        controls::DbGrid grid(d.get());
+        grid.resize(400, 300);
+        d->open();
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("GAMMA")); // the last of all
+        QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("ALFA"));
+        QVERIFY(messages->shown().isEmpty());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    Applicazione app(argc, argv);
+    TestRobustezza test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_robustezza.moc"
