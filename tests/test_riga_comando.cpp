@@ -2,7 +2,10 @@
 #include "ArchiveFixture.h"
 #include "TestArchive.h"
 
+#include <QCryptographicHash>
 #include <QProcess>
+#include <QSettings>
+#include <csignal>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -26,6 +29,14 @@ class TestRigaComando : public QObject
             p.kill();
         return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
                 QString::fromLocal8Bit(p.readAllStandardError())};
+    }
+
+    static QByteArray checksum(const QString &path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return QByteArray();
+        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
     }
 
     static void writeEmbeddedIni(const QString &folder)
@@ -139,6 +150,86 @@ private slots:
             run({"--cartella", dir.path(), "--stampa-ordine", "1999", "1", "--pdf", pdf}, env);
         QVERIFY(missing.exitCode != 0);
         QVERIFY2(missing.err.contains("non esiste"), qPrintable(missing.err));
+
+        // never over the archive nor over a file that is not a PDF; an earlier PDF is replaced
+        const QString archive = dir.filePath("Archivio.GDB");
+        const QString notes = dir.filePath("note.txt");
+        QFile f(notes);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("appunti");
+        f.close();
+        const QByteArray before = checksum(archive);
+        for (const QString &target : {archive, notes, dir.path()}) {
+            const Run refused = run({"--cartella", dir.path(), "--stampa-ordine",
+                                     QString::number(anno), "1", "--pdf", target},
+                                    env);
+            QVERIFY(refused.exitCode != 0);
+            QVERIFY2(refused.err.contains("non viene"), qPrintable(refused.err));
+        }
+        QCOMPARE(checksum(archive), before);
+        QCOMPARE(checksum(notes), QCryptographicHash::hash("appunti", QCryptographicHash::Sha256));
+        QCOMPARE(run({"--cartella", dir.path(), "--stampa-ordine", QString::number(anno), "2",
+                      "--pdf", pdf},
+                     env)
+                     .exitCode,
+                 0);
+    }
+
+    // SIGTERM or Ctrl+C in the middle of the sample data: rolled back, said, no crash.
+    void interruptedSampleDataLeavesTheArchiveAsItWas()
+    {
+        QTemporaryDir dir;
+        writeEmbeddedIni(dir.path());
+        QCOMPARE(run({"--cartella", dir.path(), "--crea-archivio"}).exitCode, 0);
+        for (const auto &[signal, code] : {std::pair{SIGTERM, 143}, std::pair{SIGINT, 130}}) {
+            QProcess p;
+            p.start(QStringLiteral(CARNOVELTA_EXE), {"--cartella", dir.path(), "--dati-esempio", "20"});
+            QVERIFY(p.waitForStarted());
+            QString out;
+            while (!out.contains("Clienti") && p.waitForReadyRead(60000)) // under way
+                out += QString::fromLocal8Bit(p.readAllStandardOutput());
+            QVERIFY2(out.contains("Clienti"), qPrintable(out));
+            ::kill(pid_t(p.processId()), signal);
+            QVERIFY(p.waitForFinished(60000));
+            const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+            QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p.exitCode(), code);
+            QVERIFY2(err.contains("interrotto"), qPrintable(err));
+
+            db::Attachment conn;
+            db::ConnectionParams params;
+            params.path = dir.filePath(QStringLiteral("Archivio.GDB"));
+            conn.connect(params);
+            db::Transaction t(conn);
+            for (const char *table : {"CLIENTI", "ARTICOLI", "ORDINI", "ORDINI_DETTAGLI"}) {
+                db::Statement s(conn, t, QStringLiteral("SELECT COUNT(*) FROM ") + table);
+                s.execute();
+                QVERIFY(s.fetch());
+                QCOMPARE(s.value(0).toInt(), qint64(0));
+            }
+        }
+    }
+
+    // SIGTERM closes the program as its close box would: the remembered year is written.
+    void programClosesOnSigterm()
+    {
+        QTemporaryDir dir;
+        writeEmbeddedIni(dir.path());
+        QCOMPARE(run({"--cartella", dir.path(), "--crea-archivio"}).exitCode, 0);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(CARNOVELTA_EXE), {"--cartella", dir.path()});
+        QVERIFY(p.waitForStarted());
+        QTest::qWait(3000);
+        QCOMPARE(p.state(), QProcess::Running);
+        p.terminate();
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QSettings ini(dir.filePath("Opzioni.INI"), QSettings::IniFormat);
+        QCOMPARE(ini.value("GENERALI/ANNO").toInt(), QDate::currentDate().year());
     }
 
     void badArgumentsAndMissingArchive_data()

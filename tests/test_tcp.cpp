@@ -5,9 +5,16 @@
 #include "ScriptedMessageService.h"
 #include "Statement.h"
 #include "TestArchive.h"
+#include "Dataset.h"
+#include "Interroga.h"
+#include "TcpProxy.h"
 #include "TfrmMaster.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <csignal>
+#include <sys/resource.h>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -121,6 +128,82 @@ private slots:
             w.close();
         }
         QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("Opzioni.INI"))));
+    }
+
+    // The network between the program and the server fails in the middle of an edit: said once,
+    // what was typed stays, the next command attaches again through the same way and saves.
+    void lostNetworkIsToldOnceAndTheNextCommandReconnects()
+    {
+        services::ScriptedMessageService messages;
+        db::Attachment admin;
+        admin.connect(m_params);
+        exec(admin, "INSERT INTO CATEGORIE (CODICE, DESCRIZIONE) VALUES (50, 'RETE')");
+        TcpProxy proxy(3050);
+        db::ConnectionParams viaProxy = m_params;
+        viaProxy.server = QStringLiteral("127.0.0.1/%1").arg(proxy.port());
+        db::Attachment conn;
+        conn.connect(viaProxy);
+        db::Transaction tran(conn);
+        dataset::Dataset d(conn, tran);
+        d.setSql("SELECT * FROM CATEGORIE");
+        d.setKeyLinks({"CODICE"});
+        d.open();
+        QVERIFY(d.locate("CODICE", 50));
+        d.edit();
+        d.setValue("DESCRIZIONE", "RETE RIPRISTINATA");
+
+        proxy.cut();
+        QVERIFY(!d.post());
+        QCOMPARE(messages.texts(), QStringList{dataset::Dataset::MessageConnectionLost});
+        QCOMPARE(d.state(), dataset::State::Edit);
+        QCOMPARE(d.value("DESCRIZIONE").toString(), QStringLiteral("RETE RIPRISTINATA"));
+
+        QVERIFY(d.post());
+        QCOMPARE(messages.shown().size(), 1);
+        QCOMPARE(Interroga::scalar(admin, "SELECT DESCRIZIONE FROM CATEGORIE WHERE CODICE = 50")
+                     .toString(),
+                 QStringLiteral("RETE RIPRISTINATA"));
+        d.refresh();
+        QCOMPARE(d.countRows(), qint64(1));
+    }
+
+    // A full disk while the order document is written: said, no file left, not even half a one.
+    void fullDiskLeavesNoHalfPdf()
+    {
+        db::Attachment admin;
+        admin.connect(m_params);
+        exec(admin, "INSERT INTO ANNI (ANNO) VALUES (2042)");
+        exec(admin, "INSERT INTO ORDINI (ANNO, NUMERO, DATA, DES_NOMINATIVO) "
+                    "VALUES (2042, 1, CURRENT_DATE, 'MARIO ROSSI')");
+        QFile ini(m_dir.filePath(QStringLiteral("Opzioni.INI")));
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[DATABASE]\nSERVER=127.0.0.1\n");
+        ini.close();
+        const QString pdf = m_dir.filePath(QStringLiteral("pieno.pdf"));
+        auto print = [&](bool diskFull) {
+            QProcess p;
+            if (diskFull)
+                p.setChildProcessModifier([] {
+                    // a file may not grow beyond 8 KB: the disk is full for this process
+                    const rlimit limit{8192, 8192};
+                    setrlimit(RLIMIT_FSIZE, &limit);
+                    signal(SIGXFSZ, SIG_IGN);
+                });
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(CARNOVELTA_EXE),
+                    {"--cartella", m_dir.path(), "--stampa-ordine", "2042", "1", "--pdf", pdf});
+            p.waitForFinished(120000);
+            return std::make_pair(p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError()));
+        };
+        const auto [failed, message] = print(true);
+        QCOMPARE(failed, 1);
+        QVERIFY2(message.contains("Impossibile scrivere il file"), qPrintable(message));
+        QCOMPARE(QDir(m_dir.path()).entryList({"pieno.pdf*"}), QStringList());
+        const auto [written, none] = print(false);
+        QVERIFY2(written == 0, qPrintable(none));
+        QVERIFY(QFileInfo(pdf).size() > 8192);
     }
 
     void wrongPasswordIsAFailedConnection()
