@@ -210,19 +210,29 @@ private slots:
         }
     }
 
-    // SIGTERM closes the program as its close box would: the remembered year is written.
+    // SIGTERM closes the program as its close box would: the remembered year is written. Also
+    // while the start's connection failure waits in its box past the splash's 3 s.
+    void programClosesOnSigterm_data()
+    {
+        QTest::addColumn<bool>("archive");
+        QTest::newRow("connected") << true;
+        QTest::newRow("failure box open") << false;
+    }
+
     void programClosesOnSigterm()
     {
+        QFETCH(bool, archive);
         QTemporaryDir dir;
         writeEmbeddedIni(dir.path());
-        QCOMPARE(run({"--cartella", dir.path(), "--crea-archivio"}).exitCode, 0);
+        if (archive)
+            QCOMPARE(run({"--cartella", dir.path(), "--crea-archivio"}).exitCode, 0);
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(CARNOVELTA_EXE), {"--cartella", dir.path()});
         QVERIFY(p.waitForStarted());
-        QTest::qWait(3000);
+        QTest::qWait(4500);
         QCOMPARE(p.state(), QProcess::Running);
         p.terminate();
         QVERIFY(p.waitForFinished(30000));

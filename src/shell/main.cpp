@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QPointer>
+#include <QTimer>
 #include <cstdio>
 
 namespace
@@ -70,7 +72,9 @@ int main(int argc, char **argv)
     QLocale::setDefault(italiano);
     app.setApplicationName(QString::fromLatin1(TfrmMaster::TitoloApplicazione));
 
-    auto *splash = new TfrmAbout;
+    // the splash deletes itself after 3 s, possibly while the main window is still showing
+    // (a message box at start waits for the user): it is only reached through a guarded pointer
+    QPointer<TfrmAbout> splash = new TfrmAbout;
     splash->show();
     app.processEvents();
 
@@ -78,8 +82,14 @@ int main(int argc, char **argv)
     frmMaster.setAbout(splash); // "Informazioni" does nothing while the splash still stands
     // SIGTERM or Ctrl+C close the program as its close box would
     SegnaliDiChiusura::installa();
-    SegnaliDiChiusura::allaRicezione(&frmMaster, [&frmMaster] { frmMaster.close(); });
+    SegnaliDiChiusura::allaRicezione(&frmMaster, [&frmMaster] {
+        // an open box or dialog is answered with its safe default first
+        if (QWidget *modale = QApplication::activeModalWidget())
+            modale->close();
+        QTimer::singleShot(0, &frmMaster, [&frmMaster] { frmMaster.close(); });
+    });
     frmMaster.show();
-    splash->raise();
+    if (splash)
+        splash->raise();
     return app.exec();
 }
