@@ -229,6 +229,22 @@ private slots:
         QCOMPARE(desktop->clipboard.size(), 1);
     }
 
+    void f3AfterAPostFocusesTheFirstField()
+    {
+        auto *f = open<TfrmClienti>("mnuClienti");
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(f->Principale->locate("NOMINATIVO", "VERDI ANNA"));
+        f->Griglia->setFocus();
+        QTest::keyClick(f->Griglia, Qt::Key_F2);
+        QCOMPARE(f->Principale->state(), State::Edit);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QCOMPARE(f->Principale->state(), State::Browse);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+        QCOMPARE(f->Principale->state(), State::Insert);
+        QTRY_VERIFY(f->IB_Edit1->hasFocus());
+        f->Principale->cancel();
+    }
+
     void enterMovesAndTheNotesPost()
     {
         auto *f = open<TfrmClienti>("mnuClienti");
