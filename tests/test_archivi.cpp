@@ -305,7 +305,9 @@ private slots:
         whileModal([this](QWidget *modal) {
             auto *dialog = qobject_cast<TfrmSelezioneAnno *>(modal);
             QVERIFY(dialog);
-            QVERIFY(w->Anni().locate("ANNO", thisYear - 1));
+            dialog->Griglia->setFocus();
+            QTest::keyClick(dialog->Griglia, Qt::Key_Home, Qt::ControlModifier); // the oldest
+            QCOMPARE(w->Anni().value("ANNO").toInt(), qint64(thisYear - 1));
             QCOMPARE(w->testoStato(), QStringLiteral("Esercizio : %1").arg(thisYear - 1));
             dialog->close(); // the close box
         });
@@ -315,7 +317,9 @@ private slots:
 
         whileModal([this](QWidget *modal) {
             auto *dialog = qobject_cast<TfrmSelezioneAnno *>(modal);
-            QVERIFY(w->Anni().locate("ANNO", thisYear));
+            dialog->Griglia->setFocus();
+            QTest::keyClick(dialog->Griglia, Qt::Key_Down);
+            QCOMPARE(w->Anni().value("ANNO").toInt(), qint64(thisYear));
             QTest::keyClick(dialog->Griglia, Qt::Key_Return);
         });
         command("mnuSelezioneAnno");
