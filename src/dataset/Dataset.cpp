@@ -121,16 +121,12 @@ Result Dataset::guarded(Result failed, Operation operation)
     } catch (const Abandoned &) {
         if (m_guardDepth > 1)
             throw;
-        if (m_resetting) {
-            m_current = NotFound;
-            finishReset();
-            emit afterScroll();
-        }
+        endInterruptedChange();
     }
     return failed;
 }
 
-void Dataset::failure(const db::DbError &error)
+void Dataset::endInterruptedChange()
 {
     m_changingRows = false;
     if (m_resetting) {
@@ -139,6 +135,11 @@ void Dataset::failure(const db::DbError &error)
         finishReset();
         emit afterScroll();
     }
+}
+
+void Dataset::failure(const db::DbError &error)
+{
+    endInterruptedChange();
     if (error.isConnectionLost())
         connectionLost(error);
     else
@@ -716,9 +717,7 @@ bool Dataset::moveTo(int row)
 
 bool Dataset::first()
 {
-    return guarded<bool>(false, [&]() -> bool {
-        return moveTo(0);
-    });
+    return moveTo(0);
 }
 
 bool Dataset::last()
@@ -805,16 +804,12 @@ void Dataset::jumpTo(int row)
 
 bool Dataset::next()
 {
-    return guarded<bool>(false, [&]() -> bool {
-        return moveTo(m_current + 1);
-    });
+    return moveTo(m_current + 1);
 }
 
 bool Dataset::prior()
 {
-    return guarded<bool>(false, [&]() -> bool {
-        return m_current > 0 && moveTo(m_current - 1);
-    });
+    return m_current > 0 && moveTo(m_current - 1);
 }
 
 bool Dataset::locate(const QString &column, const db::Value &value)
@@ -832,8 +827,8 @@ bool Dataset::locateIncremental(const QString &prefix)
         const int index = columnIndex(orderingColumn());
         if (index < 0 || prefix.isEmpty() || m_state != State::Browse)
             return false;
-        const Column &ordered = m_columns[index];
-        if (ordered.maxBytes > 0 && asciiUpper(prefix).toUtf8().size() > ordered.maxBytes)
+        const Column &c = m_columns[index];
+        if (c.maxBytes > 0 && asciiUpper(prefix).toUtf8().size() > c.maxBytes)
             return false; // longer than any value the column can hold
         auto matchesRow = [&](const QVector<db::Value> &r) {
             return db::startsWithText(r[index].toString(), prefix);
@@ -845,7 +840,6 @@ bool Dataset::locateIncremental(const QString &prefix)
             if (matches(row))
                 return moveTo(row);
 
-        const Column &c = m_columns[index];
         if (c.isOwn() && c.isText() && !orderingDescending()) {
             // The server counts the rows that sort before the prefix: the first match, if any, is
             // the next one, and only the rows around it are read.
@@ -972,7 +966,6 @@ void Dataset::edit()
         }
         m_editVersion = *version;
         m_buffer = fresh;
-        m_inputErrors.clear();
         setState(State::Edit);
         return true;
     });
@@ -1012,12 +1005,19 @@ std::optional<db::Value> Dataset::readVersion(const QVector<db::Value> &key) con
 
 void Dataset::removeVanishedRow()
 {
+    removeCurrentRow();
+    emit afterScroll();
+}
+
+void Dataset::removeCurrentRow()
+{
     const int removed = m_current;
     emit rowAboutToBeRemoved(removed);
     m_rows.remove(removed);
     emit rowRemoved(removed);
+    if (removed >= m_rows.size() && !allFetched())
+        fetchMore(m_batch);
     m_current = m_rows.isEmpty() ? NotFound : qMin(removed, int(m_rows.size()) - 1);
-    emit afterScroll();
 }
 
 void Dataset::setInputError(const QString &column, const QString &message)
@@ -1036,7 +1036,6 @@ void Dataset::insert()
         if (m_state != State::Browse || m_readOnly)
             return true;
         m_buffer = QVector<db::Value>(m_columns.size());
-        m_inputErrors.clear();
         m_state = State::Insert; // handlers below write into the new row
         try {
             if (m_master)
@@ -1338,13 +1337,7 @@ bool Dataset::deleteCurrent()
         return false;
     if (deleted == 0) // gone already: the list follows
         services::MessageService::current().warning(MessageDeletedByOther);
-    const int removed = m_current;
-    emit rowAboutToBeRemoved(removed);
-    m_rows.remove(removed);
-    emit rowRemoved(removed);
-    if (removed >= m_rows.size() && !allFetched())
-        fetchMore(m_batch);
-    m_current = m_rows.isEmpty() ? NotFound : qMin(removed, int(m_rows.size()) - 1);
+    removeCurrentRow();
     return true;
 }
 

@@ -226,6 +226,8 @@ private:
     template <typename Result, typename Operation>
     Result guarded(Result failed, Operation operation);
     void failure(const db::DbError &error);
+    // Gives the views a consistent list after an operation stopped half-way.
+    void endInterruptedChange();
     void connectionLost(const db::DbError &error);
     // The connection, attached again first if it was lost; abandons the operation silently when
     // that fails (the reconnection reported it).
@@ -235,6 +237,7 @@ private:
     // does not give one.
     std::optional<db::Value> readVersion(const QVector<db::Value> &key) const;
     void removeVanishedRow();
+    void removeCurrentRow();
     QString keyCondition(const QVector<db::Value> &key, QMap<QString, db::Value> *parameters) const;
     void describe();
     void startCursor(int offset = 0);

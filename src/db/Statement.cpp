@@ -96,6 +96,12 @@ Statement::~Statement()
         isc_dsql_free_statement(status, &m_handle, DSQL_drop);
 }
 
+DbError Statement::staleError() const
+{
+    return DbError({isc::ConnectionLost}, QStringLiteral("Connessione con l'archivio persa."),
+                   m_sql);
+}
+
 bool Statement::isStale() const
 {
     // the attachment was dropped: the client library freed this handle with it
@@ -324,8 +330,7 @@ void Statement::execute()
 {
     close();
     if (isStale())
-        throw DbError({isc::ConnectionLost}, QStringLiteral("Connessione con l'archivio persa."),
-                      m_sql);
+        throw staleError();
     m_transaction.ensureStarted();
     bindInput();
     Buffers &b = *m_buffers;
@@ -353,8 +358,7 @@ bool Statement::fetch()
         return false;
     if (isStale()) {
         m_cursorOpen = false;
-        throw DbError({isc::ConnectionLost}, QStringLiteral("Connessione con l'archivio persa."),
-                      m_sql);
+        throw staleError();
     }
     ISC_STATUS_ARRAY status;
     const ISC_STATUS result = isc_dsql_fetch(status, &m_handle, SQLDA_VERSION1, m_buffers->out);

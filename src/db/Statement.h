@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DbError.h"
 #include "SqlParameters.h"
 #include "Value.h"
 
@@ -71,6 +72,7 @@ private:
     QString m_sql;
     PositionalSql m_positional;
     bool isStale() const;
+    DbError staleError() const;
 
     isc_stmt_handle m_handle = 0;
     quint64 m_generation = 0; // of the attachment the statement was prepared on
