@@ -302,7 +302,7 @@ private slots:
         // details: landscape, justified; cancelling prints nothing
         QVERIFY(!f->lblFiltro->isHidden());
         f->Principale->clearCriteria();
-        QVERIFY(f->lblFiltro->isHidden()); // cleared from code: the label goes too
+        QVERIFY(f->lblFiltro->isHidden());           // cleared from code: the label goes too
         f->Principale->toggleOrdering("NOMINATIVO"); // descending
         answerConfirmation(true);
         f->btnStampaClick(true);

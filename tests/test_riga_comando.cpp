@@ -5,9 +5,9 @@
 #include <QCryptographicHash>
 #include <QProcess>
 #include <QSettings>
-#include <csignal>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 
 class TestRigaComando : public QObject
 {
@@ -183,7 +183,8 @@ private slots:
         QCOMPARE(run({"--cartella", dir.path(), "--crea-archivio"}).exitCode, 0);
         for (const auto &[signal, code] : {std::pair{SIGTERM, 143}, std::pair{SIGINT, 130}}) {
             QProcess p;
-            p.start(QStringLiteral(CARNOVELTA_EXE), {"--cartella", dir.path(), "--dati-esempio", "20"});
+            p.start(QStringLiteral(CARNOVELTA_EXE),
+                    {"--cartella", dir.path(), "--dati-esempio", "20"});
             QVERIFY(p.waitForStarted());
             QString out;
             while (!out.contains("Clienti") && p.waitForReadyRead(60000)) // under way

@@ -63,7 +63,9 @@ class TestRobustezza : public QObject
         d->setOrderingItems({"DESCRIZIONE=DESCRIZIONE;DESCRIZIONE DESC", "SIGLA=SIGLA;SIGLA DESC",
                              "CODICE=CODICE;CODICE DESC"});
         d->setOrdering(1);
-        d->setLabels({{"SIGLA", "Sigla"}, {"CODICE", "Codice"}, {"PERC_IVA", "% IVA"},
+        d->setLabels({{"SIGLA", "Sigla"},
+                      {"CODICE", "Codice"},
+                      {"PERC_IVA", "% IVA"},
                       {"PREZZOVENDITA", "Prezzo"}});
         d->setFetchBatch(20);
         return d;
@@ -146,12 +148,10 @@ private slots:
         TfrmMaster w;
         w.show();
         QVERIFY(w.connesso());
-        QTimer::singleShot(0, [] {
-            throw db::DbError({db::isc::AttachmentShutdown}, "connection shutdown");
-        });
-        QTimer::singleShot(0, [] {
-            throw db::DbError({db::isc::NetworkReadError}, "Error reading data");
-        });
+        QTimer::singleShot(
+            0, [] { throw db::DbError({db::isc::AttachmentShutdown}, "connection shutdown"); });
+        QTimer::singleShot(
+            0, [] { throw db::DbError({db::isc::NetworkReadError}, "Error reading data"); });
         QTRY_VERIFY(!w.connesso());
         QTest::qWait(20);
         QCOMPARE(messages->texts(), QStringList{Dataset::MessageConnectionLost});
@@ -173,19 +173,22 @@ private slots:
             QTest::newRow(qPrintable(QString("rate ") + t))
                 << "PERC_IVA" << t << unreadable.arg("% IVA", t);
         QTest::newRow("amount 15 digits")
-            << "PREZZOVENDITA" << "123456789012345"
-            << unreadable.arg("Prezzo", "123456789012345");
+            << "PREZZOVENDITA"
+            << "123456789012345" << unreadable.arg("Prezzo", "123456789012345");
         QTest::newRow("38 x è in 40 bytes")
             << "SIGLA" << QString(38, QChar(0xE8))
             << "Valore di ricerca troppo lungo per \"Sigla\": può contenere al massimo 40 "
                "caratteri.";
         QTest::newRow("anywhere, too long")
-            << "SIGLA" << "*" + QString(41, 'X')
+            << "SIGLA"
+            << "*" + QString(41, 'X')
             << "Valore di ricerca troppo lungo per \"Sigla\": può contenere al massimo 40 "
                "caratteri.";
         QTest::newRow("fits") << "SIGLA" << QString(20, QChar(0xE8)) << QString();
-        QTest::newRow("whole number") << "CODICE" << "2" << QString();
-        QTest::newRow("rate with comma") << "PERC_IVA" << "22,0" << QString();
+        QTest::newRow("whole number") << "CODICE"
+                                      << "2" << QString();
+        QTest::newRow("rate with comma") << "PERC_IVA"
+                                         << "22,0" << QString();
     }
 
     void criteriaThatCannotFitAreRefusedInWords()
@@ -419,8 +422,8 @@ private slots:
         db::Attachment secondUser;
         secondUser.connect(a->params());
         db::Transaction holding(secondUser);
-        secondUser.executeImmediate(holding,
-                                    "UPDATE ARTICOLI SET NOTEBREVI = 'in corso' WHERE SIGLA = 'A1'");
+        secondUser.executeImmediate(
+            holding, "UPDATE ARTICOLI SET NOTEBREVI = 'in corso' WHERE SIGLA = 'A1'");
         tran->setLockTimeout(1);
         auto d = articoli(a->conn(), *tran);
         d->open();
@@ -445,9 +448,10 @@ private slots:
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QString>("read");
         QTest::newRow("ascii") << QByteArray("CAFFE") << QStringLiteral("CAFFE");
-        QTest::newRow("utf-8") << QByteArray("CAFF\xc3\x88 \xe2\x82\xac") << QStringLiteral("CAFFÈ €");
-        QTest::newRow("windows-1252")
-            << QByteArray("CAFF\xc8 \x80 citt\xe0 \x93x\x94") << QStringLiteral("CAFFÈ € città “x”");
+        QTest::newRow("utf-8") << QByteArray("CAFF\xc3\x88 \xe2\x82\xac")
+                               << QStringLiteral("CAFFÈ €");
+        QTest::newRow("windows-1252") << QByteArray("CAFF\xc8 \x80 citt\xe0 \x93x\x94")
+                                      << QStringLiteral("CAFFÈ € città “x”");
         QTest::newRow("broken utf-8") << QByteArray("\xc3") << QStringLiteral("Ã");
     }
 
@@ -475,28 +479,76 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("stored"); // empty: the post is refused
         QTest::addColumn<QString>("after");  // shown once stored and read back
-        QTest::newRow("whole: letters after") << "C_MAGAZZINO" << "12abc" << "12" << "12" << "12";
-        QTest::newRow("whole: letters before") << "C_MAGAZZINO" << "abc12" << "12" << "12" << "12";
-        QTest::newRow("whole: no grouping") << "C_MAGAZZINO" << "2027" << "2027" << "2027"
+        QTest::newRow("whole: letters after") << "C_MAGAZZINO"
+                                              << "12abc"
+                                              << "12"
+                                              << "12"
+                                              << "12";
+        QTest::newRow("whole: letters before") << "C_MAGAZZINO"
+                                               << "abc12"
+                                               << "12"
+                                               << "12"
+                                               << "12";
+        QTest::newRow("whole: no grouping") << "C_MAGAZZINO"
+                                            << "2027"
+                                            << "2027"
+                                            << "2027"
                                             << "2027";
-        QTest::newRow("whole: no comma") << "C_MAGAZZINO" << "1,5" << "15" << "15" << "15";
-        QTest::newRow("whole: too big") << "C_MAGAZZINO" << "99999999999" << "99999999999" << ""
+        QTest::newRow("whole: no comma") << "C_MAGAZZINO"
+                                         << "1,5"
+                                         << "15"
+                                         << "15"
+                                         << "15";
+        QTest::newRow("whole: too big") << "C_MAGAZZINO"
+                                        << "99999999999"
+                                        << "99999999999"
+                                        << ""
                                         << "";
-        QTest::newRow("rate: point gives comma") << "PERC_IVA" << "10.5" << "10,5" << "10.5"
+        QTest::newRow("rate: point gives comma") << "PERC_IVA"
+                                                 << "10.5"
+                                                 << "10,5"
+                                                 << "10.5"
                                                  << "10,5";
-        QTest::newRow("rate: letters") << "PERC_IVA" << "a1b2" << "12" << "12" << "12";
-        QTest::newRow("rate: one comma") << "PERC_IVA" << "1,2,3" << "1,23" << "1.23" << "1,23";
-        QTest::newRow("rate: lone comma") << "PERC_IVA" << "," << "," << "" << "";
-        QTest::newRow("amount: four decimals") << "PREZZOVENDITA" << "12.3456" << "12,3456"
-                                               << "12.3456" << "12,3456";
-        QTest::newRow("amount: negative") << "PREZZOVENDITA" << "-3,5" << "-3,5" << "-3.5"
+        QTest::newRow("rate: letters") << "PERC_IVA"
+                                       << "a1b2"
+                                       << "12"
+                                       << "12"
+                                       << "12";
+        QTest::newRow("rate: one comma") << "PERC_IVA"
+                                         << "1,2,3"
+                                         << "1,23"
+                                         << "1.23"
+                                         << "1,23";
+        QTest::newRow("rate: lone comma") << "PERC_IVA"
+                                          << ","
+                                          << ","
+                                          << ""
+                                          << "";
+        QTest::newRow("amount: four decimals") << "PREZZOVENDITA"
+                                               << "12.3456"
+                                               << "12,3456"
+                                               << "12.3456"
+                                               << "12,3456";
+        QTest::newRow("amount: negative") << "PREZZOVENDITA"
+                                          << "-3,5"
+                                          << "-3,5"
+                                          << "-3.5"
                                           << "-3,50";
-        QTest::newRow("amount: thousands") << "PREZZOVENDITA" << "12345" << "12345" << "12345"
+        QTest::newRow("amount: thousands") << "PREZZOVENDITA"
+                                           << "12345"
+                                           << "12345"
+                                           << "12345"
                                            << "12345,00";
-        QTest::newRow("amount: minus inside") << "PREZZOVENDITA" << "3-5" << "35" << "35"
+        QTest::newRow("amount: minus inside") << "PREZZOVENDITA"
+                                              << "3-5"
+                                              << "35"
+                                              << "35"
                                               << "35,00";
-        QTest::newRow("amount: five decimals") << "PREZZOVENDITA" << "1,23456" << "1,23456"
-                                               << "" << "";
+        QTest::newRow("amount: five decimals") << "PREZZOVENDITA"
+                                               << "1,23456"
+                                               << "1,23456"
+                                               << ""
+                                               << "";
     }
 
     void numbersTypedInFields()
@@ -519,7 +571,8 @@ private slots:
         const bool posted = d->post();
         QCOMPARE(posted, !stored.isEmpty());
         if (posted) {
-            QCOMPARE(scalar("SELECT CAST(" + column + " AS VARCHAR(30)) FROM ARTICOLI "
+            QCOMPARE(scalar("SELECT CAST(" + column +
+                            " AS VARCHAR(30)) FROM ARTICOLI "
                             "WHERE SIGLA = 'A1'")
                          .toString()
                          .toDouble(),
@@ -529,9 +582,10 @@ private slots:
         } else {
             QCOMPARE(d->state(), State::Edit);
             QCOMPARE(field->text(), shown); // kept as typed
-            QCOMPARE(messages->texts(),
-                     QStringList{QString("Il valore \"%1\" non è valido per il campo \"Campo\".")
-                                     .arg(shown)});
+            QCOMPARE(
+                messages->texts(),
+                QStringList{
+                    QString("Il valore \"%1\" non è valido per il campo \"Campo\".").arg(shown)});
         }
     }
 
@@ -569,8 +623,7 @@ private slots:
         QCOMPARE(province->text(), QString(2, QChar(0xE8)));
         QVERIFY(comuni.post());
         QCOMPARE(messages->shown().size(), 0);
-        QCOMPARE(scalar("SELECT SIGLAPROVINCIA FROM COMUNI WHERE DESCRIZIONE = 'PROVA'")
-                     .toString(),
+        QCOMPARE(scalar("SELECT SIGLAPROVINCIA FROM COMUNI WHERE DESCRIZIONE = 'PROVA'").toString(),
                  QString(2, QChar(0xE8)));
     }
 

@@ -1,23 +1,23 @@
 // The same archive reached over TCP/IP through the local Firebird server.
 #include "ArchiveFixture.h"
 #include "CartellaProgramma.h"
+#include "Dataset.h"
 #include "DbError.h"
+#include "Interroga.h"
 #include "ScriptedMessageService.h"
 #include "Statement.h"
-#include "TestArchive.h"
-#include "Dataset.h"
-#include "Interroga.h"
 #include "TcpProxy.h"
+#include "TestArchive.h"
 #include "TfrmMaster.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <csignal>
-#include <sys/resource.h>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 
 class TestTcp : public QObject
 {

@@ -83,8 +83,9 @@ void DbEdit::show(const QVariant &value)
 {
     adaptToColumn();
     const dataset::Column *c = m_link ? m_link->columnInfo() : nullptr;
-    const QString text = c && c->isNumeric() ? dataset::numberEditText(db::Value::fromVariant(value))
-                                             : dataset::DatasetModel::displayText(value);
+    const QString text = c && c->isNumeric()
+                             ? dataset::numberEditText(db::Value::fromVariant(value))
+                             : dataset::DatasetModel::displayText(value);
     if (text != this->text())
         setText(text);
 }
@@ -92,8 +93,7 @@ void DbEdit::show(const QVariant &value)
 void DbEdit::keyPressEvent(QKeyEvent *event)
 {
     const dataset::Column *c = m_link->columnInfo();
-    const dataset::NumberKind kind =
-        c ? dataset::numberKind(*c) : dataset::NumberKind::NotANumber;
+    const dataset::NumberKind kind = c ? dataset::numberKind(*c) : dataset::NumberKind::NotANumber;
     // the keypad's decimal key gives a point or a comma depending on the keyboard
     const bool decimalKey = event->key() == Qt::Key_Period || event->key() == Qt::Key_Comma;
     if (!isReadOnly() && decimalKey &&

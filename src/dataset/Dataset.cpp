@@ -406,7 +406,8 @@ void Dataset::setOrdering(int item)
         m_ordering = item;
         if (!isOpen() || m_state != State::Browse)
             return true;
-        const QVector<db::Value> key = m_current >= 0 ? keyOf(rowAt(m_current)) : QVector<db::Value>();
+        const QVector<db::Value> key =
+            m_current >= 0 ? keyOf(rowAt(m_current)) : QVector<db::Value>();
         reread();
         if (key.isEmpty() || !moveToKey(key))
             m_current = m_rows.isEmpty() ? NotFound : 0;
@@ -553,11 +554,11 @@ QStringList Dataset::criteriaConditions(const SqlParts &parts, const QVector<Col
                                    "massimo %2 caratteri.")
                         .arg(c.displayLabel)
                         .arg(c.maxBytes)};
-            result.append(QStringLiteral("UPPER(%1) %2 :%3")
-                              .arg(target,
-                                   anywhere ? QStringLiteral("CONTAINING")
-                                            : QStringLiteral("STARTING WITH"),
-                                   name));
+            result.append(
+                QStringLiteral("UPPER(%1) %2 :%3")
+                    .arg(target,
+                         anywhere ? QStringLiteral("CONTAINING") : QStringLiteral("STARTING WITH"),
+                         name));
             parameters->insert(name, wanted);
         }
     }
@@ -634,7 +635,8 @@ void Dataset::refresh()
     guarded(false, [&] {
         if (m_state != State::Browse)
             return true;
-        const QVector<db::Value> key = m_current >= 0 ? keyOf(rowAt(m_current)) : QVector<db::Value>();
+        const QVector<db::Value> key =
+            m_current >= 0 ? keyOf(rowAt(m_current)) : QVector<db::Value>();
         const int previous = m_current;
         reread();
         if (key.isEmpty() || !moveToKey(key)) {
@@ -1284,9 +1286,8 @@ bool Dataset::writeRow()
     if (written == 0 && !inserting) {
         // someone else changed or deleted the row since the edit began: nothing is overwritten,
         // and what the user typed stays in the edit
-        services::MessageService::current().warning(readVersion(keyOf(rowAt(m_current)))
-                                                         ? MessageChangedByOther
-                                                         : MessageDeletedByOther);
+        services::MessageService::current().warning(
+            readVersion(keyOf(rowAt(m_current))) ? MessageChangedByOther : MessageDeletedByOther);
         return false;
     }
 

@@ -13,9 +13,9 @@ DbError::DbError(QVector<long> codes, const QString &message, const QString &sql
 
 bool DbError::isConnectionLost() const
 {
-    for (long code : {isc::ConnectionLost, isc::NetworkError, isc::NetworkReadError,
-                      isc::NetworkWriteError, isc::ConnectionLostToDatabase,
-                      isc::AttachmentShutdown, isc::DatabaseShutdown})
+    for (long code :
+         {isc::ConnectionLost, isc::NetworkError, isc::NetworkReadError, isc::NetworkWriteError,
+          isc::ConnectionLostToDatabase, isc::AttachmentShutdown, isc::DatabaseShutdown})
         if (hasCode(code))
             return true;
     return false;

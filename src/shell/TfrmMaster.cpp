@@ -520,7 +520,6 @@ bool TfrmMaster::ApriArchivio()
     return true;
 }
 
-
 void TfrmMaster::Disconnetti()
 {
     if (!m_conn.isConnected())
