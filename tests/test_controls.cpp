@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -334,7 +335,9 @@ private slots:
         QCOMPARE(model.rowCount(), 0);
     }
 
-    void jumpsLeaveGapsThatFillWhenShown()
+    // A jump holds a screen of rows; the grid reads on above and below as it is scrolled, and
+    // its model stays consistent throughout.
+    void gridReadsAroundJumps()
     {
         db::Transaction t(a->conn());
         a->conn().executeImmediate(
@@ -344,29 +347,42 @@ private slots:
         t.commit();
         auto d = comuni();
         d->setFetchBatch(50);
-        dataset::DatasetModel model(d.get());
-        // the tester also fetches as it checks, in the middle of row changes: nothing may break
-        QAbstractItemModelTester tester(&model,
+        controls::DbGrid grid(d.get());
+        grid.setColumns({{"DESCRIZIONE", 200}});
+        QAbstractItemModelTester tester(grid.datasetModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
+        grid.resize(300, 20 * controls::DbGrid::RowHeight);
+        grid.show();
         d->open();
+        auto shown = [&](int row) {
+            return grid.datasetModel()->index(row, 0).data().toString();
+        };
+        auto current = [&] { return shown(grid.currentIndex().row()); };
+
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(current(), QStringLiteral("PARMA"));
+        QVERIFY2(grid.datasetModel()->rowCount() <= 250,
+                 qPrintable(QString::number(grid.datasetModel()->rowCount())));
+        for (int i = 0; i < 60; ++i)
+            QTest::keyClick(&grid, Qt::Key_Up);
+        QCOMPARE(current(), QStringLiteral("C04942")); // 3 names, then 57 codes back
+        QCOMPARE(d->value("DESCRIZIONE").toString(), current());
+        QTest::keyClick(&grid, Qt::Key_PageUp);
+        QVERIFY(current() < QStringLiteral("C04942"));
+
         QVERIFY(d->locateIncremental("C04000"));
-        QCOMPARE(d->currentRow(), 4000); // C00000..C03999 sort before it
-        QCOMPARE(model.rowCount(), d->fetchedRows());
-        const int column = model.modelColumn("DESCRIZIONE");
-        // rows jumped over are read a page at a time when shown, in the right order
-        for (int r : {0, 120, 2500, 3999, 4000, 4001})
-            QCOMPARE(model.index(r, column).data().toString(),
-                     QString("C%1").arg(r, 5, 10, QLatin1Char('0')));
-        // going on from the jump reads the rows that follow it, none lost
-        while (model.canFetchMore(QModelIndex()))
-            model.fetchMore(QModelIndex());
-        QCOMPARE(model.rowCount(), 5003);
-        for (int r : {4049, 4050, 4999})
-            QCOMPARE(model.index(r, column).data().toString(),
-                     QString("C%1").arg(r, 5, 10, QLatin1Char('0')));
-        QCOMPARE(model.index(5002, column).data().toString(), QStringLiteral("PARMA"));
-        QVERIFY(d->last());
-        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("PARMA"));
+        QCOMPARE(current(), QStringLiteral("C04000"));
+        QCOMPARE(grid.rowAt(0), 0);
+        grid.verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        QVERIFY(grid.rowAt(0) > 0); // rows read above, the view where it was, then one up
+        QCOMPARE(shown(grid.rowAt(0)), QStringLiteral("C03999"));
+        QCOMPARE(current(), QStringLiteral("C04000"));
+        for (int r = 1; r < grid.datasetModel()->rowCount(); ++r)
+            QVERIFY(shown(r - 1) < shown(r));
+
+        QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(current(), QStringLiteral("C00000"));
+        QVERIFY(d->onFirstRow());
     }
 
     void gridFollowsAndOrders()

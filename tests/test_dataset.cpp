@@ -2,6 +2,7 @@
 // links and lazy fetching.
 #include "ArchiveFixture.h"
 #include "Dataset.h"
+#include "Keyset.h"
 #include "ScriptedMessageService.h"
 
 #include <QSignalSpy>
@@ -35,6 +36,32 @@ class TestDataset : public QObject
     }
 
     qint64 count(const QString &sql) { return a->scalar(sql).toInt(); }
+
+    QVector<int> codes(const QString &sql)
+    {
+        db::Transaction t(a->conn(), db::Transaction::Access::ReadOnly);
+        db::Statement s(a->conn(), t, sql);
+        s.execute();
+        QVector<int> result;
+        while (s.fetch())
+            result.append(int(s.value(0).toInt()));
+        return result;
+    }
+
+    int code(const Dataset &d) const { return int(d.value("CODICE").toInt()); }
+
+    // Thirty municipalities whose province repeats and is sometimes missing.
+    void provincesWithTiesAndNulls()
+    {
+        db::Transaction t(a->conn());
+        a->conn().executeImmediate(
+            t, "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 30) DO BEGIN "
+                "INSERT INTO COMUNI (CODICE, DESCRIZIONE, SIGLAPROVINCIA) VALUES "
+                "(GEN_ID(GEN_COMUNI, 1), 'PAESE ' || :I, CASE MOD(:I * 7, 4) WHEN 0 THEN "
+                "CAST(NULL AS VARCHAR(4)) WHEN 1 THEN 'AA' WHEN 2 THEN 'BB' ELSE 'CC' END); "
+                "I = I + 1; END END");
+        t.commit();
+    }
 
     QStringList column(Dataset &d, const QString &name)
     {
@@ -379,7 +406,9 @@ private slots:
         QCOMPARE(d->ordering(), 3);
         QCOMPARE(d->orderingColumn(), QStringLiteral("SIGLAPROVINCIA"));
         QCOMPARE(column(*d, "SIGLAPROVINCIA"), (QStringList{"MO", "PR", "PR"}));
-        QVERIFY(d->boundStatement().sql.contains("ORDER BY SIGLAPROVINCIA"));
+        // ties are broken by the key, so that every row has one place
+        QVERIFY(d->boundStatement().sql.contains(
+            "ORDER BY COMUNI.\"SIGLAPROVINCIA\", COMUNI.\"CODICE\""));
     }
 
     void lazyFetchingAndServerCount()
@@ -394,6 +423,166 @@ private slots:
         QCOMPARE(d->fetchedRows(), 50);
         QVERIFY(d->moveTo(120));
         QVERIFY(d->fetchedRows() <= 150);
+    }
+
+    void keysetPartsReadOnFromAnyRow_data()
+    {
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<bool>("backward");
+        QTest::newRow("ascending, forward") << false << false;
+        QTest::newRow("ascending, backward") << false << true;
+        QTest::newRow("descending, forward") << true << false;
+        QTest::newRow("descending, backward") << true << true;
+    }
+
+    // From every row, the parts give exactly the rows the server puts after (or before) it.
+    void keysetPartsReadOnFromAnyRow()
+    {
+        QFETCH(bool, descending);
+        QFETCH(bool, backward);
+        provincesWithTiesAndNulls();
+        const QVector<dataset::SortTerm> terms{{"SIGLAPROVINCIA", 1, descending},
+                                               {"CODICE", 0, descending}};
+        const QString select = "SELECT CODICE, SIGLAPROVINCIA FROM COMUNI";
+        const QVector<int> all = codes(select + " ORDER BY " + dataset::keysetOrdering(terms, false));
+        QCOMPARE(all.size(), 33);
+        db::Transaction t(a->conn(), db::Transaction::Access::ReadOnly);
+        for (int at = 0; at < all.size(); ++at) {
+            db::Statement row(a->conn(), t, select + " WHERE CODICE = :C");
+            row.setParameter("C", all[at]);
+            row.execute();
+            QVERIFY(row.fetch());
+            const QVector<Value> boundary{row.value(1), row.value(0)};
+            QVector<int> read;
+            for (const dataset::KeysetPart &part :
+                 dataset::keysetRowsAfter(terms, boundary, backward)) {
+                db::Statement s(a->conn(), t,
+                                select + " WHERE " + part.condition + " ORDER BY " +
+                                    dataset::keysetOrdering(terms, backward));
+                for (auto it = part.parameters.begin(); it != part.parameters.end(); ++it)
+                    s.setParameter(it.key(), it.value());
+                s.execute();
+                while (s.fetch())
+                    read.append(int(s.value(0).toInt()));
+            }
+            QVector<int> expected = backward ? all.mid(0, at) : all.mid(at + 1);
+            if (backward)
+                std::reverse(expected.begin(), expected.end());
+            QCOMPARE(read, expected);
+        }
+    }
+
+    void navigationReachesEveryRowOnce_data()
+    {
+        QTest::addColumn<int>("ordering");
+        QTest::newRow("province ascending (nulls first)") << 3;
+        QTest::newRow("province descending (nulls last)") << -3;
+        QTest::newRow("key descending") << -1;
+    }
+
+    // Jumps replace the rows held; reading on from there, either way, meets every row once and
+    // in order, also after another user's inserts and deletes.
+    void navigationReachesEveryRowOnce()
+    {
+        QFETCH(int, ordering);
+        provincesWithTiesAndNulls();
+        auto d = comuni();
+        d->setFetchBatch(4);
+        d->setOrdering(ordering);
+        const QString column = qAbs(ordering) == 3 ? "SIGLAPROVINCIA" : "CODICE";
+        const QString direction = ordering < 0 ? " DESC" : "";
+        const QString listSql = QString("SELECT CODICE FROM COMUNI ORDER BY %1%2, CODICE%2")
+                                    .arg(column, direction);
+        const QVector<int> expected = codes(listSql);
+        d->open();
+
+        QVector<int> forward{code(*d)};
+        while (d->next())
+            forward.append(code(*d));
+        QCOMPARE(forward, expected);
+
+        d->close();
+        d->open();
+        QVERIFY(d->last());
+        QCOMPARE(code(*d), expected.last());
+        QVector<int> backward{code(*d)};
+        while (d->prior())
+            backward.prepend(code(*d));
+        QCOMPARE(backward, expected);
+        QVERIFY(d->onFirstRow());
+
+        const int middle = expected[17];
+        d->close();
+        d->open();
+        QVERIFY(d->last());
+        QVERIFY(d->locate("CODICE", middle));
+        QCOMPARE(code(*d), middle);
+        QVector<int> fromMiddle{code(*d)};
+        while (d->next())
+            fromMiddle.append(code(*d));
+        QCOMPARE(fromMiddle, expected.mid(17));
+
+        // another user changes rows outside those held (the last screen)
+        d->close();
+        d->open();
+        QVERIFY(d->last());
+        a->addMunicipality("NUOVO 1", "", "1");
+        a->exec("UPDATE COMUNI SET SIGLAPROVINCIA = NULL WHERE DESCRIZIONE = 'NUOVO 1'");
+        a->addMunicipality("NUOVO 2", "AB", "2");
+        a->exec("DELETE FROM COMUNI WHERE CODICE = :C", {{"C", expected[10]}});
+        const QVector<int> changed = codes(listSql);
+        QVector<int> seen{code(*d)};
+        while (d->prior())
+            seen.prepend(code(*d));
+        QCOMPARE(seen.mid(0, changed.size() - 4), changed.mid(0, changed.size() - 4));
+        QCOMPARE(seen.size(), changed.size());
+        QVERIFY(d->first());
+        QCOMPARE(code(*d), changed.first());
+    }
+
+    void incrementalSearchFindsTheFirstMatchOfTheOrdering_data()
+    {
+        QTest::addColumn<int>("ordering");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("matchSql"); // the first match, as the server orders
+        QTest::newRow("text ascending") << 2 << "comune 0051"
+                                        << "SELECT FIRST 1 CODICE FROM COMUNI WHERE DESCRIZIONE "
+                                           "STARTING WITH 'COMUNE 0051' ORDER BY DESCRIZIONE";
+        QTest::newRow("text descending")
+            << -2 << "COMUNE 0051"
+            << "SELECT FIRST 1 CODICE FROM COMUNI WHERE DESCRIZIONE STARTING WITH 'COMUNE 0051' "
+               "ORDER BY DESCRIZIONE DESC";
+        QTest::newRow("key ascending") << 1 << "12"
+                                       << "SELECT FIRST 1 CODICE FROM COMUNI WHERE CAST(CODICE AS "
+                                          "VARCHAR(20)) STARTING WITH '12' ORDER BY CODICE";
+        QTest::newRow("key descending") << -1 << "12"
+                                        << "SELECT FIRST 1 CODICE FROM COMUNI WHERE CAST(CODICE AS "
+                                           "VARCHAR(20)) STARTING WITH '12' ORDER BY CODICE DESC";
+        QTest::newRow("no match") << 2 << "COMUNE 1" << "";
+    }
+
+    void incrementalSearchFindsTheFirstMatchOfTheOrdering()
+    {
+        QFETCH(int, ordering);
+        QFETCH(QString, prefix);
+        QFETCH(QString, matchSql);
+        manyMunicipalities(20000);
+        auto d = comuni();
+        d->setFetchBatch(50);
+        d->setOrdering(ordering);
+        d->open();
+        QVERIFY(d->next());
+        const int before = code(*d);
+        QCOMPARE(d->locateIncremental(prefix), !matchSql.isEmpty());
+        QCOMPARE(code(*d), matchSql.isEmpty() ? before : int(a->scalar(matchSql).toInt()));
+        QVERIFY2(d->fetchedRows() <= 100, qPrintable(QString::number(d->fetchedRows())));
+        // typing on within the matches needs no new rows
+        if (!matchSql.isEmpty() && qAbs(ordering) == 2) {
+            const int held = d->fetchedRows();
+            QVERIFY(d->locateIncremental(prefix + "0"));
+            QVERIFY(d->value("DESCRIZIONE").toString().startsWith(prefix.toUpper() + "0"));
+            QCOMPARE(d->fetchedRows(), held);
+        }
     }
 
     void incrementalSearchFetchesOnlyUpToTheRow()

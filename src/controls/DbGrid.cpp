@@ -5,6 +5,8 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 namespace controls
 {
@@ -38,7 +40,38 @@ DbGrid::DbGrid(dataset::Dataset *dataset, QWidget *parent)
         followDataset();
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, &DbGrid::applyWidths);
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int action) {
+        QScrollBar *bar = verticalScrollBar();
+        if (!atTop() || action == QAbstractSlider::SliderSingleStepAdd ||
+            action == QAbstractSlider::SliderPageStepAdd ||
+            action == QAbstractSlider::SliderToMaximum)
+            return;
+        readRowsAbove();
+        // the step asked for still happens, from where the rows in view now are
+        if (action == QAbstractSlider::SliderSingleStepSub)
+            bar->setSliderPosition(bar->value() - bar->singleStep());
+        else if (action == QAbstractSlider::SliderPageStepSub)
+            bar->setSliderPosition(bar->value() - bar->pageStep());
+    });
     followDataset();
+}
+
+bool DbGrid::atTop() const
+{
+    return verticalScrollBar()->value() == verticalScrollBar()->minimum();
+}
+
+void DbGrid::readRowsAbove()
+{
+    if (!m_dataset->canFetchBackward())
+        return;
+    const int top = qMax(0, rowAt(0));
+    const int came = m_dataset->fetchBackward(qMax(PageRows, 2 * viewport()->height() / RowHeight));
+    if (came <= 0)
+        return;
+    updateGeometries();
+    scrollTo(m_model->index(top + came, qMax(0, currentIndex().column())),
+             QAbstractItemView::PositionAtTop);
 }
 
 void DbGrid::setColumns(const QVector<dataset::DatasetModel::GridColumn> &columns)
@@ -124,7 +157,18 @@ void DbGrid::keyPressEvent(QKeyEvent *event)
         m_dataset->last();
         return;
     }
+    const int visibleRows = qMax(1, viewport()->height() / RowHeight);
+    if ((event->key() == Qt::Key_Up && currentIndex().row() <= 0) ||
+        (event->key() == Qt::Key_PageUp && currentIndex().row() < visibleRows))
+        readRowsAbove();
     QTableView::keyPressEvent(event);
+}
+
+void DbGrid::wheelEvent(QWheelEvent *event)
+{
+    if (event->angleDelta().y() > 0 && atTop())
+        readRowsAbove();
+    QTableView::wheelEvent(event);
 }
 
 void DbGrid::titleClicked(int section)

@@ -14,12 +14,15 @@ namespace controls
 
 // A read-only grid over a dataset: whole-row selection that follows the current row, fixed rows of
 // 17 pixels, one stretching column, the ordering column's title in aqua, a title click switching
-// the ordering, and a column list that can be saved to and loaded from a layout file.
+// the ordering, and a column list that can be saved to and loaded from a layout file. The rows
+// shown are the dataset's window: scrolling past either end of it reads on.
 class DbGrid : public QTableView
 {
     Q_OBJECT
 public:
     static constexpr int RowHeight = 17;
+    // Rows read at a time before the first one held.
+    static constexpr int PageRows = 50;
 
     explicit DbGrid(dataset::Dataset *dataset, QWidget *parent = nullptr);
 
@@ -34,11 +37,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void followDataset();
     void applyWidths();
     void titleClicked(int section);
+    // Reads the rows before the first one held, keeping the rows in view where they are.
+    void readRowsAbove();
+    bool atTop() const;
 
     dataset::Dataset *m_dataset;
     dataset::DatasetModel *m_model;

@@ -75,8 +75,8 @@ void RecordBar::updateActions()
         if (a)
             a->setEnabled(on);
     };
-    enable(first, onRow && m_dataset->currentRow() > 0);
-    enable(prior, onRow && m_dataset->currentRow() > 0);
+    enable(first, onRow && !m_dataset->onFirstRow());
+    enable(prior, onRow && !m_dataset->onFirstRow());
     enable(next, onRow);
     enable(last, onRow);
     enable(edit, onRow && !m_dataset->isReadOnly());

@@ -2,7 +2,9 @@
 
 #include "Attachment.h"
 #include "DbError.h"
+#include "IndiciOrdinamento.h"
 #include "SqlScript.h"
+#include "Transaction.h"
 
 #include <QFile>
 
@@ -34,6 +36,10 @@ void preparaSchema(db::Attachment &attachment)
 {
     db::runScript(attachment, scriptSchema());
     db::runScript(attachment, scriptRoutine());
+    db::Transaction indici(attachment);
+    for (const IndiciOrdinamento::Indice &i : IndiciOrdinamento::indici())
+        attachment.executeImmediate(indici, i.istruzione);
+    indici.commit();
 }
 
 void crea(const db::ConnectionParams &params)

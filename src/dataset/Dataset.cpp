@@ -342,6 +342,7 @@ void Dataset::setKeySource(Dataset *source, const QString &sourceColumn, const Q
     m_keySource = source;
     m_keySourceColumn = sourceColumn.section(QLatin1Char('.'), -1).toUpper();
     m_lookupKey = keyColumn.section(QLatin1Char('.'), -1).toUpper();
+    computeTerms();
     if (!m_keySource)
         return;
     connect(m_keySource, &Dataset::afterScroll, this, &Dataset::followKeySource);
@@ -404,14 +405,14 @@ void Dataset::setOrdering(int item)
         if (qAbs(item) > m_orderingItems.size())
             return true;
         m_ordering = item;
+        computeTerms();
         if (!isOpen() || m_state != State::Browse)
             return true;
-        const QVector<db::Value> key =
-            m_current >= 0 ? keyOf(rowAt(m_current)) : QVector<db::Value>();
-        reread();
-        if (key.isEmpty() || !moveToKey(key))
-            m_current = m_rows.isEmpty() ? NotFound : 0;
-        emit afterScroll();
+        const QVector<db::Value> row = m_current >= 0 ? rowAt(m_current) : QVector<db::Value>();
+        if (row.isEmpty() || !showRow(row))
+            requery();
+        else
+            emit afterScroll();
         return true;
     });
 }
@@ -429,8 +430,10 @@ void Dataset::toggleOrdering(const QString &column)
 
 QString Dataset::orderingSql() const
 {
-    // The ordering item alone, so that the server can walk an index on its column and give the
-    // first rows at once however big the table is.
+    // The column and the key, so that the server walks an index on both and gives the first
+    // rows at once however big the table is.
+    if (!m_terms.isEmpty())
+        return keysetOrdering(m_terms, false);
     const int index = qAbs(m_ordering) - 1;
     if (index >= 0 && index < m_orderingItems.size()) {
         const OrderingItem &o = m_orderingItems[index];
@@ -461,6 +464,47 @@ void Dataset::describe()
         c.gridLabel = m_gridLabels.value(c.name, c.displayLabel);
         m_columns.append(c);
     }
+    computeTerms();
+}
+
+void Dataset::computeTerms()
+{
+    m_terms.clear();
+    if (m_keys.isEmpty() || m_keySource || m_columns.isEmpty())
+        return;
+    QVector<SortTerm> terms;
+    const bool descending = m_ordering < 0;
+    auto addColumn = [&](const QString &name) {
+        const int index = columnIndex(name);
+        if (index < 0 || !m_columns[index].isOwn())
+            return false;
+        for (const SortTerm &t : terms)
+            if (t.column == index)
+                return true;
+        terms.append({m_parts.qualified(m_columns[index].tableColumn), index, descending});
+        return true;
+    };
+    const int item = qAbs(m_ordering) - 1;
+    if (item >= 0 && item < m_orderingItems.size()) {
+        const OrderingItem &o = m_orderingItems[item];
+        // an item ordering by more than its column keeps its own text and is read from the top
+        if (o.ascending.compare(o.column, Qt::CaseInsensitive) != 0 || !addColumn(o.column))
+            return;
+    } else if (!m_parts.orderBy.isEmpty()) {
+        return;
+    }
+    for (const QString &key : m_keys)
+        if (!addColumn(key))
+            return;
+    m_terms = terms;
+}
+
+QVector<db::Value> Dataset::termValues(const QVector<db::Value> &row) const
+{
+    QVector<db::Value> values;
+    for (const SortTerm &t : m_terms)
+        values.append(row.value(t.column));
+    return values;
 }
 
 QMap<QString, db::Value> Dataset::allParameters() const
@@ -583,16 +627,156 @@ BoundStatement Dataset::boundStatement(bool withOrdering) const
     return b;
 }
 
-void Dataset::startCursor(int offset)
+void Dataset::startCursor()
 {
-    const BoundStatement b = boundStatement();
+    m_pending.clear();
+    m_atStart = true;
+    m_cursor = openPart({}, false);
+}
+
+std::unique_ptr<db::Statement> Dataset::openPart(const KeysetPart &part, bool reversed,
+                                                 int limit) const
+{
+    BoundStatement b;
+    b.parameters = allParameters();
+    QStringList where = conditions(&b.parameters);
+    if (!part.condition.isEmpty())
+        where.append(part.condition);
+    for (auto it = part.parameters.begin(); it != part.parameters.end(); ++it)
+        b.parameters.insert(it.key(), it.value());
+    SqlParts parts = m_parts;
+    QString sql = parts.compose(where, reversed ? keysetOrdering(m_terms, true) : orderingSql());
+    if (limit > 0)
+        sql += QStringLiteral("\nROWS %1").arg(limit);
     db::Attachment &connection = server();
     m_read.ensureStarted();
-    const QString sql = offset > 0 ? b.sql + QStringLiteral("\nOFFSET %1 ROWS").arg(offset) : b.sql;
-    m_cursor = std::make_unique<db::Statement>(connection, m_read, sql);
-    m_cursorGeneration = connection.generation();
-    bind(*m_cursor, b.parameters);
-    m_cursor->execute();
+    auto cursor = std::make_unique<db::Statement>(connection, m_read, sql);
+    const_cast<Dataset *>(this)->m_cursorGeneration = connection.generation();
+    bind(*cursor, b.parameters);
+    cursor->execute();
+    return cursor;
+}
+
+QVector<db::Value> Dataset::firstRowWhere(const KeysetPart &part) const
+{
+    const std::unique_ptr<db::Statement> probe = openPart(part, false, 1);
+    return probe->fetch() ? probe->row() : QVector<db::Value>();
+}
+
+void Dataset::showFrom(const QVector<db::Value> &row)
+{
+    clearRows();
+    m_rows.append(row);
+    m_atStart = false; // found out when the rows before are asked for
+    m_pending = keysetRowsAfter(m_terms, termValues(row), false);
+    fetchMore(m_batch - 1);
+    m_current = 0;
+    finishReset();
+}
+
+QVector<db::Value> Dataset::firstRowAfter(const QVector<db::Value> &boundary) const
+{
+    for (const KeysetPart &part : keysetRowsAfter(m_terms, termValues(boundary), false)) {
+        const QVector<db::Value> found = firstRowWhere(part);
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+void Dataset::showLastRows()
+{
+    if (m_terms.isEmpty()) {
+        reread();
+        fetchAll();
+        m_current = m_rows.size() - 1;
+        return;
+    }
+    clearRows();
+    m_pending.clear();
+    const std::unique_ptr<db::Statement> tail = openPart({}, true, m_batch);
+    while (tail->fetch())
+        m_rows.prepend(tail->row());
+    m_atStart = m_rows.size() < m_batch;
+    m_current = m_rows.size() - 1;
+    finishReset();
+}
+
+bool Dataset::showRow(const QVector<db::Value> &row)
+{
+    const std::optional<QVector<db::Value>> fresh = rereadRow(row);
+    if (!fresh)
+        return false;
+    const QVector<db::Value> key = keyOf(*fresh);
+    // near the top the list keeps its first rows in view
+    reread();
+    while (m_rows.size() < 2 * m_batch && !allFetched() && fetchMore(m_batch) > 0) {
+    }
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (keyOf(m_rows[r]) == key) {
+            m_current = r;
+            return true;
+        }
+    }
+    if (m_terms.isEmpty()) {
+        const int r = findRow([&](const QVector<db::Value> &candidate) {
+            return keyOf(candidate) == key;
+        });
+        m_current = r;
+        return r != NotFound;
+    }
+    showFrom(*fresh);
+    return true;
+}
+
+std::optional<QVector<db::Value>> Dataset::rereadRow(const QVector<db::Value> &row) const
+{
+    KeysetPart byKey;
+    const QVector<db::Value> key = keyOf(row);
+    QStringList where;
+    for (int k = 0; k < m_keys.size(); ++k) {
+        where.append(QStringLiteral("%1 = :%2").arg(m_parts.qualified(m_keys[k]), keyParameter(k)));
+        byKey.parameters.insert(keyParameter(k), key[k]);
+    }
+    byKey.condition = where.join(QStringLiteral(" AND "));
+    const QVector<db::Value> found = firstRowWhere(byKey);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found;
+}
+
+int Dataset::fetchBackward(int rows)
+{
+    return guarded<int>(0, [&]() -> int {
+        if (!canFetchBackward() || m_changingRows || m_resetting)
+            return 0;
+        if (m_rows.isEmpty() || m_terms.isEmpty()) {
+            m_atStart = true;
+            return 0;
+        }
+        QVector<QVector<db::Value>> arrived; // nearest first
+        for (const KeysetPart &part : keysetRowsAfter(m_terms, termValues(m_rows.first()), true)) {
+            const std::unique_ptr<db::Statement> before =
+                openPart(part, true, rows - arrived.size());
+            while (arrived.size() < rows && before->fetch())
+                arrived.append(before->row());
+            if (arrived.size() == rows)
+                break;
+        }
+        if (arrived.size() < rows)
+            m_atStart = true;
+        if (arrived.isEmpty())
+            return 0;
+        std::reverse(arrived.begin(), arrived.end());
+        m_changingRows = true;
+        emit rowsAboutToBeFetched(0, arrived.size() - 1);
+        m_rows = arrived + m_rows;
+        if (m_current >= 0)
+            m_current += arrived.size();
+        m_changingRows = false;
+        emit rowsFetched(0, arrived.size() - 1);
+        return arrived.size();
+    });
 }
 
 void Dataset::open()
@@ -635,14 +819,17 @@ void Dataset::refresh()
     guarded(false, [&] {
         if (m_state != State::Browse)
             return true;
-        const QVector<db::Value> key =
-            m_current >= 0 ? keyOf(rowAt(m_current)) : QVector<db::Value>();
-        const int previous = m_current;
-        reread();
-        if (key.isEmpty() || !moveToKey(key)) {
-            while (!allFetched() && m_rows.size() <= previous)
-                fetchMore(m_batch);
-            m_current = m_rows.isEmpty() ? NotFound : qBound(0, previous, int(m_rows.size()) - 1);
+        const QVector<db::Value> row = m_current >= 0 ? rowAt(m_current) : QVector<db::Value>();
+        if (row.isEmpty()) {
+            requery();
+            return true;
+        }
+        if (!showRow(row)) {
+            // gone meanwhile: the row that took its place, or the last one
+            const QVector<db::Value> next =
+                m_terms.isEmpty() ? QVector<db::Value>() : firstRowAfter(row);
+            if (next.isEmpty() || !showRow(next))
+                showLastRows();
         }
         emit afterScroll();
         return true;
@@ -654,14 +841,19 @@ int Dataset::fetchMore(int rows)
     return guarded<int>(0, [&]() -> int {
         dropStaleCursor();
         // a listener of a row change must not fetch in the middle of it
-        if (!m_cursor || m_changingRows)
+        if (allFetched() || m_changingRows)
             return 0;
         const int first = m_rows.size();
         QVector<QVector<db::Value>> arrived;
-        for (int i = 0; i < rows; ++i) {
+        while (arrived.size() < rows) {
+            if (!m_cursor) {
+                if (m_pending.isEmpty())
+                    break;
+                m_cursor = openPart(m_pending.takeFirst(), false);
+            }
             if (!m_cursor->fetch()) {
                 m_cursor.reset();
-                break;
+                continue;
             }
             arrived.append(m_cursor->row());
         }
@@ -680,8 +872,8 @@ int Dataset::fetchMore(int rows)
 
 void Dataset::fetchAll()
 {
-    while (m_cursor)
-        fetchMore(1000);
+    while (!allFetched() && fetchMore(1000) > 0) {
+    }
 }
 
 int Dataset::columnIndex(const QString &name) const
@@ -705,7 +897,8 @@ bool Dataset::moveTo(int row)
     return guarded<bool>(false, [&]() -> bool {
         if (m_state != State::Browse || row < 0)
             return false;
-        jumpTo(row);
+        while (row >= m_rows.size() && !allFetched() && !m_changingRows && fetchMore(m_batch) > 0) {
+        }
         if (row >= m_rows.size())
             return false;
         if (row != m_current) {
@@ -719,89 +912,29 @@ bool Dataset::moveTo(int row)
 
 bool Dataset::first()
 {
-    return moveTo(0);
+    return guarded<bool>(false, [&]() -> bool {
+        if (m_state != State::Browse || m_atStart)
+            return moveTo(0);
+        requery();
+        writeKeyToSource();
+        return m_current == 0;
+    });
 }
 
 bool Dataset::last()
 {
     return guarded<bool>(false, [&]() -> bool {
-        if (!allFetched())
-            jumpTo(int(countRows()) - 1);
-        fetchAll();
-        return moveTo(m_rows.size() - 1);
+        if (m_state != State::Browse)
+            return false;
+        if (allFetched() || m_terms.isEmpty()) {
+            fetchAll();
+            return moveTo(m_rows.size() - 1);
+        }
+        showLastRows();
+        writeKeyToSource();
+        emit afterScroll();
+        return m_current >= 0;
     });
-}
-
-const QVector<db::Value> &Dataset::rowAt(int row) const
-{
-    if (m_rows[row].isEmpty()) {
-        loadPage(row);
-        if (m_rows[row].isEmpty()) // the rows changed meanwhile: an empty row stands in
-            m_rows[row] = QVector<db::Value>(m_columns.size());
-    }
-    return m_rows[row];
-}
-
-void Dataset::loadPage(int row) const
-{
-    constexpr int PageSize = 50;
-    const int start = row - row % PageSize;
-    try {
-        const BoundStatement b = boundStatement();
-        db::Attachment &connection = server();
-        m_read.ensureStarted();
-        db::Statement page(connection, m_read,
-                           b.sql + QStringLiteral("\nOFFSET %1 ROWS FETCH NEXT %2 ROWS ONLY")
-                                       .arg(start)
-                                       .arg(PageSize));
-        bind(page, b.parameters);
-        page.execute();
-        for (int r = start; r < start + PageSize && r < m_rows.size() && page.fetch(); ++r)
-            if (m_rows[r].isEmpty())
-                m_rows[r] = page.row();
-    } catch (const db::DbError &error) {
-        if (m_guardDepth > 0)
-            throw;
-        // asked for by a view while painting: the row stays empty and the failure is told once
-        // the painting is over
-        auto *self = const_cast<Dataset *>(this);
-        QTimer::singleShot(0, self, [self, error] { self->failure(error); });
-    } catch (const Abandoned &) {
-        if (m_guardDepth > 0)
-            throw;
-    }
-}
-
-void Dataset::jumpTo(int row)
-{
-    dropStaleCursor();
-    if (row < m_rows.size() || allFetched() || m_changingRows)
-        return;
-    if (row - m_rows.size() < 4 * m_batch) {
-        while (row >= m_rows.size() && !allFetched())
-            fetchMore(m_batch);
-        return;
-    }
-    // reopen the cursor at the wanted row; the rows in between are read only if shown
-    const int first = m_rows.size();
-    startCursor(row);
-    QVector<QVector<db::Value>> arrived;
-    while (arrived.size() < m_batch && m_cursor->fetch())
-        arrived.append(m_cursor->row());
-    if (arrived.isEmpty()) {
-        startCursor(first); // fewer rows than counted: carry on where we were
-        return;
-    }
-    if (arrived.size() < m_batch)
-        m_cursor.reset();
-    m_changingRows = true;
-    if (!m_resetting)
-        emit rowsAboutToBeFetched(first, row + arrived.size() - 1);
-    m_rows.resize(row);
-    m_rows += arrived;
-    m_changingRows = false;
-    if (!m_resetting)
-        emit rowsFetched(first, m_rows.size() - 1);
 }
 
 bool Dataset::next()
@@ -811,15 +944,45 @@ bool Dataset::next()
 
 bool Dataset::prior()
 {
-    return m_current > 0 && moveTo(m_current - 1);
+    return guarded<bool>(false, [&]() -> bool {
+        if (m_state != State::Browse)
+            return false;
+        if (m_current == 0)
+            fetchBackward(m_batch);
+        return m_current > 0 && moveTo(m_current - 1);
+    });
 }
 
 bool Dataset::locate(const QString &column, const db::Value &value)
 {
     return guarded<bool>(false, [&]() -> bool {
         const int index = requireColumn(column);
-        const int row = findRow([&](const QVector<db::Value> &r) { return r[index] == value; });
-        return row != NotFound && moveTo(row);
+        if (m_state != State::Browse)
+            return false;
+        auto equal = [&](const QVector<db::Value> &r) { return r[index] == value; };
+        if (m_terms.isEmpty() || !m_columns[index].isOwn()) {
+            const int row = findRow(equal);
+            return row != NotFound && moveTo(row);
+        }
+        for (int row = 0; row < m_rows.size(); ++row)
+            if (equal(m_rows[row]))
+                return moveTo(row);
+        KeysetPart wanted;
+        if (value.isNull()) {
+            wanted.condition = m_parts.qualified(m_columns[index].tableColumn) +
+                               QStringLiteral(" IS NULL");
+        } else {
+            wanted.condition =
+                m_parts.qualified(m_columns[index].tableColumn) + QStringLiteral(" = :LOCATE");
+            wanted.parameters.insert(QStringLiteral("LOCATE"), value);
+        }
+        const QVector<db::Value> found = firstRowWhere(wanted);
+        if (found.isEmpty())
+            return false;
+        showFrom(found);
+        writeKeyToSource();
+        emit afterScroll();
+        return true;
     });
 }
 
@@ -830,47 +993,75 @@ bool Dataset::locateIncremental(const QString &prefix)
         if (index < 0 || prefix.isEmpty() || m_state != State::Browse)
             return false;
         const Column &c = m_columns[index];
-        if (c.maxBytes > 0 && asciiUpper(prefix).toUtf8().size() > c.maxBytes)
+        // a column kept in capitals holds the prefix in capitals, accented letters too
+        const QString wanted = c.upperCase ? prefix.toUpper() : prefix;
+        if (c.maxBytes > 0 && asciiUpper(wanted).toUtf8().size() > c.maxBytes)
             return false; // longer than any value the column can hold
-        auto matchesRow = [&](const QVector<db::Value> &r) {
-            return db::startsWithText(r[index].toString(), prefix);
+        auto matches = [&](const QVector<db::Value> &r) {
+            return db::startsWithText(r[index].toString(), wanted);
         };
-        auto matches = [&](int row) { return matchesRow(rowAt(row)); };
-
-        // among the rows read so far without a gap, the first match is the first of all
-        for (int row = 0; row < m_rows.size() && !m_rows[row].isEmpty(); ++row)
-            if (matches(row))
+        const bool ofIndex = !m_terms.isEmpty() && m_terms.first().column == index;
+        // In an indexed ordering of a column in capitals the matches stand together: a held match
+        // whose previous row does not match is the first one of the list.
+        const bool together = ofIndex && c.upperCase && c.isText();
+        for (int row = 0; row < m_rows.size(); ++row) {
+            if (!matches(m_rows[row]))
+                continue;
+            if (m_atStart || (row > 0 && together))
                 return moveTo(row);
-
-        if (c.isOwn() && c.isText() && !orderingDescending()) {
-            // The server counts the rows that sort before the prefix: the first match, if any, is
-            // the next one, and only the rows around it are read.
-            BoundStatement b;
-            b.parameters = allParameters();
-            QStringList where = conditions(&b.parameters);
-            const QString target = m_parts.qualified(c.tableColumn);
-            // a column kept in capitals sorts like its capitals, and its index serves the count
-            const QString compared = c.upperCase ? target : QStringLiteral("UPPER(%1)").arg(target);
-            where.append(QStringLiteral("%1 IS NULL OR %2 < :INCREMENTAL").arg(target, compared));
-            b.parameters.insert(QStringLiteral("INCREMENTAL"), asciiUpper(prefix));
-            SqlParts unordered = m_parts;
-            unordered.orderBy.clear();
-            db::Statement count(server(), m_read,
-                                QStringLiteral("SELECT COUNT(*) FROM (") +
-                                    unordered.compose(where, QString()) + QLatin1Char(')'));
-            bind(count, b.parameters);
-            count.execute();
-            count.fetch();
-            const int before = int(count.value(0).toInt());
-            count.close();
-            jumpTo(before);
-            if (before < m_rows.size() && matches(before))
-                return moveTo(before);
-            return false;
+            break;
         }
-        const int row = findRow(matchesRow);
-        return row != NotFound && moveTo(row);
+        if (!ofIndex)
+            return locateByScan(matches);
+
+        const QString target = m_terms.first().expression;
+        KeysetPart part;
+        if (together && !orderingDescending()) {
+            // the first row at or after the prefix: if it matches, its cursor reads on from it
+            part.condition = target + QStringLiteral(" >= :INCREMENTAL");
+            part.parameters.insert(QStringLiteral("INCREMENTAL"), wanted);
+            std::unique_ptr<db::Statement> from = openPart(part, false);
+            if (!from->fetch() || !matches(from->row()))
+                return false;
+            clearRows();
+            m_rows.append(from->row());
+            m_cursor = std::move(from);
+            m_pending.clear();
+            m_atStart = false;
+            fetchMore(m_batch - 1);
+            m_current = 0;
+            finishReset();
+        } else {
+            if (together) {
+                part.condition = target + QStringLiteral(" STARTING WITH :INCREMENTAL");
+                part.parameters.insert(QStringLiteral("INCREMENTAL"), wanted);
+            } else if (c.isText()) {
+                part.condition = QStringLiteral("UPPER(%1) STARTING WITH :INCREMENTAL").arg(target);
+                part.parameters.insert(QStringLiteral("INCREMENTAL"), asciiUpper(wanted));
+            } else if (c.isNumeric() && c.scale == 0) {
+                part.condition =
+                    QStringLiteral("CAST(%1 AS VARCHAR(24)) STARTING WITH :INCREMENTAL").arg(target);
+                part.parameters.insert(QStringLiteral("INCREMENTAL"), wanted);
+            } else {
+                return locateByScan(matches);
+            }
+            const QVector<db::Value> found = firstRowWhere(part);
+            if (found.isEmpty())
+                return false;
+            showFrom(found);
+        }
+        writeKeyToSource();
+        emit afterScroll();
+        return true;
     });
+}
+
+bool Dataset::locateByScan(const std::function<bool(const QVector<db::Value> &)> &wanted)
+{
+    if (!m_atStart)
+        requery();
+    const int row = findRow(wanted);
+    return row != NotFound && moveTo(row);
 }
 
 db::Value Dataset::value(int column) const
@@ -1201,15 +1392,6 @@ QVector<db::Value> Dataset::keyOf(const QVector<db::Value> &row) const
         key.append(index >= 0 ? row[index] : db::Value());
     }
     return key;
-}
-
-bool Dataset::moveToKey(const QVector<db::Value> &key)
-{
-    const int row = findRow([&](const QVector<db::Value> &r) { return keyOf(r) == key; });
-    if (row == NotFound)
-        return false;
-    m_current = row;
-    return true;
 }
 
 QVector<db::Value> Dataset::readRowByKey(const QVector<db::Value> &row)

@@ -2,6 +2,7 @@
 
 #include "Attachment.h"
 #include "DbError.h"
+#include "Keyset.h"
 #include "SqlParts.h"
 #include "Statement.h"
 #include "Transaction.h"
@@ -56,6 +57,13 @@ struct BoundStatement {
 // A live query over one table: fetches rows as they are needed, edits one row at a time, writes
 // it back by key and commits at once. Reads through a read-only transaction of its own; writes
 // through the window's transaction.
+//
+// The rows held are a window of the list: it starts at the first row when opened, and grows
+// forward and backward as the views ask. Far rows (the last one, a search's match, a row sought
+// by key) are reached by their ordering values and key, never by counting rows: the window is
+// then replaced by the rows from there on, so that every jump costs the same however big the
+// table is and wherever the row stands. Look-ups read their lists from the top instead, so that
+// a drop-down shows the whole list.
 class Dataset : public QObject
 {
     Q_OBJECT
@@ -135,22 +143,31 @@ public:
     int columnCount() const { return m_columns.size(); }
     const Column &column(int index) const { return m_columns[index]; }
     int columnIndex(const QString &name) const;
+    // Rows held now, numbered from the first row of the window.
     int fetchedRows() const { return m_rows.size(); }
-    bool allFetched() const { return !m_cursor; }
-    // Fetches up to `rows` more; returns how many came.
+    // The window reaches the last row of the list.
+    bool allFetched() const { return !m_cursor && m_pending.isEmpty(); }
+    // Fetches up to `rows` more at the end of the window; returns how many came.
     int fetchMore(int rows);
     void fetchAll();
+    // The window does not start at the first row of the list: rows before it can be read.
+    bool canFetchBackward() const { return isOpen() && !m_atStart; }
+    // Reads up to `rows` rows before the window and puts them at its start (the current row's
+    // number grows by as many); returns how many came.
+    int fetchBackward(int rows);
     int currentRow() const { return m_current; }
+    // On the first row of the whole list.
+    bool onFirstRow() const { return m_current == 0 && m_atStart; }
     bool isEmpty() const { return m_rows.isEmpty(); }
-    // A row's value; rows skipped over by a jump are read from the server when first asked for.
-    const db::Value &rowValue(int row, int column) const { return rowAt(row)[column]; }
+    const db::Value &rowValue(int row, int column) const { return m_rows[row][column]; }
 
     bool first();
     bool last();
     bool next();
     bool prior();
     bool moveTo(int row);
-    // Moves to the first row whose column equals the value; fetches as far as needed.
+    // Moves to a row whose column equals the value: one held already, else the first of the
+    // list, sought by the server.
     bool locate(const QString &column, const db::Value &value);
     // Moves to the first row whose value in the current ordering column starts with `prefix`
     // (ASCII letters compared without case), asking the server where it stands.
@@ -240,17 +257,34 @@ private:
     void removeCurrentRow();
     QString keyCondition(const QVector<db::Value> &key, QMap<QString, db::Value> *parameters) const;
     void describe();
-    void startCursor(int offset = 0);
-    const QVector<db::Value> &rowAt(int row) const;
-    void loadPage(int row) const;
-    // Makes every position up to `row` known: near rows are fetched, far ones are jumped to and
-    // the rows in between left to be read when they are shown.
-    void jumpTo(int row);
+    // The ordering as terms with the key last, so that every row has one place; empty when
+    // rows can only be read from the top (no key, an ordering that is not a column, a look-up).
+    void computeTerms();
+    QVector<db::Value> termValues(const QVector<db::Value> &row) const;
+    void startCursor();
+    // Opens a cursor over the rows of the statement that also satisfy `part`, in the ordering
+    // or its reverse; `limit` > 0 reads at most that many.
+    std::unique_ptr<db::Statement> openPart(const KeysetPart &part, bool reversed,
+                                            int limit = 0) const;
+    // The first row of the list satisfying `part`, or an empty row.
+    QVector<db::Value> firstRowWhere(const KeysetPart &part) const;
+    // Replaces the window with `row` and the rows after it; `row` becomes current.
+    void showFrom(const QVector<db::Value> &row);
+    // The first row of the list after `boundary`, or an empty row.
+    QVector<db::Value> firstRowAfter(const QVector<db::Value> &boundary) const;
+    // Replaces the window with the last rows of the list.
+    void showLastRows();
+    // Makes `row` (by key) current: near the top the window starts at the first row, otherwise
+    // at the row itself. False when the row is not in the list.
+    bool showRow(const QVector<db::Value> &row);
+    const QVector<db::Value> &rowAt(int row) const { return m_rows[row]; }
     QStringList conditions(QMap<QString, db::Value> *parameters) const;
     QString orderingSql() const;
     void bind(db::Statement &statement, const QMap<QString, db::Value> &parameters) const;
     QMap<QString, db::Value> allParameters() const;
     QVector<db::Value> readRowByKey(const QVector<db::Value> &row);
+    // The row as the list has it now; nullopt when it is no longer in the list.
+    std::optional<QVector<db::Value>> rereadRow(const QVector<db::Value> &row) const;
     bool writeRow();
     bool deleteCurrent();
     // Writes through the window's transaction and commits; a failure is reported and rolled back.
@@ -261,12 +295,13 @@ private:
     void setState(State state);
     db::Value normalised(const Column &column, const db::Value &value) const;
     QVector<db::Value> keyOf(const QVector<db::Value> &row) const;
-    bool moveToKey(const QVector<db::Value> &key);
+    // The first row of the list that satisfies `wanted`, read from the top.
+    bool locateByScan(const std::function<bool(const QVector<db::Value> &)> &wanted);
     void masterMoved();
     void requery();
     // Reads the rows afresh from the server, with no current row yet.
     void reread();
-    // The first row, from the top, that satisfies `wanted`, fetching as far as needed.
+    // The first row of the window that satisfies `wanted`, fetching as far as needed.
     int findRow(const std::function<bool(const QVector<db::Value> &)> &wanted);
     void clearRows();
     void finishReset();
@@ -284,6 +319,9 @@ private:
     mutable db::Transaction m_read;
     std::unique_ptr<db::Statement> m_cursor;
     quint64 m_cursorGeneration = 0;
+    QVector<SortTerm> m_terms;
+    bool m_atStart = true;          // the window starts at the first row of the list
+    QVector<KeysetPart> m_pending; // after the cursor, the rest of the list, read in this order
     int m_guardDepth = 0;
 
     QString m_sql;
@@ -319,7 +357,7 @@ private:
     int m_ordering = 0;
 
     QVector<Column> m_columns;
-    mutable QVector<QVector<db::Value>> m_rows; // an empty row is a place not read yet
+    QVector<QVector<db::Value>> m_rows;
     int m_current = -1;
     State m_state = State::Inactive;
     QVector<db::Value> m_buffer; // the row being edited or inserted

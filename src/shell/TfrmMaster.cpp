@@ -1,5 +1,7 @@
 #include "TfrmMaster.h"
 
+#include "IndiciOrdinamento.h"
+
 #include "Applicazione.h"
 #include "AreaDiLavoro.h"
 #include "Banner.h"
@@ -532,6 +534,11 @@ void TfrmMaster::Disconnetti()
 
 void TfrmMaster::ConnAfterConnect()
 {
+    try {
+        IndiciOrdinamento::aggiungiMancanti(m_conn);
+    } catch (const db::DbError &) {
+        // without them the lists are slower to jump through, not wrong
+    }
     try {
         m_conn.executeImmediate(m_tran, QStringLiteral("EXECUTE PROCEDURE INIZIALIZZA_DB"));
         m_tran.commit();

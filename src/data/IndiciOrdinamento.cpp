@@ -1,0 +1,104 @@
+#include "IndiciOrdinamento.h"
+
+#include "Attachment.h"
+#include "DbError.h"
+#include "Statement.h"
+#include "Transaction.h"
+
+#include <QSet>
+
+namespace IndiciOrdinamento
+{
+
+QVector<Tabella> tabelle()
+{
+    const QStringList recapito{QStringLiteral("ATTIVO"),    QStringLiteral("SIGLA"),
+                               QStringLiteral("INDIRIZZO"), QStringLiteral("C_COMUNE"),
+                               QStringLiteral("CAP"),       QStringLiteral("TELEFONO1"),
+                               QStringLiteral("TELEFONO2"), QStringLiteral("TELEFONO3"),
+                               QStringLiteral("FAX"),       QStringLiteral("EMAIL"),
+                               QStringLiteral("CODFISCPIVA"), QStringLiteral("NOTEBREVI")};
+    return {
+        {QStringLiteral("ANNI"), QStringLiteral("ANNO"),
+         {QStringLiteral("INCREMENTALEORDINI"), QStringLiteral("NOTEBREVI")}},
+        {QStringLiteral("COMUNI"), QStringLiteral("CODICE"),
+         {QStringLiteral("DESCRIZIONE"), QStringLiteral("SIGLAPROVINCIA"), QStringLiteral("CAP")}},
+        {QStringLiteral("CATEGORIE"), QStringLiteral("CODICE"), {QStringLiteral("DESCRIZIONE")}},
+        {QStringLiteral("UNITAMISURA"), QStringLiteral("CODICE"), {QStringLiteral("DESCRIZIONE")}},
+        {QStringLiteral("CLIENTI"), QStringLiteral("CODICE"),
+         recapito + QStringList{QStringLiteral("NOMINATIVO"), QStringLiteral("DOCUMENTO"),
+                                QStringLiteral("SALDO")}},
+        {QStringLiteral("FORNITORI"), QStringLiteral("CODICE"),
+         recapito + QStringList{QStringLiteral("RAGIONESOCIALE"), QStringLiteral("RIFERIMENTO"),
+                                QStringLiteral("SALDOARTICOLI")}},
+    };
+}
+
+namespace
+{
+
+QString nome(const QString &verso, const QString &tabella, const QString &colonna)
+{
+    // names hold at most 31 characters
+    return QStringLiteral("%1_%2_%3").arg(verso, tabella, colonna).left(31);
+}
+
+} // namespace
+
+QVector<Indice> indici()
+{
+    QVector<Indice> risultato;
+    for (const Tabella &t : tabelle()) {
+        for (const QString &c : t.colonne) {
+            risultato.append({nome(QStringLiteral("XA"), t.tabella, c),
+                              QStringLiteral("CREATE INDEX %1 ON %2 (%3, %4)")
+                                  .arg(nome(QStringLiteral("XA"), t.tabella, c), t.tabella, c,
+                                       t.chiave)});
+            risultato.append({nome(QStringLiteral("XD"), t.tabella, c),
+                              QStringLiteral("CREATE DESCENDING INDEX %1 ON %2 (%3, %4)")
+                                  .arg(nome(QStringLiteral("XD"), t.tabella, c), t.tabella, c,
+                                       t.chiave)});
+        }
+        risultato.append({nome(QStringLiteral("XD"), t.tabella, t.chiave),
+                          QStringLiteral("CREATE DESCENDING INDEX %1 ON %2 (%3)")
+                              .arg(nome(QStringLiteral("XD"), t.tabella, t.chiave), t.tabella,
+                                   t.chiave)});
+    }
+    return risultato;
+}
+
+int aggiungiMancanti(db::Attachment &archivio)
+{
+    QSet<QString> presenti;
+    {
+        db::Transaction lettura(archivio, db::Transaction::Access::ReadOnly);
+        db::Statement s(archivio, lettura,
+                        QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES"));
+        s.execute();
+        while (s.fetch())
+            presenti.insert(s.value(0).toString());
+        s.close();
+        lettura.commit();
+    }
+    int creati = 0;
+    for (const Indice &i : indici()) {
+        if (presenti.contains(i.nome))
+            continue;
+        db::Transaction t(archivio);
+        try {
+            archivio.executeImmediate(t, i.istruzione);
+            t.commit();
+            ++creati;
+        } catch (const db::DbError &errore) {
+            if (errore.isConnectionLost())
+                throw;
+            try {
+                t.rollback();
+            } catch (const db::DbError &) {
+            }
+        }
+    }
+    return creati;
+}
+
+} // namespace IndiciOrdinamento

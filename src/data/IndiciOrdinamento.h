@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace db
+{
+class Attachment;
+}
+
+// The indexes that let the windows read their lists from any row at once: for every ordering a
+// window offers, one ascending and one descending index on the column followed by the key (the
+// key alone needs only its descending one, the primary key serving the other way).
+namespace IndiciOrdinamento
+{
+
+struct Tabella {
+    QString tabella;
+    QString chiave;
+    QStringList colonne; // the ordering columns, the key excluded
+};
+
+QVector<Tabella> tabelle();
+
+struct Indice {
+    QString nome;
+    QString istruzione; // CREATE [DESCENDING] INDEX ...
+};
+QVector<Indice> indici();
+
+// Creates the indexes an archive made by an earlier version lacks; each one commits on its own,
+// and one that cannot be made now (the table in use elsewhere) is left for the next time.
+// Gives how many were created.
+int aggiungiMancanti(db::Attachment &archivio);
+
+} // namespace IndiciOrdinamento
