@@ -1,14 +1,16 @@
 // Archive creation, sample-data loading, raw fetch rate of the client layer and order numbering.
-// Usage: bench_archivio [factor] [folder]   (embedded engine; factor 10 = 10^5 order lines)
+// Usage: bench_archivio [--server HOST] [--folder DIR] [factor]   (factor 10 = 10^5 order lines)
 #include "Attachment.h"
 #include "CreazioneArchivio.h"
 #include "DatiEsempio.h"
 #include "DbError.h"
+#include "OpzioniBench.h"
 #include "Statement.h"
 #include "Transaction.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -37,15 +39,19 @@ qint64 fetchAll(db::Attachment &conn, const QString &sql)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int factor = argc > 1 ? std::atoi(argv[1]) : 10;
+    const OpzioniBench opzioni = OpzioniBench::leggi(app.arguments());
+    const int factor = opzioni.rest.isEmpty() ? 10 : opzioni.rest.first().toInt();
     QTemporaryDir temporary;
-    const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path();
-
-    db::ConnectionParams params;
-    params.path = folder + QStringLiteral("/Bench.GDB");
+    const QString folder = opzioni.folder.isEmpty() ? temporary.path() : opzioni.folder;
+    QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)); // the server writes there too
+    const db::ConnectionParams params =
+        opzioni.archivio(folder + QStringLiteral("/Bench_%1.GDB").arg(factor));
+    std::printf("%s\n", qPrintable(opzioni.descrizione()));
     try {
         QElapsedTimer t;
         t.start();
+        if (!params.isEmbedded())
+            QFile::remove(params.path);
         CreazioneArchivio::crea(params);
         std::printf("create archive                %8.2f s\n", seconds(t));
 
@@ -72,19 +78,35 @@ int main(int argc, char **argv)
         std::printf("fetch articles, 7 cols, sorted%8.2f s  %8.0f rows/s\n", ordered,
                     articles / ordered);
 
+        // numbering the years that have orders, as a new order does
+        QVector<int> years;
+        {
+            db::Transaction r(conn, db::Transaction::Access::ReadOnly);
+            db::Statement s(conn, r, QStringLiteral("SELECT DISTINCT ANNO FROM ORDINI"));
+            s.execute();
+            while (s.fetch())
+                years.append(int(s.value(0).toInt()));
+        }
+        if (years.isEmpty()) {
+            std::fprintf(stderr, "no year has orders\n");
+            return 1;
+        }
         const int calls = 2000;
         db::Transaction tr(conn);
         db::Statement number(conn, tr,
                              QStringLiteral("SELECT VALORE FROM LEGGI_GEN_ORDINI(:ANNO)"));
         t.restart();
         for (int i = 0; i < calls; ++i) {
-            number.setParameter(QStringLiteral("ANNO"), 2000 + i % 3); // years without a row
+            number.setParameter(QStringLiteral("ANNO"), years[i % years.size()]);
             number.execute();
             number.fetch();
             number.close();
         }
-        std::printf("order numbers                 %8.2f s  %8.0f calls/s\n", seconds(t),
-                    calls / seconds(t));
+        const double numbering = seconds(t);
+        number.close();
+        tr.rollback();
+        std::printf("order numbers (%d years)       %8.2f s  %8.0f calls/s\n",
+                    int(years.size()), numbering, calls / numbering);
     } catch (const db::DbError &e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
         return 1;

@@ -1,20 +1,34 @@
-// First screen of a dataset and its grid against a bare ordered fetch of 50 rows, at several table
-// sizes; incremental search latency; resident memory after opening the biggest table.
-// Usage: bench_dataset [sizes, e.g. 100,10000,1000000] [folder to keep the archives in]
+// The customers window on archives of 10^2 to 10^6 customers, against a bare client-API query
+// that reads one screen of rows from an index: incremental search, one keystroke with its
+// painting, going to the last row, opening the window, and memory after many jumps.
+// Usage: bench_dataset [--server HOST] [--sizes 100,10000,1000000] [--folder DIR]
+// With --server the program reaches the archives through that Firebird server (the folder must
+// be one the server can open); otherwise through the embedded engine.
+#include "AreaDiLavoro.h"
 #include "Attachment.h"
+#include "CartellaProgramma.h"
 #include "CreazioneArchivio.h"
 #include "Dataset.h"
 #include "DbError.h"
 #include "DbGrid.h"
-#include "Statement.h"
+#include "IncrementalSearchBox.h"
+#include "IndiciOrdinamento.h"
+#include "ScriptedMessageService.h"
+#include "TfrmArchivio.h"
+#include "TfrmMaster.h"
 #include "Transaction.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ibase.h>
+#include <vector>
 
 namespace
 {
@@ -38,73 +52,207 @@ long residentKb()
 double median(QVector<double> v)
 {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return v.isEmpty() ? 0 : v[v.size() / 2];
 }
 
-// An archive whose ARTICOLI holds `rows` articles with descriptions in another order than codes.
-db::ConnectionParams archiveWith(const QString &folder, int rows)
+// The name of the customer standing at `fraction` of the list ordered by name.
+QString nameAt(int rows, double fraction)
 {
+    const int position = qMin(rows - 1, int(rows * fraction));
+    return QStringLiteral("CLIENTE %1").arg(position, 8, 10, QLatin1Char('0'));
+}
+
+// A program folder whose archive holds `rows` customers, names in another order than codes.
+QString folderWith(const QString &root, int rows)
+{
+    const QString folder = QStringLiteral("%1/clienti_%2").arg(root).arg(rows);
+    const QString path = folder + QStringLiteral("/Archivio.GDB");
+    if (QFile::exists(path))
+        return folder;
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
     db::ConnectionParams p;
-    p.path = QStringLiteral("%1/Bench_%2.GDB").arg(folder).arg(rows);
-    if (QFile::exists(p.path))
-        return p;
+    p.path = path;
     CreazioneArchivio::crea(p);
     db::Attachment conn;
     conn.connect(p);
-    db::Transaction t(conn);
-    conn.executeImmediate(
-        t,
-        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-                       "INSERT INTO ARTICOLI (CODICE, ATTIVO, SIGLA, DESCRIZIONE, PREZZOSCONTATO, "
-                       "PERC_IVA, QUANTITA, DES_FORNITORE) VALUES (:I + 1, 'S', 'A' || :I, "
-                       "'ARTICOLO ' || LPAD(MOD(:I * 7919, %1), 8, '0'), MOD(:I, 1000) / 10.0, 22, "
-                       "MOD(:I, 50), 'FORNITORE ' || MOD(:I, 300)); I = I + 1; END END")
+    auto run = [&](const QString &sql) {
+        db::Transaction t(conn);
+        conn.executeImmediate(t, sql);
+        t.commit();
+    };
+    // indexes are built once after the load rather than row by row
+    for (const auto &i : IndiciOrdinamento::indici())
+        if (i.nome.contains(QLatin1String("_CLIENTI_")))
+            run(QStringLiteral("ALTER INDEX %1 INACTIVE").arg(i.nome));
+    run(QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+            "INSERT INTO CLIENTI (CODICE, ATTIVO, NOMINATIVO, INDIRIZZO, TELEFONO1, SALDO) VALUES "
+            "(:I + 1, 'S', 'CLIENTE ' || LPAD(MOD(:I * 7919, %1), 8, '0'), 'VIA ROMA ' || "
+            "MOD(:I, 500), '0521 ' || :I, MOD(:I, 1000)); I = I + 1; END END")
             .arg(rows));
-    t.commit();
-    return p;
+    run(QStringLiteral("SET GENERATOR GEN_CLIENTI TO %1").arg(rows));
+    for (const auto &i : IndiciOrdinamento::indici())
+        if (i.nome.contains(QLatin1String("_CLIENTI_")))
+            run(QStringLiteral("ALTER INDEX %1 ACTIVE").arg(i.nome));
+    conn.disconnect();
+    QFile::setPermissions(path, QFileDevice::Permissions(0x6666));
+    return folder;
 }
 
-double bareFirstRows(db::Attachment &conn)
+// One indexed query reading a screen of rows, as a plain client-API loop: no value conversion.
+class BareQuery
 {
-    QElapsedTimer t;
-    t.start();
-    db::Transaction tr(conn, db::Transaction::Access::ReadOnly);
-    db::Statement s(conn, tr, QStringLiteral("SELECT * FROM ARTICOLI ORDER BY DESCRIZIONE"));
-    s.execute();
-    for (int i = 0; i < 50 && s.fetch(); ++i) {
+public:
+    explicit BareQuery(isc_db_handle *db) : m_db(db) {}
+
+    double run(const QByteArray &prefix)
+    {
+        QElapsedTimer t;
+        t.start();
+        ISC_STATUS_ARRAY status;
+        isc_tr_handle tr = 0;
+        static char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                             isc_tpb_rec_version};
+        isc_start_transaction(status, &tr, 1, m_db, short(sizeof tpb), tpb);
+        isc_stmt_handle stmt = 0;
+        isc_dsql_allocate_statement(status, m_db, &stmt);
+        std::vector<char> outBuffer(sizeof(XSQLDA) + 40 * sizeof(XSQLVAR));
+        auto *out = reinterpret_cast<XSQLDA *>(outBuffer.data());
+        out->version = SQLDA_VERSION1;
+        out->sqln = 40;
+        const char *sql = "SELECT FIRST 50 * FROM CLIENTI WHERE NOMINATIVO >= ? "
+                          "ORDER BY NOMINATIVO";
+        isc_dsql_prepare(status, &tr, &stmt, 0, sql, 3, out);
+        std::vector<std::vector<char>> data(out->sqld);
+        std::vector<short> nulls(out->sqld);
+        for (int i = 0; i < out->sqld; ++i) {
+            XSQLVAR &v = out->sqlvar[i];
+            data[i].resize(v.sqllen + 2);
+            v.sqldata = data[i].data();
+            v.sqlind = &nulls[i];
+        }
+        XSQLDA in{};
+        in.version = SQLDA_VERSION1;
+        in.sqln = in.sqld = 1;
+        short notNull = 0;
+        XSQLVAR &p = in.sqlvar[0];
+        p.sqltype = SQL_TEXT + 1;
+        p.sqllen = short(prefix.size());
+        p.sqldata = const_cast<char *>(prefix.constData());
+        p.sqlind = &notNull;
+        isc_dsql_execute(status, &tr, &stmt, 1, &in);
+        int rows = 0;
+        while (rows < 50 && isc_dsql_fetch(status, &stmt, 1, out) == 0)
+            ++rows;
+        isc_dsql_free_statement(status, &stmt, DSQL_drop);
+        isc_commit_transaction(status, &tr);
+        if (rows == 0)
+            std::fprintf(stderr, "bare query read no row\n");
+        return ms(t);
     }
-    return ms(t);
+
+private:
+    isc_db_handle *m_db;
+};
+
+struct Window {
+    TfrmArchivio *form = nullptr;
+    dataset::Dataset *data = nullptr;
+    controls::DbGrid *grid = nullptr;
+    controls::IncrementalSearchBox *search = nullptr;
+};
+
+void paint(Window &w)
+{
+    w.grid->viewport()->repaint();
 }
 
-std::unique_ptr<dataset::Dataset> articoli(db::Attachment &conn, db::Transaction &tran)
+Window openCustomers(TfrmMaster &main)
 {
-    auto d = std::make_unique<dataset::Dataset>(conn, tran);
-    d->setSql(QStringLiteral("SELECT *\nFROM ARTICOLI\nFOR UPDATE"));
-    d->setKeyLinks({QStringLiteral("ARTICOLI.CODICE")});
-    d->setOrderingItems(
-        {QStringLiteral("CODICE"), QStringLiteral("SIGLA"), QStringLiteral("DESCRIZIONE")});
-    d->setOrdering(3);
-    d->setUpperCaseColumns({QStringLiteral("DESCRIZIONE")});
-    return d;
+    main.voceMenu(QStringLiteral("mnuClienti"))->trigger();
+    Window w;
+    w.form = qobject_cast<TfrmArchivio *>(main.workspace()->activeSubWindow()->widget());
+    w.data = w.form->datasetPrincipale();
+    w.grid = w.form->findChild<controls::DbGrid *>();
+    w.search = w.form->findChild<controls::IncrementalSearchBox *>();
+    QApplication::processEvents();
+    paint(w);
+    return w;
 }
 
-// Opens the articles; with `paint` also shows a grid on them and paints its first screen.
-double firstScreen(db::Attachment &conn, bool paint, int *fetched)
+void closeAll(TfrmMaster &main)
 {
-    QElapsedTimer t;
-    t.start();
-    db::Transaction tran(conn);
-    auto d = articoli(conn, tran);
-    d->setFetchBatch(50);
-    d->open();
-    if (paint) {
-        controls::DbGrid grid(d.get());
-        grid.resize(1000, 700);
-        grid.show();
-        grid.grab();
+    main.workspace()->closeAllSubWindows();
+    QApplication::processEvents();
+}
+
+struct Figures {
+    double bare = 0, locate20 = 0, locate50 = 0, locate99 = 0, keystroke = 0, last = 0, open = 0;
+    long memoryKb = 0;
+    int heldAfterJumps = 0;
+};
+
+Figures measure(TfrmMaster &main, int rows)
+{
+    Figures f;
+    BareQuery bare(main.Conn().handle());
+    QVector<double> b, l20, l50, l99, key, last, open;
+    for (int round = 0; round < 9; ++round) {
+        b.append(bare.run(nameAt(rows, 0.5).toLatin1()));
+
+        QElapsedTimer t;
+        t.start();
+        Window w = openCustomers(main);
+        open.append(ms(t));
+
+        for (auto [fraction, into] : {std::pair{0.2, &l20}, {0.5, &l50}, {0.99, &l99}}) {
+            w.data->first();
+            t.start();
+            w.data->locateIncremental(nameAt(rows, fraction));
+            into->append(ms(t));
+        }
+
+        w.search->clear();
+        w.data->first();
+        paint(w);
+        t.start();
+        w.search->insert(nameAt(rows, 0.5)); // one change of the text: one jump, then paint
+        paint(w);
+        key.append(ms(t));
+
+        w.data->first();
+        paint(w);
+        t.start();
+        w.data->last();
+        paint(w);
+        last.append(ms(t));
+        closeAll(main);
     }
-    *fetched = d->fetchedRows();
-    return ms(t);
+    f.bare = median(b);
+    f.locate20 = median(l20);
+    f.locate50 = median(l50);
+    f.locate99 = median(l99);
+    f.keystroke = median(key);
+    f.last = median(last);
+    f.open = median(open);
+
+    Window w = openCustomers(main);
+    for (int i = 0; i < 20; ++i) { // settle allocations before counting
+        w.data->last();
+        w.data->locateIncremental(nameAt(rows, (i % 10) / 10.0));
+    }
+    const long before = residentKb();
+    for (int i = 0; i < 300; ++i) {
+        w.data->last();
+        paint(w);
+        w.data->locateIncremental(nameAt(rows, (i % 97) / 97.0));
+        paint(w);
+    }
+    f.memoryKb = residentKb() - before;
+    f.heldAfterJumps = w.data->fetchedRows();
+    closeAll(main);
+    return f;
 }
 
 } // namespace
@@ -114,67 +262,49 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QList<int> sizes{100, 10000, 1000000};
-    if (argc > 1) {
-        sizes.clear();
-        for (const QByteArray &n : QByteArray(argv[1]).split(','))
-            sizes.append(n.toInt());
-    }
+    QString server;
+    QList<int> sizes{100, 10000, 100000, 1000000};
     QTemporaryDir temporary;
-    const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path();
-
+    QString root = temporary.path();
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--server"))
+            server = args[i + 1];
+        else if (args[i] == QLatin1String("--folder"))
+            root = args[i + 1];
+        else if (args[i] == QLatin1String("--sizes")) {
+            sizes.clear();
+            for (const QString &n : args[i + 1].split(QLatin1Char(',')))
+                sizes.append(n.toInt());
+        }
+    }
+    services::ScriptedMessageService messages;
     try {
-        std::printf("%10s %12s %12s %14s %8s %8s\n", "rows", "bare 50 ms", "open ms",
-                    "first screen", "ratio", "fetched");
+        std::printf("customers window, %s (medians of 9 rounds, ms)\n",
+                    server.isEmpty() ? "embedded" : qPrintable("server " + server));
+        std::printf("%9s %8s %8s %8s %8s %8s %10s %8s %8s %10s %6s\n", "rows", "bare", "loc20%",
+                    "loc50%", "loc99%", "ratio", "keystroke", "last", "open", "mem kB", "held");
         for (int rows : sizes) {
-            const db::ConnectionParams p = archiveWith(folder, rows);
-            db::Attachment conn;
-            conn.connect(p);
-            bareFirstRows(conn); // warm the cache once
-            int ignored = 0;
-            firstScreen(conn, true, &ignored);
-            QVector<double> bare, opened, screen;
-            int fetched = 0;
-            for (int i = 0; i < 7; ++i) {
-                bare.append(bareFirstRows(conn));
-                opened.append(firstScreen(conn, false, &fetched));
-                screen.append(firstScreen(conn, true, &fetched));
+            const QString folder = folderWith(root, rows);
+            CartellaProgramma::imposta(folder);
+            QFile ini(folder + QStringLiteral("/Opzioni.INI"));
+            if (ini.open(QIODevice::WriteOnly))
+                ini.write("[DATABASE]\nSERVER=" + server.toLatin1() + "\n");
+            ini.close();
+            TfrmMaster main;
+            main.resize(1280, 1000);
+            main.show();
+            if (!main.connesso()) {
+                std::fprintf(stderr, "cannot open %s\n", qPrintable(folder));
+                return 1;
             }
-            std::printf("%10d %12.2f %12.2f %14.2f %8.2f %8d\n", rows, median(bare), median(opened),
-                        median(screen), median(screen) / median(bare), fetched);
+            const Figures f = measure(main, rows);
+            std::printf("%9d %8.2f %8.2f %8.2f %8.2f %8.2f %10.2f %8.2f %8.2f %10ld %6d\n", rows,
+                        f.bare, f.locate20, f.locate50, f.locate99,
+                        std::max({f.locate20, f.locate50, f.locate99}) / f.bare, f.keystroke,
+                        f.last, f.open, f.memoryKb, f.heldAfterJumps);
+            std::fflush(stdout);
         }
-
-        // incremental search over 10^5 rows: each prefix on a freshly opened dataset
-        const db::ConnectionParams p = archiveWith(folder, 100000);
-        db::Attachment conn;
-        conn.connect(p);
-        db::Transaction tran(conn);
-        std::printf("\nincremental search, 100000 rows\n");
-        for (const char *prefix :
-             {"ARTICOLO 0000", "ARTICOLO 0002", "ARTICOLO 0005", "ARTICOLO 00099"}) {
-            auto d = articoli(conn, tran);
-            d->open();
-            QElapsedTimer t;
-            t.start();
-            const bool found = d->locateIncremental(QString::fromLatin1(prefix));
-            std::printf("  %-16s %8.2f ms  found %d, fetched %d rows\n", prefix, ms(t), found,
-                        d->fetchedRows());
-        }
-
-        const int biggest = *std::max_element(sizes.begin(), sizes.end());
-        const db::ConnectionParams big = archiveWith(folder, biggest);
-        db::Attachment bigConn;
-        bigConn.connect(big);
-        db::Transaction bigTran(bigConn);
-        const long before = residentKb();
-        auto d = articoli(bigConn, bigTran);
-        d->open();
-        controls::DbGrid grid(d.get());
-        grid.resize(1000, 700);
-        grid.show();
-        grid.grab();
-        std::printf("\nresident memory after opening %d rows: +%ld kB (%d rows fetched)\n", biggest,
-                    residentKb() - before, d->fetchedRows());
     } catch (const db::DbError &e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
         return 1;

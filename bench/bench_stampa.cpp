@@ -1,17 +1,25 @@
-// An order of 1,000 lines and a list of 50,000 customers to PDF, beside the time to fetch the
-// same rows alone; resident memory. Usage: bench_stampa [folder]
+// An order of 1,000 lines and a list of 50,000 customers: the queries, preparing, the first
+// preview page, the PDF against a bare PDF-writer loop drawing the same items; resident memory.
+// Usage: bench_stampa [--server HOST] [--folder DIR]
 #include "Attachment.h"
 #include "CreazioneArchivio.h"
 #include "DbError.h"
+#include "OpzioniBench.h"
 #include "Statement.h"
 #include "TfrmFastReport.h"
 #include "Transaction.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace
 {
@@ -51,17 +59,65 @@ void exec(db::Attachment &conn, const QString &sql)
     t.commit();
 }
 
+// The same texts, frames and fills drawn straight on a PDF writer: what Qt's engine costs alone.
+double barePdf(const report::PreparedReport &r, const QString &path)
+{
+    QElapsedTimer t;
+    t.start();
+    QPdfWriter writer(path);
+    writer.setResolution(96);
+    writer.setPageSize(QPageSize(r.pageSize, QPageSize::Point));
+    writer.setPageMargins(QMarginsF());
+    QPainter p(&writer);
+    QPen frame(Qt::black, 1.0);
+    frame.setCosmetic(true);
+    for (int page = 0; page < r.pageCount(); ++page) {
+        if (page > 0)
+            writer.newPage();
+        for (const report::DrawItem &item : r.pages[page]) {
+            if (item.fill.isValid())
+                p.fillRect(item.rect, item.fill);
+            if (!item.text.isEmpty()) {
+                QFont f(item.fontFamily);
+                f.setPointSizeF(item.fontSize);
+                f.setBold(item.bold);
+                if (p.font() != f)
+                    p.setFont(f);
+                p.setPen(Qt::black);
+                p.drawText(item.rect.adjusted(2, 1, -2, -1), item.alignment, item.text);
+            }
+            if (item.frame) {
+                p.setPen(frame);
+                p.drawRect(item.rect);
+            }
+        }
+    }
+    p.end();
+    return ms(t);
+}
+
+template <typename Run> double medianOf(int times, Run run)
+{
+    QVector<double> v;
+    for (int i = 0; i < times; ++i)
+        v.append(run());
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
+    const OpzioniBench opzioni = OpzioniBench::leggi(app.arguments());
     QTemporaryDir temporary;
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
-    db::ConnectionParams p;
-    p.path = folder + QStringLiteral("/BenchStampa.GDB");
+    const QString folder = opzioni.folder.isEmpty() ? temporary.path() : opzioni.folder;
+    QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
+    const db::ConnectionParams p = opzioni.archivio(folder + QStringLiteral("/BenchStampa.GDB"));
+    std::printf("%s, medians of 5 warm runs\n", qPrintable(opzioni.descrizione()));
     try {
         if (!QFile::exists(p.path)) {
             CreazioneArchivio::crea(p);
@@ -93,33 +149,75 @@ int main(int argc, char **argv)
         db::Attachment conn;
         conn.connect(p);
         TfrmFastReport stampa(conn);
-
         const long before = kb("VmRSS:");
-        const double fetchOrder =
-            fetch(conn, QStringLiteral("SELECT * FROM STAMPA_ORDINI_DETTAGLI(2030, 1, 20)"));
-        QElapsedTimer t;
-        t.start();
-        const auto order = stampa.preparaDocumentoOrdine(2030, 1);
-        order->writePdf(folder + QStringLiteral("/ordine.pdf"));
-        const double orderPdf = ms(t);
-        std::printf("order, 1,000 lines:      fetch %8.1f ms   prepare + PDF %8.1f ms   ratio "
-                    "%5.1f   %d pages\n",
-                    fetchOrder, orderPdf, orderPdf / fetchOrder, order->pageCount());
 
+        // the order document: its four queries, then preparing, then writing
+        const QStringList queries{
+            QStringLiteral("SELECT * FROM VALORIDEFAULT"),
+            QStringLiteral("SELECT * FROM STAMPA_FR_ORDINI (2030, 1)"),
+            QStringLiteral("SELECT * FROM STAMPA_ORDINI_DETTAGLI (2030, 1, 20)"),
+            QStringLiteral("SELECT * FROM VALORIDEFAULT")};
+        auto fetchOrder = [&] {
+            double total = 0;
+            for (const QString &q : queries)
+                total += fetch(conn, q);
+            return total;
+        };
+        fetchOrder(); // warm
+        const double orderFetch = medianOf(5, fetchOrder);
+        std::optional<report::PreparedReport> order;
+        const double orderPrepare = medianOf(5, [&] {
+            QElapsedTimer t;
+            t.start();
+            order = stampa.preparaDocumentoOrdine(2030, 1);
+            return ms(t);
+        });
+        const double orderPdf = medianOf(5, [&] {
+            QElapsedTimer t;
+            t.start();
+            order->writePdf(folder + QStringLiteral("/ordine.pdf"));
+            return ms(t);
+        });
+        const double orderBare =
+            medianOf(5, [&] { return barePdf(*order, folder + QStringLiteral("/ordine-bare.pdf")); });
+        std::printf("order, 1,000 lines, %d pages: 4 queries %.1f ms, queries + prepare %.1f ms, "
+                    "PDF %.1f ms (bare loop %.1f ms, ratio %.2f)\n",
+                    order->pageCount(), orderFetch, orderPrepare, orderPdf, orderBare,
+                    orderPdf / orderBare);
+
+        // the customers list: first readable preview page, then the whole PDF
         const QString list = QStringLiteral("SELECT * FROM CLIENTI ORDER BY NOMINATIVO");
-        const double fetchList = fetch(conn, list);
-        t.restart();
-        const auto customers = stampa.preparaElenco(
-            {list, {}}, false, QStringLiteral("T"), QStringLiteral("Anagrafica Clienti"),
-            {QStringLiteral("Sigla|SIGLA|L|70"), QStringLiteral("Nominativo|NOMINATIVO|L|160"),
-             QStringLiteral("Indirizzo|INDIRIZZO|L|200"), QStringLiteral("Tel.|TELEFONO1|L|100")});
-        const double listPrepared = ms(t);
-        customers->writePdf(folder + QStringLiteral("/clienti.pdf"));
-        const double listPdf = ms(t);
-        std::printf("  (prepare alone %.1f ms)\n", listPrepared);
-        std::printf("list, 50,000 customers:  fetch %8.1f ms   prepare + PDF %8.1f ms   ratio "
-                    "%5.1f   %d pages\n",
-                    fetchList, listPdf, listPdf / fetchList, customers->pageCount());
+        fetch(conn, list);
+        const double listFetch = medianOf(5, [&] { return fetch(conn, list); });
+        std::optional<report::PreparedReport> customers;
+        const double firstPage = medianOf(5, [&] {
+            QElapsedTimer t;
+            t.start();
+            customers = stampa.preparaElenco(
+                {list, {}}, false, QStringLiteral("T"), QStringLiteral("Anagrafica Clienti"),
+                {QStringLiteral("Sigla|SIGLA|L|70"),
+                 QStringLiteral("Nominativo|NOMINATIVO|L|160"),
+                 QStringLiteral("Indirizzo|INDIRIZZO|L|200"),
+                 QStringLiteral("Tel.|TELEFONO1|L|100")});
+            QImage page(QSize(794, 1123), QImage::Format_RGB32);
+            page.fill(Qt::white);
+            QPainter painter(&page);
+            customers->paint(painter, 0, 1.0);
+            return ms(t);
+        });
+        const double listPdf = medianOf(3, [&] {
+            QElapsedTimer t;
+            t.start();
+            customers->writePdf(folder + QStringLiteral("/clienti.pdf"));
+            return ms(t);
+        });
+        const double listBare = medianOf(
+            3, [&] { return barePdf(*customers, folder + QStringLiteral("/clienti-bare.pdf")); });
+        const int pages = customers->pageCount();
+        std::printf("list, 50,000 customers, %d pages: query %.1f ms, first preview page %.1f ms, "
+                    "PDF %.1f ms = %.3f ms/page (bare loop %.3f ms/page, ratio %.2f)\n",
+                    pages, listFetch, firstPage, listPdf, listPdf / pages, listBare / pages,
+                    listPdf / listBare);
         std::printf("resident memory: +%ld kB now, peak %ld kB\n", kb("VmRSS:") - before,
                     kb("VmHWM:"));
     } catch (const db::DbError &e) {

@@ -16,6 +16,8 @@ namespace
 {
 
 constexpr int NotFound = -1;
+// Rows read at a jump: a screen; a view that shows more asks for them.
+constexpr int ScreenRows = 50;
 
 QString keyParameter(int i)
 {
@@ -669,7 +671,7 @@ void Dataset::showFrom(const QVector<db::Value> &row)
     m_rows.append(row);
     m_atStart = false; // found out when the rows before are asked for
     m_pending = keysetRowsAfter(m_terms, termValues(row), false);
-    fetchMore(m_batch - 1);
+    fetchMore(qMin(m_batch, ScreenRows) - 1);
     m_current = 0;
     finishReset();
 }
@@ -694,10 +696,11 @@ void Dataset::showLastRows()
     }
     clearRows();
     m_pending.clear();
-    const std::unique_ptr<db::Statement> tail = openPart({}, true, m_batch);
+    const int wanted = qMin(m_batch, ScreenRows);
+    const std::unique_ptr<db::Statement> tail = openPart({}, true, wanted);
     while (tail->fetch())
         m_rows.prepend(tail->row());
-    m_atStart = m_rows.size() < m_batch;
+    m_atStart = m_rows.size() < wanted;
     m_current = m_rows.size() - 1;
     finishReset();
 }
@@ -1028,7 +1031,7 @@ bool Dataset::locateIncremental(const QString &prefix)
             m_cursor = std::move(from);
             m_pending.clear();
             m_atStart = false;
-            fetchMore(m_batch - 1);
+            fetchMore(qMin(m_batch, ScreenRows) - 1);
             m_current = 0;
             finishReset();
         } else {

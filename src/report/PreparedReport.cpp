@@ -49,14 +49,14 @@ void PreparedReport::paint(QPainter &p, int page, double unitsToDevice) const
 {
     if (page < 0 || page >= pages.size())
         return;
+    const PreparedPage &items = pages[page];
     p.save();
     p.scale(unitsToDevice, unitsToDevice);
     const double dpi = p.device() ? p.device()->logicalDpiY() : 96.0;
-    QHash<QString, QFont> fonts; // building a font for every cell costs more than drawing it
-    // one report unit wide on any device; a cosmetic pen is also far cheaper for the PDF engine
-    QPen framePen(Qt::black, qMax(1.0, unitsToDevice));
-    framePen.setCosmetic(true);
-    for (const DrawItem &item : pages[page]) {
+
+    // Fills and pictures under everything, then the texts with one pen, then every frame in one
+    // call: the PDF engine pays for each change of pen.
+    for (const DrawItem &item : items) {
         if (item.fill.isValid())
             p.fillRect(item.rect, item.fill);
         if (!item.picture.isNull()) {
@@ -69,35 +69,48 @@ void PreparedReport::paint(QPainter &p, int page, double unitsToDevice) const
             }
             p.drawImage(target, item.picture);
         }
-        if (!item.text.isEmpty()) {
-            const QString key =
-                item.fontFamily + QString::number(item.fontSize) + (item.bold ? 'b' : 'r');
-            auto font = fonts.find(key);
-            if (font == fonts.end()) {
-                QFont f(item.fontFamily);
-                // points of the layout stay points of the page whatever the device's resolution
-                f.setPointSizeF(item.fontSize * 96.0 / dpi);
-                f.setBold(item.bold);
-                font = fonts.insert(key, f);
-            }
-            if (p.font() != *font)
-                p.setFont(*font);
-            p.setPen(Qt::black);
-            if (item.rotation == 90) {
-                p.save();
-                p.translate(item.rect.bottomLeft());
-                p.rotate(-90);
-                drawText(p, item, QRectF(0, 0, item.rect.height(), item.rect.width()));
-                p.restore();
-            } else {
-                drawText(p, item, item.rect);
-            }
+    }
+
+    QHash<QString, QFont> fonts; // building a font for every cell costs more than drawing it
+    p.setPen(Qt::black);
+    for (const DrawItem &item : items) {
+        if (item.text.isEmpty())
+            continue;
+        const QString key =
+            item.fontFamily + QString::number(item.fontSize) + (item.bold ? 'b' : 'r');
+        auto font = fonts.find(key);
+        if (font == fonts.end()) {
+            QFont f(item.fontFamily);
+            // points of the layout stay points of the page whatever the device's resolution
+            f.setPointSizeF(item.fontSize * 96.0 / dpi);
+            f.setBold(item.bold);
+            font = fonts.insert(key, f);
         }
-        if (item.frame) {
-            p.setPen(framePen);
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(item.rect);
+        if (p.font() != *font)
+            p.setFont(*font);
+        if (item.rotation == 90) {
+            p.save();
+            p.translate(item.rect.bottomLeft());
+            p.rotate(-90);
+            drawText(p, item, QRectF(0, 0, item.rect.height(), item.rect.width()));
+            p.restore();
+        } else {
+            drawText(p, item, item.rect);
         }
+    }
+
+    QVector<QRectF> frames;
+    for (const DrawItem &item : items)
+        if (item.frame)
+            frames.append(item.rect);
+    if (!frames.isEmpty()) {
+        // one report unit wide on any device; a cosmetic pen is also far cheaper for the PDF
+        // engine
+        QPen framePen(Qt::black, qMax(1.0, unitsToDevice));
+        framePen.setCosmetic(true);
+        p.setPen(framePen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRects(frames.constData(), int(frames.size()));
     }
     p.restore();
 }

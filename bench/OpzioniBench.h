@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Configurazione.h"
+#include "ConnectionParams.h"
+
+#include <QStringList>
+
+// The options every benchmark takes: --server HOST reaches the archives through that Firebird
+// server (the folder must be one the server can open), otherwise the embedded engine opens them;
+// --folder DIR keeps the archives there between runs.
+struct OpzioniBench {
+    QString server;
+    QString folder;
+    QStringList rest; // the benchmark's own arguments
+
+    static OpzioniBench leggi(const QStringList &arguments)
+    {
+        OpzioniBench o;
+        for (int i = 1; i < arguments.size(); ++i) {
+            if (arguments[i] == QLatin1String("--server") && i + 1 < arguments.size())
+                o.server = arguments[++i];
+            else if (arguments[i] == QLatin1String("--folder") && i + 1 < arguments.size())
+                o.folder = arguments[++i];
+            else
+                o.rest.append(arguments[i]);
+        }
+        return o;
+    }
+
+    db::ConnectionParams archivio(const QString &path) const
+    {
+        // the program's own settings: its password (or ISC_PASSWORD) for the server
+        Configurazione c;
+        c.server = server;
+        return c.parametriArchivio(path);
+    }
+
+    QString descrizione() const
+    {
+        return server.isEmpty() ? QStringLiteral("embedded") : QStringLiteral("server ") + server;
+    }
+};
