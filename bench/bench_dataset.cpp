@@ -187,7 +187,25 @@ void closeAll(TfrmMaster &main)
     QApplication::processEvents();
 }
 
+// The dataset alone, on its own transaction, with the customers window's ordering.
+double bareDatasetLocate(db::Attachment &conn, int rows, double fraction)
+{
+    db::Transaction tran(conn);
+    dataset::Dataset d(conn, tran);
+    d.setSql(QStringLiteral("SELECT *\nFROM CLIENTI\nFOR UPDATE"));
+    d.setKeyLinks({QStringLiteral("CLIENTI.CODICE")});
+    d.setOrderingItems({QStringLiteral("NOMINATIVO=NOMINATIVO;NOMINATIVO DESC")});
+    d.setOrdering(1);
+    d.setUpperCaseColumns({QStringLiteral("NOMINATIVO")});
+    d.open();
+    QElapsedTimer t;
+    t.start();
+    d.locateIncremental(nameAt(rows, fraction));
+    return ms(t);
+}
+
 struct Figures {
+    double alone = 0;
     double bare = 0, locate20 = 0, locate50 = 0, locate99 = 0, keystroke = 0, last = 0, open = 0;
     long memoryKb = 0;
     int heldAfterJumps = 0;
@@ -229,6 +247,10 @@ Figures measure(TfrmMaster &main, int rows)
         last.append(ms(t));
         closeAll(main);
     }
+    QVector<double> alone;
+    for (int round = 0; round < 9; ++round)
+        alone.append(bareDatasetLocate(main.Conn(), rows, 0.5));
+    f.alone = median(alone);
     f.bare = median(b);
     f.locate20 = median(l20);
     f.locate50 = median(l50);
@@ -282,8 +304,9 @@ int main(int argc, char **argv)
     try {
         std::printf("customers window, %s (medians of 9 rounds, ms)\n",
                     server.isEmpty() ? "embedded" : qPrintable("server " + server));
-        std::printf("%9s %8s %8s %8s %8s %8s %10s %8s %8s %10s %6s\n", "rows", "bare", "loc20%",
-                    "loc50%", "loc99%", "ratio", "keystroke", "last", "open", "mem kB", "held");
+        std::printf("%9s %8s %8s %8s %8s %8s %8s %10s %8s %8s %10s %6s\n", "rows", "bare",
+                    "alone50%", "loc20%", "loc50%", "loc99%", "ratio", "keystroke", "last", "open",
+                    "mem kB", "held");
         for (int rows : sizes) {
             const QString folder = folderWith(root, rows);
             CartellaProgramma::imposta(folder);
@@ -299,8 +322,8 @@ int main(int argc, char **argv)
                 return 1;
             }
             const Figures f = measure(main, rows);
-            std::printf("%9d %8.2f %8.2f %8.2f %8.2f %8.2f %10.2f %8.2f %8.2f %10ld %6d\n", rows,
-                        f.bare, f.locate20, f.locate50, f.locate99,
+            std::printf("%9d %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %10.2f %8.2f %8.2f %10ld %6d\n",
+                        rows, f.bare, f.alone, f.locate20, f.locate50, f.locate99,
                         std::max({f.locate20, f.locate50, f.locate99}) / f.bare, f.keystroke,
                         f.last, f.open, f.memoryKb, f.heldAfterJumps);
             std::fflush(stdout);

@@ -633,7 +633,10 @@ void Dataset::startCursor()
 {
     m_pending.clear();
     m_atStart = true;
-    m_cursor = openPart({}, false);
+    // With a keyset the first rows come in one bounded piece, the rest by key after them: a
+    // cursor left open on the server would stream rows that a jump then has to wait for.
+    m_cursorLeft = m_terms.isEmpty() ? -1 : m_batch;
+    m_cursor = openPart({}, false, qMax(0, m_cursorLeft));
 }
 
 std::unique_ptr<db::Statement> Dataset::openPart(const KeysetPart &part, bool reversed,
@@ -668,6 +671,7 @@ QVector<db::Value> Dataset::firstRowWhere(const KeysetPart &part) const
 void Dataset::showFrom(const QVector<db::Value> &row)
 {
     clearRows();
+    m_cursorLeft = -1;
     m_rows.append(row);
     m_atStart = false; // found out when the rows before are asked for
     m_pending = keysetRowsAfter(m_terms, termValues(row), false);
@@ -852,12 +856,23 @@ int Dataset::fetchMore(int rows)
             if (!m_cursor) {
                 if (m_pending.isEmpty())
                     break;
-                m_cursor = openPart(m_pending.takeFirst(), false);
+                // as many rows as asked for: the server then sends them in one go
+                m_cursorLeft = rows - arrived.size();
+                m_cursor = openPart(m_pending.takeFirst(), false, m_cursorLeft);
             }
             if (!m_cursor->fetch()) {
                 m_cursor.reset();
+                if (m_cursorLeft == 0) {
+                    // the part may hold more: go on after the last row read
+                    const QVector<db::Value> &lastRow =
+                        arrived.isEmpty() ? m_rows.last() : arrived.last();
+                    m_pending = keysetRowsAfter(m_terms, termValues(lastRow), false);
+                }
+                m_cursorLeft = -1;
                 continue;
             }
+            if (m_cursorLeft > 0)
+                --m_cursorLeft;
             arrived.append(m_cursor->row());
         }
         if (arrived.isEmpty())
@@ -934,8 +949,7 @@ bool Dataset::last()
             return moveTo(m_rows.size() - 1);
         }
         showLastRows();
-        writeKeyToSource();
-        emit afterScroll();
+        arrived();
         return m_current >= 0;
     });
 }
@@ -979,14 +993,24 @@ bool Dataset::locate(const QString &column, const db::Value &value)
                 m_parts.qualified(m_columns[index].tableColumn) + QStringLiteral(" = :LOCATE");
             wanted.parameters.insert(QStringLiteral("LOCATE"), value);
         }
-        const QVector<db::Value> found = firstRowWhere(wanted);
-        if (found.isEmpty())
-            return false;
-        showFrom(found);
-        writeKeyToSource();
-        emit afterScroll();
-        return true;
+        return showFirstWhere(wanted);
     });
+}
+
+bool Dataset::showFirstWhere(const KeysetPart &part)
+{
+    const QVector<db::Value> found = firstRowWhere(part);
+    if (found.isEmpty())
+        return false;
+    showFrom(found);
+    arrived();
+    return true;
+}
+
+void Dataset::arrived()
+{
+    writeKeyToSource();
+    emit afterScroll();
 }
 
 bool Dataset::locateIncremental(const QString &prefix)
@@ -1023,12 +1047,14 @@ bool Dataset::locateIncremental(const QString &prefix)
             // the first row at or after the prefix: if it matches, its cursor reads on from it
             part.condition = target + QStringLiteral(" >= :INCREMENTAL");
             part.parameters.insert(QStringLiteral("INCREMENTAL"), wanted);
-            std::unique_ptr<db::Statement> from = openPart(part, false);
+            const int screen = qMin(m_batch, ScreenRows);
+            std::unique_ptr<db::Statement> from = openPart(part, false, screen);
             if (!from->fetch() || !matches(from->row()))
                 return false;
             clearRows();
             m_rows.append(from->row());
             m_cursor = std::move(from);
+            m_cursorLeft = screen - 1;
             m_pending.clear();
             m_atStart = false;
             fetchMore(qMin(m_batch, ScreenRows) - 1);
@@ -1048,13 +1074,9 @@ bool Dataset::locateIncremental(const QString &prefix)
             } else {
                 return locateByScan(matches);
             }
-            const QVector<db::Value> found = firstRowWhere(part);
-            if (found.isEmpty())
-                return false;
-            showFrom(found);
+            return showFirstWhere(part);
         }
-        writeKeyToSource();
-        emit afterScroll();
+        arrived();
         return true;
     });
 }

@@ -266,6 +266,10 @@ private:
     // or its reverse; `limit` > 0 reads at most that many.
     std::unique_ptr<db::Statement> openPart(const KeysetPart &part, bool reversed,
                                             int limit = 0) const;
+    // Moves to the first row of the list satisfying `part`; false when there is none.
+    bool showFirstWhere(const KeysetPart &part);
+    // Tells a move to a row the window was replaced for.
+    void arrived();
     // The first row of the list satisfying `part`, or an empty row.
     QVector<db::Value> firstRowWhere(const KeysetPart &part) const;
     // Replaces the window with `row` and the rows after it; `row` becomes current.
@@ -322,6 +326,7 @@ private:
     QVector<SortTerm> m_terms;
     bool m_atStart = true;          // the window starts at the first row of the list
     QVector<KeysetPart> m_pending; // after the cursor, the rest of the list, read in this order
+    int m_cursorLeft = -1;         // rows a limited cursor may still give; -1: not limited
     int m_guardDepth = 0;
 
     QString m_sql;
