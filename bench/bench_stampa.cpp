@@ -71,6 +71,7 @@ double barePdf(const report::PreparedReport &r, const QString &path)
     QPainter p(&writer);
     QPen frame(Qt::black, 1.0);
     frame.setCosmetic(true);
+    QString fontKey;
     for (int page = 0; page < r.pageCount(); ++page) {
         if (page > 0)
             writer.newPage();
@@ -78,11 +79,15 @@ double barePdf(const report::PreparedReport &r, const QString &path)
             if (item.fill.isValid())
                 p.fillRect(item.rect, item.fill);
             if (!item.text.isEmpty()) {
-                QFont f(item.fontFamily);
-                f.setPointSizeF(item.fontSize);
-                f.setBold(item.bold);
-                if (p.font() != f)
+                const QString key = item.fontFamily + QString::number(item.fontSize) +
+                                    (item.bold ? QLatin1Char('b') : QLatin1Char('r'));
+                if (key != fontKey) {
+                    QFont f(item.fontFamily);
+                    f.setPointSizeF(item.fontSize);
+                    f.setBold(item.bold);
                     p.setFont(f);
+                    fontKey = key;
+                }
                 p.setPen(Qt::black);
                 p.drawText(item.rect.adjusted(2, 1, -2, -1), item.alignment, item.text);
             }
