@@ -636,7 +636,13 @@ void Dataset::startCursor()
     // With a keyset the first rows come in one bounded piece, the rest by key after them: a
     // cursor left open on the server would stream rows that a jump then has to wait for.
     m_cursorLeft = m_terms.isEmpty() ? -1 : m_batch;
-    m_cursor = openPart({}, false, qMax(0, m_cursorLeft));
+    setCursor(openPart({}, false, qMax(0, m_cursorLeft)));
+}
+
+void Dataset::setCursor(std::unique_ptr<db::Statement> cursor)
+{
+    m_cursor = std::move(cursor);
+    m_cursorGeneration = m_connection.generation();
 }
 
 std::unique_ptr<db::Statement> Dataset::openPart(const KeysetPart &part, bool reversed,
@@ -656,7 +662,6 @@ std::unique_ptr<db::Statement> Dataset::openPart(const KeysetPart &part, bool re
     db::Attachment &connection = server();
     m_read.ensureStarted();
     auto cursor = std::make_unique<db::Statement>(connection, m_read, sql);
-    const_cast<Dataset *>(this)->m_cursorGeneration = connection.generation();
     bind(*cursor, b.parameters);
     cursor->execute();
     return cursor;
@@ -736,7 +741,7 @@ bool Dataset::showRow(const QVector<db::Value> &row)
     return true;
 }
 
-std::optional<QVector<db::Value>> Dataset::rereadRow(const QVector<db::Value> &row) const
+KeysetPart Dataset::rowByKey(const QVector<db::Value> &row) const
 {
     KeysetPart byKey;
     const QVector<db::Value> key = keyOf(row);
@@ -746,7 +751,12 @@ std::optional<QVector<db::Value>> Dataset::rereadRow(const QVector<db::Value> &r
         byKey.parameters.insert(keyParameter(k), key[k]);
     }
     byKey.condition = where.join(QStringLiteral(" AND "));
-    const QVector<db::Value> found = firstRowWhere(byKey);
+    return byKey;
+}
+
+std::optional<QVector<db::Value>> Dataset::rereadRow(const QVector<db::Value> &row) const
+{
+    const QVector<db::Value> found = firstRowWhere(rowByKey(row));
     if (found.isEmpty())
         return std::nullopt;
     return found;
@@ -858,7 +868,7 @@ int Dataset::fetchMore(int rows)
                     break;
                 // as many rows as asked for: the server then sends them in one go
                 m_cursorLeft = rows - arrived.size();
-                m_cursor = openPart(m_pending.takeFirst(), false, m_cursorLeft);
+                setCursor(openPart(m_pending.takeFirst(), false, m_cursorLeft));
             }
             if (!m_cursor->fetch()) {
                 m_cursor.reset();
@@ -1053,7 +1063,7 @@ bool Dataset::locateIncremental(const QString &prefix)
                 return false;
             clearRows();
             m_rows.append(from->row());
-            m_cursor = std::move(from);
+            setCursor(std::move(from));
             m_cursorLeft = screen - 1;
             m_pending.clear();
             m_atStart = false;
@@ -1421,16 +1431,12 @@ QVector<db::Value> Dataset::keyOf(const QVector<db::Value> &row) const
 
 QVector<db::Value> Dataset::readRowByKey(const QVector<db::Value> &row)
 {
-    QStringList where;
+    const KeysetPart key = rowByKey(row);
     QMap<QString, db::Value> parameters = allParameters();
-    const QVector<db::Value> key = keyOf(row);
-    for (int i = 0; i < m_keys.size(); ++i) {
-        where.append(QStringLiteral("%1 = :%2").arg(m_parts.qualified(m_keys[i]), keyParameter(i)));
-        parameters.insert(keyParameter(i), key[i]);
-    }
+    parameters.insert(key.parameters);
     SqlParts byKey = m_parts;
     byKey.where.clear();
-    db::Statement s(server(), m_read, byKey.compose(where, QStringLiteral("1")));
+    db::Statement s(server(), m_read, byKey.compose({key.condition}, QStringLiteral("1")));
     bind(s, parameters);
     s.execute();
     if (!s.fetch())

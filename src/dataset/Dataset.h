@@ -262,6 +262,8 @@ private:
     void computeTerms();
     QVector<db::Value> termValues(const QVector<db::Value> &row) const;
     void startCursor();
+    // Keeps `cursor` as the one the rows come from, with the connection it was opened on.
+    void setCursor(std::unique_ptr<db::Statement> cursor);
     // Opens a cursor over the rows of the statement that also satisfy `part`, in the ordering
     // or its reverse; `limit` > 0 reads at most that many.
     std::unique_ptr<db::Statement> openPart(const KeysetPart &part, bool reversed,
@@ -286,6 +288,8 @@ private:
     QString orderingSql() const;
     void bind(db::Statement &statement, const QMap<QString, db::Value> &parameters) const;
     QMap<QString, db::Value> allParameters() const;
+    // The condition that picks the row by its key, in the statement's own names.
+    KeysetPart rowByKey(const QVector<db::Value> &row) const;
     QVector<db::Value> readRowByKey(const QVector<db::Value> &row);
     // The row as the list has it now; nullopt when it is no longer in the list.
     std::optional<QVector<db::Value>> rereadRow(const QVector<db::Value> &row) const;
