@@ -339,12 +339,9 @@ private slots:
     // its model stays consistent throughout.
     void gridReadsAroundJumps()
     {
-        db::Transaction t(a->conn());
-        a->conn().executeImmediate(
-            t, "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 5000) DO BEGIN "
-               "INSERT INTO COMUNI (CODICE, DESCRIZIONE) VALUES (GEN_ID(GEN_COMUNI, 1), "
-               "'C' || LPAD(:I, 5, '0')); I = I + 1; END END");
-        t.commit();
+        a->execBlock("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 5000) DO BEGIN "
+                     "INSERT INTO COMUNI (CODICE, DESCRIZIONE) VALUES (GEN_ID(GEN_COMUNI, 1), "
+                     "'C' || LPAD(:I, 5, '0')); I = I + 1; END END");
         auto d = comuni();
         d->setFetchBatch(50);
         controls::DbGrid grid(d.get());
@@ -354,9 +351,7 @@ private slots:
         grid.resize(300, 20 * controls::DbGrid::RowHeight);
         grid.show();
         d->open();
-        auto shown = [&](int row) {
-            return grid.datasetModel()->index(row, 0).data().toString();
-        };
+        auto shown = [&](int row) { return grid.datasetModel()->index(row, 0).data().toString(); };
         auto current = [&] { return shown(grid.currentIndex().row()); };
 
         QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
@@ -430,12 +425,9 @@ private slots:
 
     void gridOverManyRowsFetchesOnlyWhatItShows()
     {
-        db::Transaction t(a->conn());
-        a->conn().executeImmediate(
-            t, "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 20000) DO BEGIN "
-               "INSERT INTO COMUNI (CODICE, DESCRIZIONE) VALUES (GEN_ID(GEN_COMUNI, 1), "
-               "'C' || :I); I = I + 1; END END");
-        t.commit();
+        a->execBlock("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 20000) DO BEGIN "
+                     "INSERT INTO COMUNI (CODICE, DESCRIZIONE) VALUES (GEN_ID(GEN_COMUNI, 1), "
+                     "'C' || :I); I = I + 1; END END");
         auto d = comuni();
         d->setFetchBatch(60);
         d->open();

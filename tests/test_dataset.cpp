@@ -53,14 +53,11 @@ class TestDataset : public QObject
     // Thirty municipalities whose province repeats and is sometimes missing.
     void provincesWithTiesAndNulls()
     {
-        db::Transaction t(a->conn());
-        a->conn().executeImmediate(
-            t, "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 30) DO BEGIN "
-                "INSERT INTO COMUNI (CODICE, DESCRIZIONE, SIGLAPROVINCIA) VALUES "
-                "(GEN_ID(GEN_COMUNI, 1), 'PAESE ' || :I, CASE MOD(:I * 7, 4) WHEN 0 THEN "
-                "CAST(NULL AS VARCHAR(4)) WHEN 1 THEN 'AA' WHEN 2 THEN 'BB' ELSE 'CC' END); "
-                "I = I + 1; END END");
-        t.commit();
+        a->execBlock("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 30) DO BEGIN "
+                     "INSERT INTO COMUNI (CODICE, DESCRIZIONE, SIGLAPROVINCIA) VALUES "
+                     "(GEN_ID(GEN_COMUNI, 1), 'PAESE ' || :I, CASE MOD(:I * 7, 4) WHEN 0 THEN "
+                     "CAST(NULL AS VARCHAR(4)) WHEN 1 THEN 'AA' WHEN 2 THEN 'BB' ELSE 'CC' END); "
+                     "I = I + 1; END END");
     }
 
     QStringList column(Dataset &d, const QString &name)
@@ -75,15 +72,12 @@ class TestDataset : public QObject
 
     void manyMunicipalities(int rows)
     {
-        db::Transaction t(a->conn());
-        a->conn().executeImmediate(
-            t,
+        a->execBlock(
             QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
                            "INSERT INTO COMUNI (CODICE, DESCRIZIONE, SIGLAPROVINCIA) VALUES "
                            "(GEN_ID(GEN_COMUNI, 1), 'COMUNE ' || LPAD(:I, 6, '0'), 'XX'); "
                            "I = I + 1; END END")
                 .arg(rows));
-        t.commit();
     }
 
 private slots:
@@ -444,7 +438,8 @@ private slots:
         const QVector<dataset::SortTerm> terms{{"SIGLAPROVINCIA", 1, descending},
                                                {"CODICE", 0, descending}};
         const QString select = "SELECT CODICE, SIGLAPROVINCIA FROM COMUNI";
-        const QVector<int> all = codes(select + " ORDER BY " + dataset::keysetOrdering(terms, false));
+        const QVector<int> all =
+            codes(select + " ORDER BY " + dataset::keysetOrdering(terms, false));
         QCOMPARE(all.size(), 33);
         db::Transaction t(a->conn(), db::Transaction::Access::ReadOnly);
         for (int at = 0; at < all.size(); ++at) {
@@ -491,8 +486,8 @@ private slots:
         d->setOrdering(ordering);
         const QString column = qAbs(ordering) == 3 ? "SIGLAPROVINCIA" : "CODICE";
         const QString direction = ordering < 0 ? " DESC" : "";
-        const QString listSql = QString("SELECT CODICE FROM COMUNI ORDER BY %1%2, CODICE%2")
-                                    .arg(column, direction);
+        const QString listSql =
+            QString("SELECT CODICE FROM COMUNI ORDER BY %1%2, CODICE%2").arg(column, direction);
         const QVector<int> expected = codes(listSql);
         d->open();
 
@@ -558,7 +553,8 @@ private slots:
         QTest::newRow("key descending") << -1 << "12"
                                         << "SELECT FIRST 1 CODICE FROM COMUNI WHERE CAST(CODICE AS "
                                            "VARCHAR(20)) STARTING WITH '12' ORDER BY CODICE DESC";
-        QTest::newRow("no match") << 2 << "COMUNE 1" << "";
+        QTest::newRow("no match") << 2 << "COMUNE 1"
+                                  << "";
     }
 
     void incrementalSearchFindsTheFirstMatchOfTheOrdering()

@@ -629,12 +629,10 @@ private slots:
 
     void ctrlEndAndCtrlHomeReachTheWholeList()
     {
-        db::Transaction t(a->conn());
-        a->conn().executeImmediate(
-            t, "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 500) DO BEGIN "
-               "INSERT INTO ARTICOLI (CODICE, SIGLA, DESCRIZIONE) VALUES (GEN_ID(GEN_ARTICOLI, 1), "
-               "'S' || :I, 'D' || LPAD(:I, 4, '0')); I = I + 1; END END");
-        t.commit();
+        a->execBlock(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 500) DO BEGIN "
+            "INSERT INTO ARTICOLI (CODICE, SIGLA, DESCRIZIONE) VALUES (GEN_ID(GEN_ARTICOLI, 1), "
+            "'S' || :I, 'D' || LPAD(:I, 4, '0')); I = I + 1; END END");
         auto d = articoli(a->conn(), *tran);
         controls::DbGrid grid(d.get());
         grid.resize(400, 300);

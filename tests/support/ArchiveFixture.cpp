@@ -19,6 +19,13 @@ ArchiveFixture::ArchiveFixture()
     m_conn.connect(m_params);
 }
 
+void ArchiveFixture::execBlock(const QString &sql)
+{
+    db::Transaction t(m_conn);
+    m_conn.executeImmediate(t, sql);
+    t.commit();
+}
+
 void ArchiveFixture::exec(const QString &sql, const QMap<QString, db::Value> &values)
 {
     db::Transaction t(m_conn);

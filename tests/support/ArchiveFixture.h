@@ -21,6 +21,9 @@ public:
 
     // Runs one statement with named values and commits.
     void exec(const QString &sql, const QMap<QString, db::Value> &values = {});
+    // Runs one statement as it stands and commits: an EXECUTE BLOCK whose :names are its own
+    // variables, not values to bind.
+    void execBlock(const QString &sql);
     // The first column of the first row, or null.
     db::Value scalar(const QString &sql, const QMap<QString, db::Value> &values = {});
     // Every row of a query.
