@@ -9,9 +9,9 @@
 #include "TfrmFastReport.h"
 #include "Transaction.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QApplication>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -40,16 +40,13 @@ long kb(const char *field)
     return 0;
 }
 
-double fetch(db::Attachment &conn, const QString &sql)
+void fetch(db::Attachment &conn, const QString &sql)
 {
-    QElapsedTimer t;
-    t.start();
     db::Transaction tr(conn, db::Transaction::Access::ReadOnly);
     db::Statement s(conn, tr, sql);
     s.execute();
     while (s.fetch()) {
     }
-    return ms(t);
 }
 
 void exec(db::Attachment &conn, const QString &sql)
@@ -60,10 +57,8 @@ void exec(db::Attachment &conn, const QString &sql)
 }
 
 // The same texts, frames and fills drawn straight on a PDF writer: what Qt's engine costs alone.
-double barePdf(const report::PreparedReport &r, const QString &path)
+void barePdf(const report::PreparedReport &r, const QString &path)
 {
-    QElapsedTimer t;
-    t.start();
     QPdfWriter writer(path);
     writer.setResolution(96);
     writer.setPageSize(QPageSize(r.pageSize, QPageSize::Point));
@@ -98,14 +93,18 @@ double barePdf(const report::PreparedReport &r, const QString &path)
         }
     }
     p.end();
-    return ms(t);
 }
 
-template <typename Run> double medianOf(int times, Run run)
+// The median time of doing `work` that many times.
+template <typename Work> double medianTime(int times, Work work)
 {
     QVector<double> v;
-    for (int i = 0; i < times; ++i)
-        v.append(run());
+    for (int i = 0; i < times; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        v.append(ms(t));
+    }
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
@@ -163,28 +162,18 @@ int main(int argc, char **argv)
             QStringLiteral("SELECT * FROM STAMPA_ORDINI_DETTAGLI (2030, 1, 20)"),
             QStringLiteral("SELECT * FROM VALORIDEFAULT")};
         auto fetchOrder = [&] {
-            double total = 0;
             for (const QString &q : queries)
-                total += fetch(conn, q);
-            return total;
+                fetch(conn, q);
         };
         fetchOrder(); // warm
-        const double orderFetch = medianOf(5, fetchOrder);
+        const double orderFetch = medianTime(5, fetchOrder);
         std::optional<report::PreparedReport> order;
-        const double orderPrepare = medianOf(5, [&] {
-            QElapsedTimer t;
-            t.start();
-            order = stampa.preparaDocumentoOrdine(2030, 1);
-            return ms(t);
-        });
-        const double orderPdf = medianOf(5, [&] {
-            QElapsedTimer t;
-            t.start();
-            order->writePdf(folder + QStringLiteral("/ordine.pdf"));
-            return ms(t);
-        });
+        const double orderPrepare =
+            medianTime(5, [&] { order = stampa.preparaDocumentoOrdine(2030, 1); });
+        const double orderPdf =
+            medianTime(5, [&] { order->writePdf(folder + QStringLiteral("/ordine.pdf")); });
         const double orderBare =
-            medianOf(5, [&] { return barePdf(*order, folder + QStringLiteral("/ordine-bare.pdf")); });
+            medianTime(5, [&] { barePdf(*order, folder + QStringLiteral("/ordine-bare.pdf")); });
         std::printf("order, 1,000 lines, %d pages: 4 queries %.1f ms, queries + prepare %.1f ms, "
                     "PDF %.1f ms (bare loop %.1f ms, ratio %.2f)\n",
                     order->pageCount(), orderFetch, orderPrepare, orderPdf, orderBare,
@@ -193,31 +182,23 @@ int main(int argc, char **argv)
         // the customers list: first readable preview page, then the whole PDF
         const QString list = QStringLiteral("SELECT * FROM CLIENTI ORDER BY NOMINATIVO");
         fetch(conn, list);
-        const double listFetch = medianOf(5, [&] { return fetch(conn, list); });
+        const double listFetch = medianTime(5, [&] { fetch(conn, list); });
         std::optional<report::PreparedReport> customers;
-        const double firstPage = medianOf(5, [&] {
-            QElapsedTimer t;
-            t.start();
+        const double firstPage = medianTime(5, [&] {
             customers = stampa.preparaElenco(
                 {list, {}}, false, QStringLiteral("T"), QStringLiteral("Anagrafica Clienti"),
-                {QStringLiteral("Sigla|SIGLA|L|70"),
-                 QStringLiteral("Nominativo|NOMINATIVO|L|160"),
+                {QStringLiteral("Sigla|SIGLA|L|70"), QStringLiteral("Nominativo|NOMINATIVO|L|160"),
                  QStringLiteral("Indirizzo|INDIRIZZO|L|200"),
                  QStringLiteral("Tel.|TELEFONO1|L|100")});
             QImage page(QSize(794, 1123), QImage::Format_RGB32);
             page.fill(Qt::white);
             QPainter painter(&page);
             customers->paint(painter, 0, 1.0);
-            return ms(t);
         });
-        const double listPdf = medianOf(3, [&] {
-            QElapsedTimer t;
-            t.start();
-            customers->writePdf(folder + QStringLiteral("/clienti.pdf"));
-            return ms(t);
-        });
-        const double listBare = medianOf(
-            3, [&] { return barePdf(*customers, folder + QStringLiteral("/clienti-bare.pdf")); });
+        const double listPdf =
+            medianTime(3, [&] { customers->writePdf(folder + QStringLiteral("/clienti.pdf")); });
+        const double listBare = medianTime(
+            3, [&] { barePdf(*customers, folder + QStringLiteral("/clienti-bare.pdf")); });
         const int pages = customers->pageCount();
         std::printf("list, 50,000 customers, %d pages: query %.1f ms, first preview page %.1f ms, "
                     "PDF %.1f ms = %.3f ms/page (bare loop %.3f ms/page, ratio %.2f)\n",
