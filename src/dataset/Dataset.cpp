@@ -944,7 +944,6 @@ bool Dataset::first()
         if (m_state != State::Browse || m_atStart)
             return moveTo(0);
         requery();
-        writeKeyToSource();
         return m_current == 0;
     });
 }
@@ -959,7 +958,7 @@ bool Dataset::last()
             return moveTo(m_rows.size() - 1);
         }
         showLastRows();
-        arrived();
+        emit afterScroll();
         return m_current >= 0;
     });
 }
@@ -1013,15 +1012,10 @@ bool Dataset::showFirstWhere(const KeysetPart &part)
     if (found.isEmpty())
         return false;
     showFrom(found);
-    arrived();
+    emit afterScroll();
     return true;
 }
 
-void Dataset::arrived()
-{
-    writeKeyToSource();
-    emit afterScroll();
-}
 
 bool Dataset::locateIncremental(const QString &prefix)
 {
@@ -1086,7 +1080,7 @@ bool Dataset::locateIncremental(const QString &prefix)
             }
             return showFirstWhere(part);
         }
-        arrived();
+        emit afterScroll();
         return true;
     });
 }

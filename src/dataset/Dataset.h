@@ -270,8 +270,6 @@ private:
                                             int limit = 0) const;
     // Moves to the first row of the list satisfying `part`; false when there is none.
     bool showFirstWhere(const KeysetPart &part);
-    // Tells a move to a row the window was replaced for.
-    void arrived();
     // The first row of the list satisfying `part`, or an empty row.
     QVector<db::Value> firstRowWhere(const KeysetPart &part) const;
     // Replaces the window with `row` and the rows after it; `row` becomes current.
