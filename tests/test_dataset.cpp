@@ -535,6 +535,24 @@ private slots:
         QCOMPARE(code(*d), changed.first());
     }
 
+    // A jump to the last row of the list holds that row alone; deleting it leaves the rows
+    // before it, not an empty list.
+    void deletingTheOnlyRowHeldShowsTheRowsBefore()
+    {
+        manyMunicipalities(200);
+        auto d = comuni();
+        d->setFetchBatch(50);
+        d->open();
+        QVERIFY(d->locateIncremental("PARMA"));
+        QCOMPARE(d->fetchedRows(), 1);
+        messages->answer({true});
+        d->deleteRow();
+        QVERIFY(d->post());
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("MODENA"));
+        QVERIFY(d->prior());
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("FIDENZA"));
+    }
+
     void incrementalSearchFindsTheFirstMatchOfTheOrdering_data()
     {
         QTest::addColumn<int>("ordering");

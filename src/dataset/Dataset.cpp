@@ -1239,6 +1239,11 @@ void Dataset::removeCurrentRow()
     emit rowRemoved(removed);
     if (removed >= m_rows.size() && !allFetched())
         fetchMore(m_batch);
+    if (m_rows.isEmpty() && !m_atStart) {
+        // the only row held after a jump: the rows before it are now the list's last ones
+        showLastRows();
+        return;
+    }
     m_current = m_rows.isEmpty() ? NotFound : qMin(removed, int(m_rows.size()) - 1);
 }
 
