@@ -36,9 +36,7 @@ void drawText(QPainter &p, const DrawItem &item, const QRectF &rect)
 {
     int flags = item.alignment;
     const QRectF inner = rect.adjusted(2, 1, -2, -1);
-    // wrapping lays the text out word by word: only pay for it when the line does not fit
-    if (item.wordWrap && (item.text.contains(QLatin1Char('\n')) ||
-                          p.fontMetrics().horizontalAdvance(item.text) > inner.width()))
+    if (item.wordWrap)
         flags |= Qt::TextWordWrap;
     p.drawText(inner, flags, item.text);
 }
