@@ -1,6 +1,7 @@
 // The report engine without a database: expressions, number formats, list column placement,
 // pagination, saved reports.
 #include "ColonneElenco.h"
+#include "ExpandableText.h"
 #include "Expression.h"
 #include "Layout.h"
 #include "Money.h"
@@ -155,6 +156,26 @@ private slots:
             context(1, 1, "ORDINE", {{"DES_ARTICOLO", ""}, {"FLAG_DESCR", "N"}});
         QCOMPARE(expandText(quantita, riempitivo, plain), QString());
         QCOMPARE(expandText(descrizione, riempitivo, plain), QString());
+    }
+
+    // A text parsed once gives each row's and page's own values every time it is expanded.
+    void aCompiledTextReadsEachRowAfresh()
+    {
+        const auto text =
+            ExpandableText::compile("[PAGE#]/[TOTALPAGES] [IF([FattureDett.\"FLAG_DESCR\"]<>'S', "
+                                    "[FattureDett.\"DES_ARTICOLO\"], '-')] [MISSING]");
+        QCOMPARE(
+            text.expand(context(1, 2, "ORDINE", {{"DES_ARTICOLO", "VITI"}, {"FLAG_DESCR", "N"}}),
+                        plain),
+            QStringLiteral("1/2 VITI "));
+        QCOMPARE(
+            text.expand(context(2, 2, "ORDINE", {{"DES_ARTICOLO", "DADI"}, {"FLAG_DESCR", "S"}}),
+                        plain),
+            QStringLiteral("2/2 - "));
+        const auto unknownThenKnown = Expression::compile("TipoDoc");
+        QVERIFY(!unknownThenKnown.evaluate(ExpressionContext()).isValid());
+        QCOMPARE(unknownThenKnown.evaluate(context(1, 1, "ORDINE", {})).toString(),
+                 QStringLiteral("ORDINE"));
     }
 
     void malformedExpressionsPrintNothing_data()

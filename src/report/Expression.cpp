@@ -4,7 +4,8 @@
 #include "NumberFormat.h"
 
 #include <QLocale>
-#include <optional>
+#include <memory>
+#include <vector>
 
 namespace report
 {
@@ -46,21 +47,132 @@ bool truthy(const QVariant &v)
     return !toText(v).isEmpty();
 }
 
-// A small recursive-descent parser that evaluates as it reads.
+struct EvaluationError {
+};
+
+} // namespace
+
+// One node of a parsed expression; evaluation reads every operand, as the grammar has no
+// short cuts, so an unknown name anywhere makes the whole expression fail.
+struct ExpressionNode {
+    enum class Kind { Constant, Field, Name, Or, And, Compare, If };
+    Kind kind = Kind::Constant;
+    QVariant constant;
+    QString first;  // the dataset of a field, the name as written
+    QString second; // the column of a field, the name in capitals
+    QString op;     // of a comparison
+    std::vector<std::shared_ptr<const ExpressionNode>> operands;
+};
+
+namespace
+{
+
+using Node = std::shared_ptr<const ExpressionNode>;
+
+Node make(ExpressionNode::Kind kind, std::vector<Node> operands = {})
+{
+    auto n = std::make_shared<ExpressionNode>();
+    n->kind = kind;
+    n->operands = std::move(operands);
+    return n;
+}
+
+Node constant(const QVariant &value)
+{
+    auto n = std::make_shared<ExpressionNode>();
+    n->constant = value;
+    return n;
+}
+
+bool compare(const QVariant &a, const QVariant &b, const QString &op)
+{
+    int order;
+    if (isNumber(a) && isNumber(b)) {
+        const double x = toNumber(a), y = toNumber(b);
+        order = x < y ? -1 : (x > y ? 1 : 0);
+    } else {
+        order = QString::compare(toText(a), toText(b));
+        order = order < 0 ? -1 : (order > 0 ? 1 : 0);
+    }
+    if (op == QLatin1String("="))
+        return order == 0;
+    if (op == QLatin1String("<>"))
+        return order != 0;
+    if (op == QLatin1String("<"))
+        return order < 0;
+    if (op == QLatin1String(">"))
+        return order > 0;
+    if (op == QLatin1String("<="))
+        return order <= 0;
+    return order >= 0;
+}
+
+QVariant named(const ExpressionNode &n, const ExpressionContext &context)
+{
+    const QString &upper = n.second;
+    if (upper == QLatin1String("PAGE#"))
+        return context.page;
+    if (upper == QLatin1String("TOTALPAGES"))
+        return context.totalPages;
+    if (upper == QLatin1String("DATE"))
+        return context.now.date().toString(QStringLiteral("dd/MM/yyyy"));
+    if (upper == QLatin1String("TIME"))
+        return context.now.time().toString(QStringLiteral("HH:mm:ss"));
+    for (auto it = context.variables.begin(); it != context.variables.end(); ++it)
+        if (it.key().compare(n.first, Qt::CaseInsensitive) == 0)
+            return it.value();
+    throw EvaluationError();
+}
+
+QVariant evaluateNode(const ExpressionNode &n, const ExpressionContext &context)
+{
+    auto operand = [&](int i) { return evaluateNode(*n.operands[i], context); };
+    switch (n.kind) {
+    case ExpressionNode::Kind::Constant:
+        return n.constant;
+    case ExpressionNode::Kind::Field:
+        if (!context.field)
+            throw EvaluationError();
+        return context.field(n.first, n.second);
+    case ExpressionNode::Kind::Name:
+        return named(n, context);
+    case ExpressionNode::Kind::Or: {
+        const QVariant left = operand(0);
+        const QVariant right = operand(1);
+        return truthy(left) || truthy(right);
+    }
+    case ExpressionNode::Kind::And: {
+        const QVariant left = operand(0);
+        const QVariant right = operand(1);
+        return truthy(left) && truthy(right);
+    }
+    case ExpressionNode::Kind::Compare: {
+        const QVariant left = operand(0);
+        return compare(left, operand(1), n.op);
+    }
+    case ExpressionNode::Kind::If: {
+        const QVariant condition = operand(0);
+        const QVariant whenTrue = operand(1);
+        const QVariant whenFalse = operand(2);
+        return truthy(condition) ? whenTrue : whenFalse;
+    }
+    }
+    throw EvaluationError();
+}
+
+// A small recursive-descent parser that builds the expression's tree.
 class Parser
 {
 public:
-    Parser(const QString &text, const ExpressionContext &context) : m_text(text), m_context(context)
-    {
-    }
+    explicit Parser(const QString &text) : m_text(text) {}
 
-    QVariant parseAll()
+    Node parseAll()
     {
-        const QVariant v = parseOr();
+        Node n = parseOr();
         skipSpaces();
         if (m_pos != m_text.size())
             throw ParseError();
-        return v;
+        return n;
     }
 
 private:
@@ -96,64 +208,42 @@ private:
             throw ParseError();
     }
 
-    QVariant parseOr()
+    Node parseOr()
     {
-        QVariant left = parseAnd();
+        Node left = parseAnd();
         while (peekWord(QStringLiteral("OR"))) {
             m_pos += 2;
-            const QVariant right = parseAnd();
-            left = truthy(left) || truthy(right);
+            left = make(ExpressionNode::Kind::Or, {left, parseAnd()});
         }
         return left;
     }
 
-    QVariant parseAnd()
+    Node parseAnd()
     {
-        QVariant left = parseComparison();
+        Node left = parseComparison();
         while (peekWord(QStringLiteral("AND"))) {
             m_pos += 3;
-            const QVariant right = parseComparison();
-            left = truthy(left) && truthy(right);
+            left = make(ExpressionNode::Kind::And, {left, parseComparison()});
         }
         return left;
     }
 
-    QVariant parseComparison()
+    Node parseComparison()
     {
-        const QVariant left = parsePrimary();
+        Node left = parsePrimary();
         for (const char *op : {"<>", "<=", ">=", "=", "<", ">"}) {
             if (accept(QString::fromLatin1(op))) {
-                const QVariant right = parsePrimary();
-                return compare(left, right, QString::fromLatin1(op));
+                auto n = std::make_shared<ExpressionNode>();
+                n->kind = ExpressionNode::Kind::Compare;
+                n->op = QString::fromLatin1(op);
+                n->operands = {left, parsePrimary()};
+                return n;
             }
         }
         return left;
     }
 
-    static bool compare(const QVariant &a, const QVariant &b, const QString &op)
-    {
-        int order;
-        if (isNumber(a) && isNumber(b)) {
-            const double x = toNumber(a), y = toNumber(b);
-            order = x < y ? -1 : (x > y ? 1 : 0);
-        } else {
-            order = QString::compare(toText(a), toText(b));
-            order = order < 0 ? -1 : (order > 0 ? 1 : 0);
-        }
-        if (op == QLatin1String("="))
-            return order == 0;
-        if (op == QLatin1String("<>"))
-            return order != 0;
-        if (op == QLatin1String("<"))
-            return order < 0;
-        if (op == QLatin1String(">"))
-            return order > 0;
-        if (op == QLatin1String("<="))
-            return order <= 0;
-        return order >= 0;
-    }
-
-    QVariant parsePrimary()
+    Node parsePrimary()
     {
         skipSpaces();
         if (m_pos >= m_text.size())
@@ -161,15 +251,15 @@ private:
         const QChar c = m_text[m_pos];
         if (c == QLatin1Char('[')) {
             ++m_pos;
-            const QVariant v = parseOr();
+            Node n = parseOr();
             expect(QStringLiteral("]"));
-            return v;
+            return n;
         }
         if (c == QLatin1Char('(')) {
             ++m_pos;
-            const QVariant v = parseOr();
+            Node n = parseOr();
             expect(QStringLiteral(")"));
-            return v;
+            return n;
         }
         if (c == QLatin1Char('\'')) {
             QString s;
@@ -183,7 +273,7 @@ private:
                         continue;
                     }
                     ++m_pos;
-                    return s;
+                    return constant(s);
                 }
                 s += m_text[m_pos];
             }
@@ -197,19 +287,19 @@ private:
             const double d = m_text.mid(start, m_pos - start).toDouble(&ok);
             if (!ok)
                 throw ParseError();
-            return d;
+            return constant(d);
         }
         if (peekWord(QStringLiteral("IF")) &&
             m_text.mid(m_pos + 2).trimmed().startsWith(QLatin1Char('('))) {
             m_pos += 2;
             expect(QStringLiteral("("));
-            const QVariant condition = parseOr();
+            Node condition = parseOr();
             expect(QStringLiteral(","));
-            const QVariant whenTrue = parseOr();
+            Node whenTrue = parseOr();
             expect(QStringLiteral(","));
-            const QVariant whenFalse = parseOr();
+            Node whenFalse = parseOr();
             expect(QStringLiteral(")"));
-            return truthy(condition) ? whenTrue : whenFalse;
+            return make(ExpressionNode::Kind::If, {condition, whenTrue, whenFalse});
         }
         if (c.isLetter() || c == QLatin1Char('_')) {
             const int start = m_pos;
@@ -217,106 +307,67 @@ private:
                    (m_text[m_pos].isLetterOrNumber() || m_text[m_pos] == QLatin1Char('_') ||
                     m_text[m_pos] == QLatin1Char('#')))
                 ++m_pos;
-            const QString name = m_text.mid(start, m_pos - start);
+            auto n = std::make_shared<ExpressionNode>();
+            n->first = m_text.mid(start, m_pos - start);
             if (m_pos < m_text.size() && m_text[m_pos] == QLatin1Char('.')) {
                 ++m_pos;
-                QString column;
                 if (m_pos < m_text.size() && m_text[m_pos] == QLatin1Char('"')) {
                     const int end = m_text.indexOf(QLatin1Char('"'), m_pos + 1);
                     if (end < 0)
                         throw ParseError();
-                    column = m_text.mid(m_pos + 1, end - m_pos - 1);
+                    n->second = m_text.mid(m_pos + 1, end - m_pos - 1);
                     m_pos = end + 1;
                 } else {
                     const int columnStart = m_pos;
                     while (m_pos < m_text.size() &&
                            (m_text[m_pos].isLetterOrNumber() || m_text[m_pos] == QLatin1Char('_')))
                         ++m_pos;
-                    column = m_text.mid(columnStart, m_pos - columnStart);
+                    n->second = m_text.mid(columnStart, m_pos - columnStart);
                 }
-                if (column.isEmpty() || !m_context.field)
+                if (n->second.isEmpty())
                     throw ParseError();
-                return m_context.field(name, column);
+                n->kind = ExpressionNode::Kind::Field;
+                return n;
             }
-            return named(name);
+            n->kind = ExpressionNode::Kind::Name;
+            n->second = n->first.toUpper();
+            return n;
         }
-        throw ParseError();
-    }
-
-    QVariant named(const QString &name) const
-    {
-        const QString upper = name.toUpper();
-        if (upper == QLatin1String("PAGE#"))
-            return m_context.page;
-        if (upper == QLatin1String("TOTALPAGES"))
-            return m_context.totalPages;
-        if (upper == QLatin1String("DATE"))
-            return m_context.now.date().toString(QStringLiteral("dd/MM/yyyy"));
-        if (upper == QLatin1String("TIME"))
-            return m_context.now.time().toString(QStringLiteral("HH:mm:ss"));
-        for (auto it = m_context.variables.begin(); it != m_context.variables.end(); ++it)
-            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-                return it.value();
         throw ParseError();
     }
 
     const QString &m_text;
-    const ExpressionContext &m_context;
     int m_pos = 0;
 };
 
-// Index of the bracket closing the one at `open`, skipping quoted texts; -1 if none.
-int closingBracket(const QString &text, int open)
+} // namespace
+
+Expression Expression::compile(const QString &text)
 {
-    int depth = 0;
-    for (int i = open; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const int end = text.indexOf(c, i + 1);
-            if (end < 0)
-                return -1;
-            i = end;
-        } else if (c == QLatin1Char('[')) {
-            ++depth;
-        } else if (c == QLatin1Char(']') && --depth == 0) {
-            return i;
-        }
+    Expression e;
+    if (text.size() > 4000)
+        return e;
+    try {
+        e.m_root = Parser(text).parseAll();
+    } catch (const ParseError &) {
     }
-    return -1;
+    return e;
 }
 
-} // namespace
+QVariant Expression::evaluate(const ExpressionContext &context) const
+{
+    if (!m_root)
+        return QVariant();
+    try {
+        return evaluateNode(*m_root, context);
+    } catch (const EvaluationError &) {
+        return QVariant();
+    }
+}
 
 QVariant evaluate(const QString &expression, const ExpressionContext &context)
 {
-    if (expression.size() > 4000)
-        return QVariant();
-    try {
-        return Parser(expression, context).parseAll();
-    } catch (const ParseError &) {
-        return QVariant();
-    }
-}
-
-QString expandText(const QString &text, const ExpressionContext &context,
-                   const std::function<QString(const QVariant &)> &format)
-{
-    QString result;
-    int i = 0;
-    while (i < text.size()) {
-        const int open = text.indexOf(QLatin1Char('['), i);
-        if (open < 0) {
-            result += text.mid(i);
-            break;
-        }
-        result += text.mid(i, open - i);
-        const int close = closingBracket(text, open);
-        if (close < 0)
-            break; // an unclosed expression prints nothing from there on
-        result += format(evaluate(text.mid(open + 1, close - open - 1), context));
-        i = close + 1;
-    }
-    return result;
+    return Expression::compile(expression).evaluate(context);
 }
 
 } // namespace report

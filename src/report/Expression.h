@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 namespace report
 {
@@ -18,13 +19,23 @@ struct ExpressionContext {
     QDateTime now;
 };
 
-// Evaluates one expression (the text inside the brackets). A malformed expression gives an
-// invalid QVariant and never throws.
-QVariant evaluate(const QString &expression, const ExpressionContext &context);
+struct ExpressionNode;
 
-// Replaces every bracketed expression of a text by its value; `format` turns values into text.
-// A malformed expression becomes an empty text.
-QString expandText(const QString &text, const ExpressionContext &context,
-                   const std::function<QString(const QVariant &)> &format);
+// One expression (the text inside the brackets), parsed once and evaluated as often as needed.
+class Expression
+{
+public:
+    // A malformed expression gives one that evaluates to an invalid QVariant.
+    static Expression compile(const QString &text);
+    // An invalid QVariant when the expression is malformed or names something unknown; never
+    // throws.
+    QVariant evaluate(const ExpressionContext &context) const;
+
+private:
+    std::shared_ptr<const ExpressionNode> m_root;
+};
+
+// Parses and evaluates one expression.
+QVariant evaluate(const QString &expression, const ExpressionContext &context);
 
 } // namespace report

@@ -1,6 +1,8 @@
 #include "ReportEngine.h"
 
-#include "Expression.h"
+#include "ExpandableText.h"
+
+#include <QHash>
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -27,11 +29,27 @@ const Band *firstBand(const Layout &layout, Band::Kind kind)
     return nullptr;
 }
 
+// The texts of a layout's objects, each line parsed once for the whole report.
+using CompiledTexts = QHash<const ReportObject *, QVector<ExpandableText>>;
+
+CompiledTexts compileTexts(const Layout &layout)
+{
+    CompiledTexts texts;
+    for (const Band &band : layout.bands)
+        for (const ReportObject &o : band.objects)
+            if (!o.literal)
+                for (const QString &line : o.lines)
+                    texts[&o].append(ExpandableText::compile(line));
+    return texts;
+}
+
 class Run
 {
 public:
-    Run(const Layout &layout, const ReportData &data, int totalPages, bool measureOnly)
-        : m_layout(layout), m_data(data), m_pageSize(layout.pageSize()), m_measureOnly(measureOnly)
+    Run(const Layout &layout, const ReportData &data, const CompiledTexts &texts, int totalPages,
+        bool measureOnly)
+        : m_layout(layout), m_data(data), m_texts(texts), m_pageSize(layout.pageSize()),
+          m_measureOnly(measureOnly)
     {
         m_context.variables = data.variables;
         m_context.totalPages = totalPages;
@@ -142,9 +160,9 @@ private:
         if (o.literal)
             return o.lines.join(QLatin1Char('\n'));
         QStringList lines;
-        for (const QString &line : o.lines)
+        for (const ExpandableText &line : m_texts.value(&o))
             lines.append(
-                expandText(line, m_context, [&o](const QVariant &v) { return o.format.apply(v); }));
+                line.expand(m_context, [&o](const QVariant &v) { return o.format.apply(v); }));
         return lines.join(QLatin1Char('\n'));
     }
 
@@ -206,6 +224,7 @@ private:
 
     const Layout &m_layout;
     const ReportData &m_data;
+    const CompiledTexts &m_texts;
     QSizeF m_pageSize;
     ExpressionContext m_context;
     PreparedReport m_report;
@@ -222,8 +241,9 @@ private:
 
 PreparedReport prepare(const Layout &layout, const ReportData &data)
 {
-    const int pages = Run(layout, data, 0, true).go().pageCount();
-    return Run(layout, data, pages, false).go();
+    const CompiledTexts texts = compileTexts(layout);
+    const int pages = Run(layout, data, texts, 0, true).go().pageCount();
+    return Run(layout, data, texts, pages, false).go();
 }
 
 } // namespace report
