@@ -380,6 +380,46 @@ private slots:
         QVERIFY(d->onFirstRow());
     }
 
+    // The scroll bar stands for the whole list: where the rows in view are, and dragging it
+    // moves to about that place, all without counting rows.
+    void positionBarStandsForTheWholeList()
+    {
+        a->execBlock("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 5000) DO BEGIN "
+                     "INSERT INTO COMUNI (CODICE, DESCRIZIONE) VALUES (GEN_ID(GEN_COMUNI, 1), "
+                     "'C' || LPAD(:I, 5, '0')); I = I + 1; END END");
+        a->exec("UPDATE COMUNI SET DESCRIZIONE = 'C00000' || DESCRIZIONE WHERE DESCRIZIONE NOT "
+                "STARTING WITH 'C'");
+        auto d = comuni();
+        d->setFetchBatch(50);
+        controls::DbGrid grid(d.get());
+        grid.setColumns({{"DESCRIZIONE", 200}});
+        grid.resize(300, 20 * controls::DbGrid::RowHeight);
+        grid.show();
+        d->open();
+        QScrollBar *bar = grid.positionBar();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->value(), 0);
+
+        QVERIFY(d->locateIncremental("C02500"));
+        QVERIFY2(qAbs(bar->value() - 500) <= 10, qPrintable(QString::number(bar->value())));
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(bar->value(), controls::DbGrid::PositionSteps);
+
+        bar->setSliderDown(true);
+        bar->setSliderPosition(250);
+        bar->setSliderDown(false); // let go: about a quarter of the list
+        const QString reached = d->value("DESCRIZIONE").toString();
+        QVERIFY2(reached >= "C01200" && reached <= "C01300", qPrintable(reached));
+        QCOMPARE(messages->shown().size(), 0);
+        QVERIFY2(qAbs(bar->value() - 250) <= 10, qPrintable(QString::number(bar->value())));
+
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("C00000"));
+        QCOMPARE(bar->value(), 0);
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd); // a page of rows, as PageDown
+        QVERIFY(grid.rowAt(0) > 10);
+    }
+
     void gridFollowsAndOrders()
     {
         auto d = comuni();

@@ -13,6 +13,8 @@ using dataset::Dataset;
 using dataset::State;
 using db::Value;
 
+Q_DECLARE_METATYPE(db::Value)
+
 class TestDataset : public QObject
 {
     Q_OBJECT
@@ -465,6 +467,37 @@ private slots:
                 std::reverse(expected.begin(), expected.end());
             QCOMPARE(read, expected);
         }
+    }
+
+    void positionsAreInterpolatedBetweenTheBounds_data()
+    {
+        QTest::addColumn<Value>("low");
+        QTest::addColumn<Value>("high");
+        QTest::addColumn<Value>("value");
+        QTest::addColumn<double>("position");
+        QTest::newRow("whole numbers") << Value(100) << Value(300) << Value(150) << 0.25;
+        QTest::newRow("descending") << Value(300) << Value(100) << Value(150) << 0.75;
+        QTest::newRow("dates") << Value(QDate(2026, 1, 1)) << Value(QDate(2026, 1, 11))
+                               << Value(QDate(2026, 1, 6)) << 0.5;
+        QTest::newRow("texts after what they share")
+            << Value("CLIENTE 00000") << Value("CLIENTE 99999") << Value("CLIENTE 50000") << 0.5555;
+        QTest::newRow("initials") << Value("ALFA") << Value("ZETA") << Value("MARIO") << 0.48;
+        QTest::newRow("outside the bounds") << Value(1) << Value(2) << Value(5) << 1.0;
+    }
+
+    void positionsAreInterpolatedBetweenTheBounds()
+    {
+        QFETCH(Value, low);
+        QFETCH(Value, high);
+        QFETCH(Value, value);
+        QFETCH(double, position);
+        const auto found = dataset::interpolatedPosition(low, high, value);
+        QVERIFY(found);
+        QVERIFY2(qAbs(*found - position) < 0.01, qPrintable(QString::number(*found)));
+        // the value made for a position stands at that position
+        const Value made = dataset::interpolatedValue(low, high, position);
+        QCOMPARE(made.kind(), low.kind());
+        QVERIFY(qAbs(*dataset::interpolatedPosition(low, high, made) - position) < 0.01);
     }
 
     void navigationReachesEveryRowOnce_data()

@@ -12,8 +12,22 @@ namespace controls
 {
 
 DbGrid::DbGrid(dataset::Dataset *dataset, QWidget *parent)
-    : QTableView(parent), m_dataset(dataset), m_model(new dataset::DatasetModel(dataset, this))
+    : QTableView(parent), m_dataset(dataset), m_model(new dataset::DatasetModel(dataset, this)),
+      m_position(new QScrollBar(Qt::Vertical, this))
 {
+    // the view's own bar still scrolls the rows held; the one shown stands for the whole list
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_position->setRange(0, PositionSteps);
+    m_position->setPageStep(PositionSteps / 20);
+    m_position->setTracking(false);
+    m_position->installEventFilter(this);
+    connect(m_position, &QAbstractSlider::actionTriggered, this, &DbGrid::positionAction);
+    connect(m_position, &QAbstractSlider::sliderReleased, this, [this] {
+        m_dataset->moveNear(double(m_position->sliderPosition()) / PositionSteps);
+        showPosition();
+    });
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, this, &DbGrid::showPosition);
+    connect(dataset, &dataset::Dataset::rowsFetched, this, &DbGrid::showPosition);
     setModel(m_model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -54,6 +68,71 @@ DbGrid::DbGrid(dataset::Dataset *dataset, QWidget *parent)
             bar->setSliderPosition(bar->value() - bar->pageStep());
     });
     followDataset();
+}
+
+void DbGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    // room for the position bar beside the rows, below nothing: the header keeps its place
+    const int width = m_position->sizeHint().width();
+    QMargins margins = viewportMargins();
+    if (margins.right() != width) {
+        margins.setRight(width);
+        setViewportMargins(margins);
+    }
+    const QRect rows = viewport()->geometry();
+    m_position->setGeometry(rows.right() + 1, rows.top(), width, rows.height());
+    m_position->show();
+    showPosition();
+}
+
+void DbGrid::showPosition()
+{
+    if (m_position->isSliderDown())
+        return;
+    int value = 0;
+    const int top = rowAt(0);
+    const QScrollBar *held = verticalScrollBar();
+    if (top >= 0 && held->value() == held->maximum() && m_dataset->allFetched() &&
+        held->maximum() > 0) {
+        value = PositionSteps; // the last rows of the list are in view
+    } else if (top >= 0) {
+        value = qRound(m_dataset->estimatedPosition(top).value_or(0.0) * PositionSteps);
+    }
+    const QSignalBlocker quiet(m_position);
+    m_position->setValue(value);
+}
+
+void DbGrid::positionAction(int action)
+{
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+    case QAbstractSlider::SliderSingleStepSub:
+    case QAbstractSlider::SliderPageStepAdd:
+    case QAbstractSlider::SliderPageStepSub:
+        // steps move through the rows as the keys would; the bar then shows where they are
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderAction(action));
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        m_dataset->first();
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        m_dataset->last();
+        break;
+    default:
+        return; // a drag moves when it is let go
+    }
+    m_position->setSliderPosition(m_position->value());
+    showPosition();
+}
+
+bool DbGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_position && event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent *>(event)); // the wheel scrolls the rows
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 bool DbGrid::atTop() const

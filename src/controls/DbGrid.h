@@ -2,6 +2,7 @@
 
 #include "DatasetModel.h"
 
+#include <QScrollBar>
 #include <QTableView>
 
 namespace dataset
@@ -15,7 +16,9 @@ namespace controls
 // A read-only grid over a dataset: whole-row selection that follows the current row, fixed rows of
 // 17 pixels, one stretching column, the ordering column's title in aqua, a title click switching
 // the ordering, and a column list that can be saved to and loaded from a layout file. The rows
-// shown are the dataset's window: scrolling past either end of it reads on.
+// shown are the dataset's window: scrolling past either end of it reads on. The scroll bar stands
+// for the whole list: it shows where the rows in view are (estimated, nothing is counted), and
+// dragging it moves to about that place of the list.
 class DbGrid : public QTableView
 {
     Q_OBJECT
@@ -23,10 +26,13 @@ public:
     static constexpr int RowHeight = 17;
     // Rows read at a time before the first one held.
     static constexpr int PageRows = 50;
+    // Steps of the scroll bar from the first row of the list to the last.
+    static constexpr int PositionSteps = 1000;
 
     explicit DbGrid(dataset::Dataset *dataset, QWidget *parent = nullptr);
 
     dataset::DatasetModel *datasetModel() const { return m_model; }
+    QScrollBar *positionBar() const { return m_position; }
     void setColumns(const QVector<dataset::DatasetModel::GridColumn> &columns);
     QVector<dataset::DatasetModel::GridColumn> columns() const;
     void setStretchColumn(const QString &column);
@@ -38,6 +44,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void updateGeometries() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void followDataset();
@@ -46,9 +54,13 @@ private:
     // Reads the rows before the first one held, keeping the rows in view where they are.
     void readRowsAbove();
     bool atTop() const;
+    // Puts the scroll bar where the first row in view stands in the list.
+    void showPosition();
+    void positionAction(int action);
 
     dataset::Dataset *m_dataset;
     dataset::DatasetModel *m_model;
+    QScrollBar *m_position;
     QString m_stretch;
     bool m_following = false;
 };

@@ -313,6 +313,7 @@ void Dataset::finishReset()
 
 void Dataset::reread()
 {
+    m_bounds.reset();
     clearRows();
     m_current = NotFound;
     startCursor();
@@ -408,6 +409,7 @@ void Dataset::setOrdering(int item)
             return true;
         m_ordering = item;
         computeTerms();
+        m_bounds.reset();
         if (!isOpen() || m_state != State::Browse)
             return true;
         const QVector<db::Value> row = m_current >= 0 ? rowAt(m_current) : QVector<db::Value>();
@@ -695,6 +697,69 @@ QVector<db::Value> Dataset::firstRowAfter(const QVector<db::Value> &boundary) co
     return {};
 }
 
+bool Dataset::readBounds()
+{
+    if (m_bounds)
+        return true;
+    if (m_terms.isEmpty())
+        return false;
+    const SortTerm &t = m_terms.first();
+    const KeysetPart present{t.expression + QStringLiteral(" IS NOT NULL"), {}};
+    const QVector<db::Value> first = firstRowWhere(present);
+    if (first.isEmpty())
+        return false;
+    const std::unique_ptr<db::Statement> last = openPart(present, true, 1);
+    if (!last->fetch())
+        return false;
+    m_bounds = qMakePair(first[t.column], last->row()[t.column]);
+    return true;
+}
+
+std::optional<double> Dataset::estimatedPosition(int row)
+{
+    return guarded<std::optional<double>>(std::nullopt, [&]() -> std::optional<double> {
+        if (row < 0 || row >= m_rows.size())
+            return std::nullopt;
+        if (m_atStart && allFetched())
+            return m_rows.size() > 1 ? double(row) / (m_rows.size() - 1) : 0.0;
+        if (!readBounds())
+            return std::nullopt;
+        const db::Value &value = m_rows[row][m_terms.first().column];
+        if (value.isNull()) // nulls come first ascending, last descending
+            return orderingDescending() ? 1.0 : 0.0;
+        return interpolatedPosition(m_bounds->first, m_bounds->second, value);
+    });
+}
+
+bool Dataset::moveNear(double fraction)
+{
+    return guarded<bool>(false, [&]() -> bool {
+        if (m_state != State::Browse)
+            return false;
+        if (fraction <= 0)
+            return first();
+        if (fraction >= 1)
+            return last();
+        if (m_atStart && allFetched())
+            return moveTo(qRound(fraction * (m_rows.size() - 1)));
+        if (!readBounds())
+            return false;
+        // a row holding only the value: its key left open, ties with the value come too
+        QVector<db::Value> boundary(m_columns.size());
+        const int column = m_terms.first().column;
+        boundary[column] = interpolatedValue(m_bounds->first, m_bounds->second, fraction);
+        if (boundary[column].isNull())
+            return false;
+        const QVector<db::Value> found = firstRowAfter(boundary);
+        if (found.isEmpty())
+            showLastRows();
+        else
+            showFrom(found);
+        emit afterScroll();
+        return true;
+    });
+}
+
 void Dataset::showLastRows()
 {
     if (m_terms.isEmpty()) {
@@ -731,9 +796,8 @@ bool Dataset::showRow(const QVector<db::Value> &row)
         }
     }
     if (m_terms.isEmpty()) {
-        const int r = findRow([&](const QVector<db::Value> &candidate) {
-            return keyOf(candidate) == key;
-        });
+        const int r =
+            findRow([&](const QVector<db::Value> &candidate) { return keyOf(candidate) == key; });
         m_current = r;
         return r != NotFound;
     }
@@ -995,8 +1059,8 @@ bool Dataset::locate(const QString &column, const db::Value &value)
                 return moveTo(row);
         KeysetPart wanted;
         if (value.isNull()) {
-            wanted.condition = m_parts.qualified(m_columns[index].tableColumn) +
-                               QStringLiteral(" IS NULL");
+            wanted.condition =
+                m_parts.qualified(m_columns[index].tableColumn) + QStringLiteral(" IS NULL");
         } else {
             wanted.condition =
                 m_parts.qualified(m_columns[index].tableColumn) + QStringLiteral(" = :LOCATE");
@@ -1015,7 +1079,6 @@ bool Dataset::showFirstWhere(const KeysetPart &part)
     emit afterScroll();
     return true;
 }
-
 
 bool Dataset::locateIncremental(const QString &prefix)
 {
@@ -1073,7 +1136,8 @@ bool Dataset::locateIncremental(const QString &prefix)
                 part.parameters.insert(QStringLiteral("INCREMENTAL"), asciiUpper(wanted));
             } else if (c.isNumeric() && c.scale == 0) {
                 part.condition =
-                    QStringLiteral("CAST(%1 AS VARCHAR(24)) STARTING WITH :INCREMENTAL").arg(target);
+                    QStringLiteral("CAST(%1 AS VARCHAR(24)) STARTING WITH :INCREMENTAL")
+                        .arg(target);
                 part.parameters.insert(QStringLiteral("INCREMENTAL"), wanted);
             } else {
                 return locateByScan(matches);

@@ -156,6 +156,12 @@ public:
     // number grows by as many); returns how many came.
     int fetchBackward(int rows);
     int currentRow() const { return m_current; }
+    // Where row `row` of the window stands in the whole list, from 0 (first) to 1 (last): exact
+    // when the whole list is held, otherwise estimated from its ordering value between the
+    // list's first and last ones (nothing is counted); nullopt when it cannot be told.
+    std::optional<double> estimatedPosition(int row);
+    // Moves to about `fraction` of the list (0 first, 1 last), estimated the same way.
+    bool moveNear(double fraction);
     // On the first row of the whole list.
     bool onFirstRow() const { return m_current == 0 && m_atStart; }
     bool isEmpty() const { return m_rows.isEmpty(); }
@@ -274,6 +280,8 @@ private:
     QVector<db::Value> firstRowWhere(const KeysetPart &part) const;
     // Replaces the window with `row` and the rows after it; `row` becomes current.
     void showFrom(const QVector<db::Value> &row);
+    // Reads the list's first and last ordering values once; false when there are none.
+    bool readBounds();
     // The first row of the list after `boundary`, or an empty row.
     QVector<db::Value> firstRowAfter(const QVector<db::Value> &boundary) const;
     // Replaces the window with the last rows of the list.
@@ -326,9 +334,11 @@ private:
     std::unique_ptr<db::Statement> m_cursor;
     quint64 m_cursorGeneration = 0;
     QVector<SortTerm> m_terms;
-    bool m_atStart = true;          // the window starts at the first row of the list
+    bool m_atStart = true;         // the window starts at the first row of the list
     QVector<KeysetPart> m_pending; // after the cursor, the rest of the list, read in this order
-    int m_cursorLeft = -1;         // rows a limited cursor may still give; -1: not limited
+    // The first and last values of the ordering column in the list (nulls aside), once read.
+    std::optional<QPair<db::Value, db::Value>> m_bounds;
+    int m_cursorLeft = -1; // rows a limited cursor may still give; -1: not limited
     int m_guardDepth = 0;
 
     QString m_sql;

@@ -1,5 +1,6 @@
 #include "Keyset.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 namespace dataset
@@ -123,6 +124,107 @@ private:
 };
 
 } // namespace
+
+namespace
+{
+
+using Kind = db::Value::Kind;
+
+bool isNumber(const db::Value &v)
+{
+    return v.kind() == Kind::Integer || v.kind() == Kind::Double || v.kind() == Kind::Money;
+}
+
+// A text as a number made of the two characters after the part `low` and `high` share: texts
+// that sort later give bigger numbers, as the archive compares them.
+constexpr int TextDigits = 2;
+
+double textNumber(const QString &text, int shared)
+{
+    double n = 0;
+    for (int i = 0; i < TextDigits; ++i)
+        n = n * 0x10000 + (shared + i < text.size() ? text[shared + i].unicode() : 0);
+    return n;
+}
+
+int sharedLength(const QString &a, const QString &b)
+{
+    int n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n])
+        ++n;
+    return n;
+}
+
+// The position as a plain number, for values of one kind.
+std::optional<double> scalar(const db::Value &v, const db::Value &low, const db::Value &high)
+{
+    if (isNumber(v))
+        return v.toDouble();
+    switch (v.kind()) {
+    case Kind::Date:
+        return double(v.toDate().toJulianDay());
+    case Kind::Timestamp:
+        return double(v.toDateTime().toMSecsSinceEpoch());
+    case Kind::Text:
+        return textNumber(v.toString(), sharedLength(low.toString(), high.toString()));
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::optional<double> interpolatedPosition(const db::Value &low, const db::Value &high,
+                                           const db::Value &value)
+{
+    if (low.isNull() || high.isNull() || value.isNull())
+        return std::nullopt;
+    const auto a = scalar(low, low, high), b = scalar(high, low, high),
+               x = scalar(value, low, high);
+    if (!a || !b || !x)
+        return std::nullopt;
+    if (*b == *a)
+        return 0.0;
+    return qBound(0.0, (*x - *a) / (*b - *a), 1.0);
+}
+
+db::Value interpolatedValue(const db::Value &low, const db::Value &high, double fraction)
+{
+    const auto a = scalar(low, low, high), b = scalar(high, low, high);
+    if (low.isNull() || high.isNull() || !a || !b)
+        return db::Value();
+    const double x = *a + qBound(0.0, fraction, 1.0) * (*b - *a);
+    switch (low.kind()) {
+    case Kind::Integer:
+        return db::Value(qint64(x));
+    case Kind::Double:
+        return db::Value(x);
+    case Kind::Money:
+        return db::Value(db::Money::fromUnits(qint64(x * 10000)));
+    case Kind::Date:
+        return db::Value(QDate::fromJulianDay(qint64(x)));
+    case Kind::Timestamp:
+        return db::Value(QDateTime::fromMSecsSinceEpoch(qint64(x)));
+    case Kind::Text: {
+        const QString lowText = low.toString();
+        QString text = lowText.left(sharedLength(lowText, high.toString()));
+        double n = x;
+        QString digits;
+        for (int i = 0; i < TextDigits; ++i) {
+            const double unit = i == 0 ? double(0x10000) : 1.0;
+            const int code = int(n / unit);
+            n -= code * unit;
+            // a lone surrogate is no character: the nearest one below it stands in
+            digits += QChar(char16_t(code >= 0xD800 && code < 0xE000 ? 0xD7FF : code));
+        }
+        while (digits.endsWith(QChar(0)))
+            digits.chop(1);
+        return db::Value(text + digits);
+    }
+    default:
+        return db::Value();
+    }
+}
 
 QVector<KeysetPart> keysetRowsAfter(const QVector<SortTerm> &terms,
                                     const QVector<db::Value> &boundary, bool backward)

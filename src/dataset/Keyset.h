@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 #include <QVector>
+#include <optional>
 
 namespace dataset
 {
@@ -32,5 +33,14 @@ QString keysetOrdering(const QVector<SortTerm> &terms, bool reversed);
 // can seek to, so that reading from any row costs the same as reading from the first.
 QVector<KeysetPart> keysetRowsAfter(const QVector<SortTerm> &terms,
                                     const QVector<db::Value> &boundary, bool backward);
+
+// Where `value` stands between the values `low` and `high` of one column, from 0 to 1, as if the
+// values were spread evenly: numbers and dates by their size, texts by their first characters
+// after the part they share. nullopt when they cannot be placed (no bounds, other kinds).
+std::optional<double> interpolatedPosition(const db::Value &low, const db::Value &high,
+                                           const db::Value &value);
+// The value of the same kind standing at `fraction` between `low` and `high`; null when none can
+// be made.
+db::Value interpolatedValue(const db::Value &low, const db::Value &high, double fraction);
 
 } // namespace dataset
