@@ -30,7 +30,7 @@ struct OpzioniBench {
     db::ConnectionParams archivio(const QString &path) const
     {
         // the program's own settings: its password (or ISC_PASSWORD) for the server
-        Configurazione c;
+        Configurazione c = Configurazione::leggi(QString()); // the defaults, ISC_PASSWORD first
         c.server = server;
         return c.parametriArchivio(path);
     }
