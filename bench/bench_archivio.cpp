@@ -105,8 +105,8 @@ int main(int argc, char **argv)
         const double numbering = seconds(t);
         number.close();
         tr.rollback();
-        std::printf("order numbers (%d years)       %8.2f s  %8.0f calls/s\n",
-                    int(years.size()), numbering, calls / numbering);
+        std::printf("order numbers (%d years)       %8.2f s  %8.0f calls/s\n", int(years.size()),
+                    numbering, calls / numbering);
     } catch (const db::DbError &e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
         return 1;

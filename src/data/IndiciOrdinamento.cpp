@@ -12,16 +12,17 @@ namespace IndiciOrdinamento
 
 QVector<Tabella> tabelle()
 {
-    const QStringList recapito{QStringLiteral("ATTIVO"),    QStringLiteral("SIGLA"),
-                               QStringLiteral("INDIRIZZO"), QStringLiteral("C_COMUNE"),
-                               QStringLiteral("CAP"),       QStringLiteral("TELEFONO1"),
-                               QStringLiteral("TELEFONO2"), QStringLiteral("TELEFONO3"),
-                               QStringLiteral("FAX"),       QStringLiteral("EMAIL"),
-                               QStringLiteral("CODFISCPIVA"), QStringLiteral("NOTEBREVI")};
+    const QStringList recapito{
+        QStringLiteral("ATTIVO"),    QStringLiteral("SIGLA"),       QStringLiteral("INDIRIZZO"),
+        QStringLiteral("C_COMUNE"),  QStringLiteral("CAP"),         QStringLiteral("TELEFONO1"),
+        QStringLiteral("TELEFONO2"), QStringLiteral("TELEFONO3"),   QStringLiteral("FAX"),
+        QStringLiteral("EMAIL"),     QStringLiteral("CODFISCPIVA"), QStringLiteral("NOTEBREVI")};
     return {
-        {QStringLiteral("ANNI"), QStringLiteral("ANNO"),
+        {QStringLiteral("ANNI"),
+         QStringLiteral("ANNO"),
          {QStringLiteral("INCREMENTALEORDINI"), QStringLiteral("NOTEBREVI")}},
-        {QStringLiteral("COMUNI"), QStringLiteral("CODICE"),
+        {QStringLiteral("COMUNI"),
+         QStringLiteral("CODICE"),
          {QStringLiteral("DESCRIZIONE"), QStringLiteral("SIGLAPROVINCIA"), QStringLiteral("CAP")}},
         {QStringLiteral("CATEGORIE"), QStringLiteral("CODICE"), {QStringLiteral("DESCRIZIONE")}},
         {QStringLiteral("UNITAMISURA"), QStringLiteral("CODICE"), {QStringLiteral("DESCRIZIONE")}},
@@ -50,19 +51,19 @@ QVector<Indice> indici()
     QVector<Indice> risultato;
     for (const Tabella &t : tabelle()) {
         for (const QString &c : t.colonne) {
-            risultato.append({nome(QStringLiteral("XA"), t.tabella, c),
-                              QStringLiteral("CREATE INDEX %1 ON %2 (%3, %4)")
-                                  .arg(nome(QStringLiteral("XA"), t.tabella, c), t.tabella, c,
-                                       t.chiave)});
-            risultato.append({nome(QStringLiteral("XD"), t.tabella, c),
-                              QStringLiteral("CREATE DESCENDING INDEX %1 ON %2 (%3, %4)")
-                                  .arg(nome(QStringLiteral("XD"), t.tabella, c), t.tabella, c,
-                                       t.chiave)});
+            risultato.append(
+                {nome(QStringLiteral("XA"), t.tabella, c),
+                 QStringLiteral("CREATE INDEX %1 ON %2 (%3, %4)")
+                     .arg(nome(QStringLiteral("XA"), t.tabella, c), t.tabella, c, t.chiave)});
+            risultato.append(
+                {nome(QStringLiteral("XD"), t.tabella, c),
+                 QStringLiteral("CREATE DESCENDING INDEX %1 ON %2 (%3, %4)")
+                     .arg(nome(QStringLiteral("XD"), t.tabella, c), t.tabella, c, t.chiave)});
         }
-        risultato.append({nome(QStringLiteral("XD"), t.tabella, t.chiave),
-                          QStringLiteral("CREATE DESCENDING INDEX %1 ON %2 (%3)")
-                              .arg(nome(QStringLiteral("XD"), t.tabella, t.chiave), t.tabella,
-                                   t.chiave)});
+        risultato.append(
+            {nome(QStringLiteral("XD"), t.tabella, t.chiave),
+             QStringLiteral("CREATE DESCENDING INDEX %1 ON %2 (%3)")
+                 .arg(nome(QStringLiteral("XD"), t.tabella, t.chiave), t.tabella, t.chiave)});
     }
     return risultato;
 }
