@@ -423,7 +423,7 @@ private slots:
 
     void notBuiltYetSaysSo()
     {
-        command("mnuArticoli");
+        command("mnuOrdini");
         QCOMPARE(messages->texts(), QStringList{TfrmMaster::MessaggioNonDisponibile});
         QVERIFY(w->finestreAperte().isEmpty());
     }

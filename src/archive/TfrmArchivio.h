@@ -46,6 +46,8 @@ protected:
     void impostaPrincipale(dataset::Dataset *dataset, bool conRicerca);
     // Further datasets the close guard and the error translation also serve (order lines).
     void sorvegliaAnche(dataset::Dataset *dataset);
+    // A dataset only the close guard watches: its errors get the dataset's own handling.
+    void sorvegliaSolo(dataset::Dataset *dataset) { m_sorvegliati.append(dataset); }
     // Opens the main dataset, then the others in the order given, then loads the grid layout.
     void apri(const QList<dataset::Dataset *> &altri = {});
     void impostaFileGriglia(controls::DbGrid *griglia, const QString &nomeFile);

@@ -3,6 +3,7 @@
 #include "Dataset.h"
 #include "DatasetModel.h"
 #include "FieldLink.h"
+#include "MessageService.h"
 #include "NumberText.h"
 
 #include <QKeyEvent>
@@ -54,7 +55,7 @@ DbEdit::DbEdit(dataset::Dataset *dataset, const QString &column, QWidget *parent
     setObjectName(column);
     m_link = new FieldLink(
         this, dataset, column, [this](const db::Value &v) { show(v.toVariant()); },
-        [this](bool editable) { setReadOnly(!editable); });
+        [this](bool editable) { setReadOnly(!editable || m_alwaysReadOnly); });
     setValidator(new ColumnValidator(dataset, column, this));
     connect(this, &QLineEdit::textEdited, this, &DbEdit::userEdited);
     connect(this, &QLineEdit::editingFinished, m_link, [this] {
@@ -90,8 +91,29 @@ void DbEdit::show(const QVariant &value)
         setText(text);
 }
 
+void DbEdit::setAlwaysReadOnly(bool on)
+{
+    m_alwaysReadOnly = on;
+    m_link->setColourExempt(on);
+    setReadOnly(on || !m_link->isEditable());
+    setFocusPolicy(on ? Qt::NoFocus : Qt::StrongFocus);
+}
+
+void DbEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    emit exited();
+}
+
 void DbEdit::keyPressEvent(QKeyEvent *event)
 {
+    const QString typed = event->text();
+    if (m_digitsOnly && !isReadOnly() && typed.size() == 1 && typed[0].isPrint() &&
+        !(typed[0] >= QLatin1Char('0') && typed[0] <= QLatin1Char('9'))) {
+        services::MessageService::current().beep();
+        return;
+    }
+
     const dataset::Column *c = m_link->columnInfo();
     const dataset::NumberKind kind = c ? dataset::numberKind(*c) : dataset::NumberKind::NotANumber;
     // the keypad's decimal key gives a point or a comma depending on the keyboard

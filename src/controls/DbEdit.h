@@ -17,7 +17,8 @@ class FieldLink;
 // capitals column turns the text into capitals as it is typed; a text column takes no more than
 // the column holds. Whole numbers take digits only; amounts and rates take digits and one
 // decimal comma (a point or the keypad's decimal key gives the comma). A text that still cannot
-// be read keeps the row from being posted, with a message naming the field.
+// be read keeps the row from being posted, with a message naming the field. Tells when the focus
+// leaves it.
 class DbEdit : public QLineEdit
 {
     Q_OBJECT
@@ -30,9 +31,18 @@ public:
     bool parse(const QString &text, QVariant *value) const;
     // The label the refusal message names; the column's own label otherwise.
     void setCaption(const QString &caption) { m_caption = caption; }
+    // Only the digits 0 to 9 can be typed; any other printable character beeps.
+    void setDigitsOnly(bool on) { m_digitsOnly = on; }
+    // Shows the column in every state, never writes it.
+    void setAlwaysReadOnly(bool on);
+
+signals:
+    // The focus left the field.
+    void exited();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void show(const QVariant &value);
@@ -42,6 +52,8 @@ private:
     FieldLink *m_link = nullptr;
     QString m_caption;
     bool m_adapted = false;
+    bool m_digitsOnly = false;
+    bool m_alwaysReadOnly = false;
 };
 
 } // namespace controls

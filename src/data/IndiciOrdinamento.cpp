@@ -32,6 +32,14 @@ QVector<Tabella> tabelle()
         {QStringLiteral("FORNITORI"), QStringLiteral("CODICE"),
          recapito + QStringList{QStringLiteral("RAGIONESOCIALE"), QStringLiteral("RIFERIMENTO"),
                                 QStringLiteral("SALDOARTICOLI")}},
+        // the columns the articles windows show or write; the other orderings sort unindexed
+        {QStringLiteral("ARTICOLI"),
+         QStringLiteral("CODICE"),
+         {QStringLiteral("ATTIVO"), QStringLiteral("SIGLA"), QStringLiteral("DESCRIZIONE"),
+          QStringLiteral("CODICEBARRE"), QStringLiteral("C_CATEGORIA"),
+          QStringLiteral("PREZZOSCONTATO"), QStringLiteral("NOTEBREVI"),
+          QStringLiteral("C_FORNITORE"), QStringLiteral("DES_FORNITORE"),
+          QStringLiteral("DATAULTIMAMODIFICA"), QStringLiteral("C_UNITAMISURA")}},
     };
 }
 

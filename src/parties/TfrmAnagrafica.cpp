@@ -8,44 +8,20 @@
 #include "DesktopService.h"
 #include "FieldLink.h"
 #include "IncrementalSearchBox.h"
-#include "RecordBar.h"
 #include "Sessione.h"
-#include "TfrmFastReport.h"
-#include "TfrmStampaAnagrafica.h"
 
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
-#include <QRegularExpression>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 TfrmAnagrafica::TfrmAnagrafica(Sessione &sessione, const Descrizione &d, QWidget *parent)
-    : TfrmArchivio(sessione, d.caption, parent), m_d(d)
+    : TfrmArchivioElenco(sessione, d, parent), m_d(d)
 {
-    setMinimumSize(540, 430);
-    Principale = nuovoDataset(QStringLiteral("SELECT *\nFROM %1\nFOR UPDATE").arg(d.tabella));
-    Principale->setKeyLinks({d.tabella + QStringLiteral(".CODICE")});
-    Principale->setGeneratorLink(QStringLiteral("CODICE"), d.generatore);
-    Principale->setYesNoColumns({QStringLiteral("ATTIVO")});
-    Principale->setUpperCaseColumns(d.maiuscole);
-    Principale->setEmptyIsNullColumns(d.vuotiNulli);
-    for (auto it = d.predefiniti.begin(); it != d.predefiniti.end(); ++it)
-        Principale->setDefaultValue(it.key(), it.value());
-    Principale->setOrderingItems(d.ordinamenti);
-    Principale->setOrdering(4);
-    Principale->setLabels(d.etichette, d.etichetteGriglia);
-    impostaPrincipale(Principale, true);
     connect(Principale, &dataset::Dataset::newRecord, this, &TfrmAnagrafica::NewRecord);
-    connect(Principale, &dataset::Dataset::stateChanged, this, &TfrmAnagrafica::DsStateChanged);
-    // criteria also change without a change of state (cleared from code): the label follows the
-    // rows read
-    connect(Principale, &dataset::Dataset::reset, this,
-            [this] { lblFiltro->setVisible(Principale->hasCriteria()); });
 
     Comuni = nuovoDataset(QStringLiteral("SELECT *\nFROM COMUNI"));
     Comuni->setKeyLinks({QStringLiteral("COMUNI.CODICE")});
@@ -59,60 +35,9 @@ TfrmAnagrafica::TfrmAnagrafica(Sessione &sessione, const Descrizione &d, QWidget
     ValoriDefault = nuovoDataset(QStringLiteral("SELECT *\nFROM VALORIDEFAULT"));
     ValoriDefault->setReadOnly(true);
 
-    auto *colonna = new QVBoxLayout(this);
-    colonna->setContentsMargins(4, 4, 4, 4);
-    auto *barra = new QHBoxLayout;
-    Barra = new controls::RecordBar(Principale,
-                                    controls::RecordBar::Navigation | controls::RecordBar::Update |
-                                        controls::RecordBar::Refresh | controls::RecordBar::Search,
-                                    this);
-    barra->addWidget(Barra);
-    btnStampa = new QToolButton(this);
-    btnStampa->setObjectName(QStringLiteral("btnStampa"));
-    btnStampa->setText(QStringLiteral("Stampa"));
-    btnStampa->setToolTip(QStringLiteral("Stampa tutti i record correntemente visualizzati"));
-    auto *pupStampa = new QMenu(btnStampa);
-    QAction *tabellare = pupStampa->addAction(QStringLiteral("Tabellare"));
-    tabellare->setObjectName(QStringLiteral("mnuStampaTabellare"));
-    QAction *dettagli = pupStampa->addAction(QStringLiteral("Dettagli"));
-    dettagli->setObjectName(QStringLiteral("mnuStampaDettagli"));
-    btnStampa->setMenu(pupStampa);
-    btnStampa->setPopupMode(QToolButton::MenuButtonPopup);
-    connect(btnStampa, &QToolButton::clicked, this, [this] { btnStampaClick(false); });
-    connect(tabellare, &QAction::triggered, this, [this] { btnStampaClick(false); });
-    connect(dettagli, &QAction::triggered, this, [this] { btnStampaClick(true); });
-    barra->addWidget(btnStampa);
-    barra->addStretch();
-    lblFiltro = new QLabel(QStringLiteral("DATI FILTRATI"), this);
-    lblFiltro->setObjectName(QStringLiteral("lblFiltro"));
-    lblFiltro->setStyleSheet(QStringLiteral("color: teal; font-weight: bold;"));
-    lblFiltro->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblFiltro->hide();
-    barra->addWidget(lblFiltro);
-    colonna->addLayout(barra);
-
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    IncSearch = new controls::IncrementalSearchBox(Principale, PageControl1);
-    IncSearch->setFixedWidth(220);
-    PageControl1->setCornerWidget(IncSearch, Qt::TopRightCorner);
-    Griglia = new controls::DbGrid(Principale, PageControl1);
-    Griglia->setObjectName(QStringLiteral("Griglia"));
-    Griglia->setColumns(d.colonneGriglia);
-    Griglia->setStretchColumn(d.colonneGriglia.first().name);
-    PageControl1->addTab(Griglia, QStringLiteral("&Elenco"));
-    PageControl1->addTab(creaDettagli(), QStringLiteral("&Dettagli"));
-    connect(Griglia, &QAbstractItemView::doubleClicked, this,
-            [this] { PageControl1->setCurrentIndex(1); });
-    colonna->addWidget(PageControl1, 1);
-
-    impostaFileGriglia(Griglia, d.fileGriglia);
-    apri({Comuni, ValoriDefault});
-    DsStateChanged(Principale->state());
-
-    // the window sees keys before its controls
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
+    QWidget *dettagli = creaDettagli();
+    impostaPrimoCampo(IB_Edit1);
+    completa(dettagli, {Comuni, ValoriDefault});
 }
 
 QWidget *TfrmAnagrafica::creaDettagli()
@@ -189,19 +114,11 @@ QWidget *TfrmAnagrafica::creaDettagli()
     griglia->addWidget(etichetta(QStringLiteral("Note estese")), riga++, 0, 1, 5);
     IB_Memo1 = new controls::DbMemo(Principale, QStringLiteral("NOTE"), pagina);
     IB_Memo1->setObjectName(QStringLiteral("IB_Memo1"));
-    connect(IB_Memo1, &controls::DbMemo::exited, this, &TfrmAnagrafica::IB_Memo1Exit);
+    postaUscendo(IB_Memo1);
     griglia->addWidget(IB_Memo1, riga, 0, 1, 5);
     griglia->setRowStretch(riga, 1);
     griglia->setColumnStretch(2, 1);
     return pagina;
-}
-
-QStringList TfrmAnagrafica::ordinamenti(std::initializer_list<const char *> colonne)
-{
-    QStringList items;
-    for (const char *c : colonne)
-        items.append(QStringLiteral("%1=%1;%1 DESC").arg(QString::fromLatin1(c)));
-    return items;
 }
 
 void TfrmAnagrafica::NewRecord()
@@ -227,24 +144,6 @@ void TfrmAnagrafica::LUComuniCloseUp()
         Principale->setValue(QStringLiteral("CAP"), Comuni->value(QStringLiteral("CAP")));
 }
 
-void TfrmAnagrafica::DsStateChanged(dataset::State stato)
-{
-    if (stato == dataset::State::Search || stato == dataset::State::Edit ||
-        stato == dataset::State::Insert || stato == dataset::State::DeletePending)
-        PageControl1->setCurrentIndex(1);
-    if (stato == dataset::State::Insert)
-        IB_Edit1->setFocus();
-    lblFiltro->setVisible(Principale->hasCriteria());
-    btnStampa->setEnabled(stato == dataset::State::Browse);
-}
-
-void TfrmAnagrafica::IB_Memo1Exit()
-{
-    const dataset::State stato = Principale->state();
-    if (stato == dataset::State::Edit || stato == dataset::State::Insert)
-        Principale->post();
-}
-
 QString TfrmAnagrafica::indirizzoRiga() const
 {
     auto v = [](dataset::Dataset *d, const char *colonna) {
@@ -258,47 +157,13 @@ QString TfrmAnagrafica::indirizzoRiga() const
 
 bool TfrmAnagrafica::eventFilter(QObject *watched, QEvent *event)
 {
-    // only the key as it reaches the focused control, not again as it travels up to the parents
-    if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget()) {
+    if (m_d.copiaIndirizzo && event->type() == QEvent::KeyPress &&
+        watched == QApplication::focusWidget()) {
         auto *tasto = static_cast<QKeyEvent *>(event);
-        if ((tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter) &&
-            watched != IncSearch && qobject_cast<QWidget *>(watched) &&
-            !qobject_cast<QAbstractItemView *>(watched->parent())) {
-            focusNextPrevChild(!(tasto->modifiers() & Qt::ShiftModifier));
-            return true;
-        }
-        if (m_d.copiaIndirizzo && tasto->matches(QKeySequence::Copy) &&
-            Principale->state() == dataset::State::Browse && Principale->currentRow() >= 0)
+        if (tasto->matches(QKeySequence::Copy) && Principale->state() == dataset::State::Browse &&
+            Principale->currentRow() >= 0)
             services::DesktopService::current().setClipboardText(
                 indirizzoRiga()); // the key goes on as usual
     }
-    return TfrmArchivio::eventFilter(watched, event);
-}
-
-dataset::BoundStatement TfrmAnagrafica::statementoStampa() const
-{
-    dataset::BoundStatement b = Principale->boundStatement(false);
-    const QRegularExpression stella(QStringLiteral("\\*"));
-    b.sql.replace(b.sql.indexOf(stella), 1, m_d.tabella + QStringLiteral(".*"));
-    const int from = b.sql.indexOf(QRegularExpression(QStringLiteral("\\bFROM\\b"),
-                                                      QRegularExpression::CaseInsensitiveOption));
-    b.sql.replace(from, 4, m_d.sottoSelezioniStampa + QStringLiteral(" FROM "));
-    b.sql +=
-        QStringLiteral(" ORDER BY ") + Principale->orderingColumn() +
-        (Principale->orderingDescending() ? QStringLiteral(" DESC ") : QStringLiteral(" ASC "));
-    return b;
-}
-
-void TfrmAnagrafica::btnStampaClick(bool dettagli)
-{
-    TfrmStampaAnagrafica conferma(this);
-    const qint64 righe = Principale->countRows();
-    if (righe < 0)
-        return; // the failure was told
-    conferma.ImpostaStampa(Principale, Principale->hasCriteria(), righe);
-    if (conferma.exec() != QDialog::Accepted)
-        return;
-    m_sessione.frmFastReport().StampaElenco(
-        statementoStampa(), dettagli, dettagli ? QStringLiteral("G") : QStringLiteral("T"),
-        m_d.titoloStampa, dettagli ? m_d.colonneDettagli : m_d.colonneTabellare);
+    return TfrmArchivioElenco::eventFilter(watched, event);
 }

@@ -37,6 +37,12 @@ QString RealDesktopService::saveFileName(QWidget *parent, const QString &title,
     return QFileDialog::getSaveFileName(parent, title, folder, filter);
 }
 
+QString RealDesktopService::folderName(QWidget *parent, const QString &title,
+                                       const QString &folder)
+{
+    return QFileDialog::getExistingDirectory(parent, title, folder);
+}
+
 void RealDesktopService::setClipboardText(const QString &text)
 {
     QGuiApplication::clipboard()->setText(text);

@@ -20,6 +20,8 @@ public:
     // The file name to save into, or empty when the user cancels.
     virtual QString saveFileName(QWidget *parent, const QString &title, const QString &folder,
                                  const QString &filter) = 0;
+    // The folder chosen, starting at `folder`; empty when the user cancels.
+    virtual QString folderName(QWidget *parent, const QString &title, const QString &folder) = 0;
     virtual void setClipboardText(const QString &text) = 0;
     // Opens a file with the program the desktop associates with it; false if that failed.
     virtual bool openFile(const QString &path) = 0;
@@ -35,6 +37,7 @@ public:
                          const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &title, const QString &folder,
                          const QString &filter) override;
+    QString folderName(QWidget *parent, const QString &title, const QString &folder) override;
     void setClipboardText(const QString &text) override;
     bool openFile(const QString &path) override;
 };
@@ -47,6 +50,7 @@ public:
     ~ScriptedDesktopService() override { install(nullptr); }
 
     QString nextFileName; // empty: the user cancels
+    QString nextFolder;   // empty: the user cancels
     QStringList dialogTitles;
     QStringList dialogFolders;
     QStringList openedFiles;
@@ -65,6 +69,12 @@ public:
         dialogTitles.append(title);
         dialogFolders.append(folder);
         return nextFileName;
+    }
+    QString folderName(QWidget *, const QString &title, const QString &folder) override
+    {
+        dialogTitles.append(title);
+        dialogFolders.append(folder);
+        return nextFolder;
     }
     void setClipboardText(const QString &text) override { clipboard.append(text); }
     bool openFile(const QString &path) override

@@ -79,6 +79,11 @@ QWidget *MessageService::dialogParent()
     return parentWindow;
 }
 
+void MessageService::beep()
+{
+    QApplication::beep();
+}
+
 MessageAnswer WidgetMessageService::present(const MessageBox &box)
 {
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;

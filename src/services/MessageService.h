@@ -38,6 +38,8 @@ public:
     bool askYesNo(const QString &text);
     // OK / Cancel, Cancel the default; true for OK.
     bool askOkCancel(const QString &text);
+    // The short sound of a refused key.
+    virtual void beep();
 
     static MessageService &current();
     // Replaces the service; nullptr puts back the one showing real boxes. Not owned.

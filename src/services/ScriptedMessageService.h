@@ -33,6 +33,8 @@ public:
     QStringList texts() const;
     int count(const QString &text) const { return texts().count(text); }
     void clear();
+    void beep() override { ++beeps; }
+    int beeps = 0;
 
 private:
     bool nextAnswer();

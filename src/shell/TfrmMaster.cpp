@@ -14,6 +14,8 @@
 #include "Statement.h"
 #include "TfrmAbout.h"
 #include "TfrmCategorie.h"
+#include "TfrmArticoli.h"
+#include "TfrmAssegnaFoto.h"
 #include "TfrmClienti.h"
 #include "TfrmComuni.h"
 #include "TfrmEsercizi.h"
@@ -279,6 +281,12 @@ void TfrmMaster::mnuComuniClick(QAction *voce)
         else if (nome == QLatin1String("mnuFornitori"))
             apriFinestra(
                 nome, [this] { return new TfrmFornitori(*this); }, true);
+        else if (nome == QLatin1String("mnuArticoli"))
+            apriFinestra(
+                nome, [this] { return new TfrmArticoli(*this); }, true);
+        else if (nome == QLatin1String("mnuAssegnaFoto"))
+            apriFinestra(
+                nome, [this] { return new TfrmAssegnaFoto(*this); }, true);
         else if (nome == QLatin1String("mnuSelezioneAnno")) {
             if (!avvisaSeFinestreAperte())
                 m_selezioneAnno->exec();

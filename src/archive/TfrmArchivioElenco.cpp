@@ -1,0 +1,219 @@
+#include "TfrmArchivioElenco.h"
+
+#include "DbGrid.h"
+#include "IncrementalSearchBox.h"
+#include "RecordBar.h"
+#include "Sessione.h"
+#include "TfrmFastReport.h"
+#include "TfrmStampaAnagrafica.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+// What stands beside the page tabs. When it stretches it asks for the width the tabs leave.
+class AngoloSchede : public QWidget
+{
+public:
+    AngoloSchede(QTabWidget *schede, bool estendi) : QWidget(schede), m_schede(schede)
+    {
+        m_estendi = estendi;
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize s = QWidget::sizeHint();
+        if (m_estendi) {
+            const int libera = m_schede->width() - m_schede->tabBar()->sizeHint().width() - 12;
+            s.setWidth(qMax(s.width(), libera));
+        }
+        return s;
+    }
+
+private:
+    QTabWidget *m_schede;
+    bool m_estendi = false;
+};
+
+} // namespace
+
+TfrmArchivioElenco::TfrmArchivioElenco(Sessione &sessione, const Descrizione &d, QWidget *parent)
+    : TfrmArchivio(sessione, d.caption, parent), m_d(d)
+{
+    setMinimumSize(d.dimensioneMinima);
+    Principale = nuovoDataset(QStringLiteral("SELECT *\nFROM %1\nFOR UPDATE").arg(d.tabella));
+    Principale->setKeyLinks({d.tabella + QStringLiteral(".CODICE")});
+    Principale->setGeneratorLink(QStringLiteral("CODICE"), d.generatore);
+    Principale->setYesNoColumns(d.siNo);
+    Principale->setUpperCaseColumns(d.maiuscole);
+    Principale->setEmptyIsNullColumns(d.vuotiNulli);
+    for (auto it = d.predefiniti.begin(); it != d.predefiniti.end(); ++it)
+        Principale->setDefaultValue(it.key(), it.value());
+    Principale->setOrderingItems(d.ordinamenti);
+    Principale->setOrdering(d.ordinamentoIniziale);
+    Principale->setLabels(d.etichette, d.etichetteGriglia);
+    impostaPrincipale(Principale, true);
+    connect(Principale, &dataset::Dataset::stateChanged, this,
+            &TfrmArchivioElenco::DsStateChanged);
+    // criteria also change without a change of state (cleared from code): the label follows the
+    // rows read
+    connect(Principale, &dataset::Dataset::reset, this,
+            [this] { lblFiltro->setVisible(Principale->hasCriteria()); });
+
+    auto *colonna = new QVBoxLayout(this);
+    colonna->setContentsMargins(4, 4, 4, 4);
+    auto *barra = new QHBoxLayout;
+    Barra = new controls::RecordBar(Principale,
+                                    controls::RecordBar::Navigation | controls::RecordBar::Update |
+                                        controls::RecordBar::Refresh | controls::RecordBar::Search,
+                                    this);
+    barra->addWidget(Barra);
+    btnStampa = new QToolButton(this);
+    btnStampa->setObjectName(QStringLiteral("btnStampa"));
+    btnStampa->setText(QStringLiteral("Stampa"));
+    btnStampa->setToolTip(QStringLiteral("Stampa tutti i record correntemente visualizzati"));
+    auto *pupStampa = new QMenu(btnStampa);
+    QAction *tabellare = pupStampa->addAction(QStringLiteral("Tabellare"));
+    tabellare->setObjectName(QStringLiteral("mnuStampaTabellare"));
+    QAction *dettagli = pupStampa->addAction(QStringLiteral("Dettagli"));
+    dettagli->setObjectName(QStringLiteral("mnuStampaDettagli"));
+    btnStampa->setMenu(pupStampa);
+    btnStampa->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(btnStampa, &QToolButton::clicked, this, [this] { btnStampaClick(false); });
+    connect(tabellare, &QAction::triggered, this, [this] { btnStampaClick(false); });
+    connect(dettagli, &QAction::triggered, this, [this] { btnStampaClick(true); });
+    barra->addWidget(btnStampa);
+    barra->addStretch();
+    lblFiltro = new QLabel(QStringLiteral("DATI FILTRATI"), this);
+    lblFiltro->setObjectName(QStringLiteral("lblFiltro"));
+    lblFiltro->setStyleSheet(QStringLiteral("color: teal; font-weight: bold;"));
+    lblFiltro->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblFiltro->hide();
+    barra->addWidget(lblFiltro);
+    colonna->addLayout(barra);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    auto *angolo = new AngoloSchede(PageControl1, d.larghezzaRicerca == 0);
+    m_angolo = new QHBoxLayout(angolo);
+    m_angolo->setContentsMargins(0, 0, 0, 0);
+    IncSearch = new controls::IncrementalSearchBox(Principale, angolo);
+    if (d.larghezzaRicerca > 0)
+        IncSearch->setFixedWidth(d.larghezzaRicerca);
+    else
+        IncSearch->setMinimumWidth(120);
+    m_angolo->addWidget(IncSearch, 1);
+    PageControl1->setCornerWidget(angolo, Qt::TopRightCorner);
+    Griglia = new controls::DbGrid(Principale, PageControl1);
+    Griglia->setObjectName(QStringLiteral("Griglia"));
+    Griglia->setColumns(d.colonneGriglia);
+    Griglia->setStretchColumn(d.colonnaEstesa.isEmpty() ? d.colonneGriglia.first().name
+                                                        : d.colonnaEstesa);
+    PageControl1->addTab(Griglia, QStringLiteral("&Elenco"));
+    connect(Griglia, &QAbstractItemView::doubleClicked, this,
+            [this] { PageControl1->setCurrentIndex(1); });
+    colonna->addWidget(PageControl1, 1);
+    impostaFileGriglia(Griglia, d.fileGriglia);
+}
+
+void TfrmArchivioElenco::completa(QWidget *dettagli, const QList<dataset::Dataset *> &altri)
+{
+    PageControl1->addTab(dettagli, QStringLiteral("&Dettagli"));
+    apri(altri);
+    DsStateChanged(Principale->state());
+    // the window sees keys before its controls
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+}
+
+QStringList TfrmArchivioElenco::ordinamenti(std::initializer_list<const char *> colonne)
+{
+    QStringList items;
+    for (const char *c : colonne)
+        items.append(QStringLiteral("%1=%1;%1 DESC").arg(QString::fromLatin1(c)));
+    return items;
+}
+
+void TfrmArchivioElenco::DsStateChanged(dataset::State stato)
+{
+    if ((stato == dataset::State::Search || stato == dataset::State::Edit ||
+         stato == dataset::State::Insert || stato == dataset::State::DeletePending) &&
+        PageControl1->currentIndex() == 0)
+        PageControl1->setCurrentIndex(1);
+    if (stato == dataset::State::Insert && m_primoCampo)
+        m_primoCampo->setFocus();
+    lblFiltro->setVisible(Principale->hasCriteria());
+    btnStampa->setEnabled(stato == dataset::State::Browse);
+    statoCambiato(stato);
+}
+
+void TfrmArchivioElenco::postaSeInModifica()
+{
+    const dataset::State stato = Principale->state();
+    if (stato == dataset::State::Edit || stato == dataset::State::Insert)
+        Principale->post();
+}
+
+bool TfrmArchivioElenco::eventFilter(QObject *watched, QEvent *event)
+{
+    // only the key as it reaches the focused control, not again as it travels up to the parents
+    if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget()) {
+        auto *tasto = static_cast<QKeyEvent *>(event);
+        const bool invio = tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter;
+        // a grid's cell editor keeps its Enter
+        if (invio && qobject_cast<QWidget *>(watched) &&
+            !qobject_cast<QAbstractItemView *>(watched->parent())) {
+            if (m_d.invio == Invio::Sempre) {
+                if (Principale->state() == dataset::State::Search)
+                    Principale->post();
+                else
+                    focusNextPrevChild(!(tasto->modifiers() & Qt::ShiftModifier));
+                return true;
+            }
+            if (watched != IncSearch) {
+                focusNextPrevChild(!(tasto->modifiers() & Qt::ShiftModifier));
+                return true;
+            }
+        }
+    }
+    return TfrmArchivio::eventFilter(watched, event);
+}
+
+dataset::BoundStatement TfrmArchivioElenco::statementoStampa() const
+{
+    dataset::BoundStatement b = Principale->boundStatement(false);
+    const QRegularExpression stella(QStringLiteral("\\*"));
+    b.sql.replace(b.sql.indexOf(stella), 1, m_d.tabella + QStringLiteral(".*"));
+    const int from = b.sql.indexOf(QRegularExpression(QStringLiteral("\\bFROM\\b"),
+                                                      QRegularExpression::CaseInsensitiveOption));
+    b.sql.replace(from, 4, m_d.sottoSelezioniStampa + QStringLiteral(" FROM "));
+    b.sql +=
+        QStringLiteral(" ORDER BY ") + Principale->orderingColumn() +
+        (Principale->orderingDescending() ? QStringLiteral(" DESC ") : QStringLiteral(" ASC "));
+    return b;
+}
+
+void TfrmArchivioElenco::btnStampaClick(bool dettagli)
+{
+    TfrmStampaAnagrafica conferma(this);
+    const qint64 righe = Principale->countRows();
+    if (righe < 0)
+        return; // the failure was told
+    conferma.ImpostaStampa(Principale, Principale->hasCriteria(), righe);
+    if (conferma.exec() != QDialog::Accepted)
+        return;
+    m_sessione.frmFastReport().StampaElenco(
+        statementoStampa(), dettagli, dettagli ? QStringLiteral("G") : QStringLiteral("T"),
+        m_d.titoloStampa, dettagli ? m_d.colonneDettagli : m_d.colonneTabellare);
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "DatasetModel.h"
+#include "TfrmArchivio.h"
+
+class QHBoxLayout;
+class QLabel;
+class QTabWidget;
+class QToolButton;
+
+namespace controls
+{
+class DbGrid;
+class IncrementalSearchBox;
+class RecordBar;
+} // namespace controls
+
+// An archive window with a list page and a details page: the record bar with the print button and
+// its two lists, "DATI FILTRATI", the incremental search box beside the page tabs, the grid with
+// its layout file, Enter moving between fields, fields that post when the focus leaves them, and
+// printed lists holding exactly the rows the window shows. A window describes its table, builds
+// its details page and calls completa().
+class TfrmArchivioElenco : public TfrmArchivio
+{
+    Q_OBJECT
+public:
+    enum class Invio {
+        TranneRicercaIncrementale, // Enter moves the focus; in the search box it is the box's own
+        Sempre // Enter runs the search in search state, otherwise moves; always consumed
+    };
+
+    struct Descrizione {
+        QString caption;
+        QString tabella;
+        QString generatore;
+        QSize dimensioneMinima{540, 430};
+        QStringList maiuscole;
+        QStringList vuotiNulli;
+        QStringList siNo{QStringLiteral("ATTIVO")};
+        QMap<QString, db::Value> predefiniti;
+        QStringList ordinamenti;
+        int ordinamentoIniziale = 4;
+        QMap<QString, QString> etichette;
+        QMap<QString, QString> etichetteGriglia;
+        QVector<dataset::DatasetModel::GridColumn> colonneGriglia;
+        QString colonnaEstesa; // the grid column that takes the spare width; the first otherwise
+        QString fileGriglia;
+        QString titoloStampa;
+        QStringList colonneTabellare;
+        QStringList colonneDettagli;
+        QString sottoSelezioniStampa; // inserted before the first FROM of the print statement
+        Invio invio = Invio::TranneRicercaIncrementale;
+        int larghezzaRicerca = 220; // 0: the search box takes the width beside the tabs
+    };
+
+    TfrmArchivioElenco(Sessione &sessione, const Descrizione &descrizione,
+                       QWidget *parent = nullptr);
+
+    // "COL=COL;COL DESC" for each column: ordering items ascending and descending.
+    static QStringList ordinamenti(std::initializer_list<const char *> colonne);
+
+    // The statement the printed list runs: the window's rows with the print's sub-selects, in
+    // the window's order; criteria stay parameters.
+    dataset::BoundStatement statementoStampa() const;
+    // "Tabellare" (false) or "Dettagli" (true), after the confirmation dialog.
+    void btnStampaClick(bool dettagli);
+
+    dataset::Dataset *Principale = nullptr;
+    controls::RecordBar *Barra = nullptr;
+    QToolButton *btnStampa = nullptr;
+    QLabel *lblFiltro = nullptr;
+    QTabWidget *PageControl1 = nullptr;
+    controls::IncrementalSearchBox *IncSearch = nullptr;
+    controls::DbGrid *Griglia = nullptr;
+
+protected:
+    // The last step of a window's constructor: adds the details page, opens the main dataset and
+    // then `altri` in that order, and shows the state.
+    void completa(QWidget *dettagli, const QList<dataset::Dataset *> &altri);
+    // The field that takes the focus when a new row starts.
+    void impostaPrimoCampo(QWidget *campo) { m_primoCampo = campo; }
+    // Leaving this field (signal `exited`) posts the row being edited or inserted.
+    template <class Campo> void postaUscendo(Campo *campo)
+    {
+        connect(campo, &Campo::exited, this, &TfrmArchivioElenco::postaSeInModifica);
+    }
+    // Beside the tabs, right of the incremental search box.
+    QHBoxLayout *angoloSchede() const { return m_angolo; }
+
+    // Called on every change of the main dataset's state, after the common steps.
+    virtual void statoCambiato(dataset::State) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void DsStateChanged(dataset::State stato);
+    void postaSeInModifica();
+
+    Descrizione m_d;
+    QWidget *m_primoCampo = nullptr;
+    QHBoxLayout *m_angolo = nullptr;
+};

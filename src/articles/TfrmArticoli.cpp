@@ -1,0 +1,314 @@
+#include "TfrmArticoli.h"
+
+#include "DbCheckBox.h"
+#include "DbEdit.h"
+#include "DbLookupCombo.h"
+#include "DbMemo.h"
+#include "DesktopService.h"
+#include "FieldLink.h"
+#include "FotoArticolo.h"
+#include "MessageService.h"
+#include "PercorsoFoto.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+const QString TfrmArticoli::TitoloScelta =
+    QStringLiteral("Selezionare l'immagine da associare all'articolo");
+const QString TfrmArticoli::DomandaAnnulla = QStringLiteral("Annullo la foto associata?");
+
+namespace
+{
+
+TfrmArchivioElenco::Descrizione descrizione()
+{
+    TfrmArchivioElenco::Descrizione d;
+    d.caption = QStringLiteral("Archivio Articoli");
+    d.tabella = QStringLiteral("ARTICOLI");
+    d.generatore = QStringLiteral("GEN_ARTICOLI");
+    d.dimensioneMinima = QSize(640, 530);
+    d.maiuscole = {QStringLiteral("SIGLA"), QStringLiteral("DESCRIZIONE")};
+    d.siNo = {QStringLiteral("ATTIVO"), QStringLiteral("AGGIORNAMENTOPREZZI")};
+    for (const char *c : {"PREZZOACQUISTO", "RICARICO", "PREZZOVENDITA", "PERC_IVA",
+                          "PREZZOPUBBLICO", "PREZZOSCONTATO", "SCONTO1", "SCONTO2", "SCONTO3",
+                          "SPESETRASPORTO", "SCONTOVENDITA", "PREZZOACQUISTONETTO", "CODICEBARRE",
+                          "DESCRIZIONE"})
+        d.vuotiNulli.append(QString::fromLatin1(c));
+    d.predefiniti = {{QStringLiteral("ATTIVO"), db::Value("S")},
+                     {QStringLiteral("AGGIORNAMENTOPREZZI"), db::Value("S")},
+                     {QStringLiteral("PERC_IVA"), db::Value(20.0)}};
+    for (const char *c : {"QUANTITA", "RICARICO", "QUANTITAACQ", "QUANTITAVEN", "SCONTO1",
+                          "SCONTO2", "SCONTO3", "SCONTOVENDITA"})
+        d.predefiniti.insert(QString::fromLatin1(c), db::Value(0.0));
+    for (const char *c : {"PREZZOVENDITA", "PREZZOACQUISTO", "PREZZOPUBBLICO", "VALOREACQ",
+                          "VALOREVEN", "VALOREMAGAZZINO", "SPESETRASPORTO", "PREZZOSCONTATO",
+                          "PREZZOACQUISTONETTO", "PREZZOCATALOGO"})
+        d.predefiniti.insert(QString::fromLatin1(c), db::Value(db::Money()));
+    d.ordinamenti = TfrmArticoli::ordinamentiArticoli();
+    d.ordinamentoIniziale = 4;
+    d.etichette = {{QStringLiteral("SIGLA"), QStringLiteral("Sigla")},
+                   {QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione")},
+                   {QStringLiteral("CODICEBARRE"), QStringLiteral("Codice Barre")},
+                   {QStringLiteral("PREZZOACQUISTO"), QStringLiteral("Prezzo Acquisto")},
+                   {QStringLiteral("PREZZOVENDITA"), QStringLiteral("Prezzo Vendita")},
+                   {QStringLiteral("DATAULTIMOACQUISTO"), QStringLiteral("Ultimo Acquisto")},
+                   {QStringLiteral("DATAULTIMAVENDITA"), QStringLiteral("Ultima Vendita")},
+                   {QStringLiteral("QUANTITA"), QStringLiteral("Quantità")},
+                   {QStringLiteral("NOTEBREVI"), QStringLiteral("Note")},
+                   {QStringLiteral("POSIZIONE"), QStringLiteral("Posizione")},
+                   {QStringLiteral("RICARICO"), QStringLiteral("Ricarico")},
+                   {QStringLiteral("PERC_IVA"), QStringLiteral("% IVA")},
+                   {QStringLiteral("PREZZOPUBBLICO"), QStringLiteral("Prezzo Pubblico")},
+                   {QStringLiteral("ATTIVO"), QStringLiteral("Attivo")},
+                   {QStringLiteral("PREZZOSCONTATO"), QStringLiteral("Prezzo Scontato")}};
+    d.etichetteGriglia = d.etichette;
+    d.etichetteGriglia.insert(QStringLiteral("DES_FORNITORE"), QStringLiteral("Fornitore"));
+    d.colonneGriglia = {{QStringLiteral("SIGLA"), 80},
+                        {QStringLiteral("DESCRIZIONE"), 260},
+                        {QStringLiteral("DES_FORNITORE"), 200},
+                        {QStringLiteral("PREZZOSCONTATO"), 102},
+                        {QStringLiteral("NOTEBREVI"), 80}};
+    d.colonnaEstesa = QStringLiteral("DESCRIZIONE");
+    d.fileGriglia = QStringLiteral("Articoli.grd");
+    d.titoloStampa = QStringLiteral("Anagrafica Articoli");
+    d.colonneTabellare = {QStringLiteral("Descrizione|DESCRIZIONE|L|200"),
+                          QStringLiteral("Categoria|CATEGORIA|L|200"),
+                          QStringLiteral("Fornitore|DES_FORNITORE|L|100"),
+                          QStringLiteral("P.Vendita|PREZZOSCONTATO|R|70|M")};
+    d.colonneDettagli = {QStringLiteral("Descrizione|DESCRIZIONE|L|400"),
+                         QStringLiteral("Categoria|CATEGORIA|L|250"),
+                         QStringLiteral("Fornitore|DES_FORNITORE|L|300"),
+                         QStringLiteral("Prezzo Vendita|PREZZOSCONTATO|R|80|M"),
+                         QStringLiteral("Note|NOTEBREVI|L|210")};
+    d.sottoSelezioniStampa =
+        QStringLiteral(", (SELECT CATEGORIE.DESCRIZIONE FROM CATEGORIE  WHERE "
+                       "CATEGORIE.CODICE = ARTICOLI.C_CATEGORIA) AS CATEGORIA ");
+    d.invio = TfrmArchivioElenco::Invio::Sempre;
+    d.larghezzaRicerca = 0;
+    return d;
+}
+
+bool modificabile(dataset::State stato)
+{
+    return stato == dataset::State::Edit || stato == dataset::State::Insert;
+}
+
+} // namespace
+
+QStringList TfrmArticoli::ordinamentiArticoli()
+{
+    return TfrmArchivioElenco::ordinamenti(
+        {"CODICE",          "ATTIVO",          "SIGLA",
+         "DESCRIZIONE",     "CODICEBARRE",     "C_CATEGORIA",
+         "POSIZIONE",       "RIPIANO",         "PREZZOACQUISTO",
+         "RICARICO",        "PREZZOVENDITA",   "PERC_IVA",
+         "PREZZOPUBBLICO",  "PREZZOSCONTATO",  "DATAULTIMOACQUISTO",
+         "DATAULTIMAVENDITA", "SCORTAMINIMA",  "QUANTITA",
+         "NOTEBREVI",       "QUANTITAACQ",     "QUANTITAVEN",
+         "VALOREACQ",       "VALOREVEN",       "VALOREMAGAZZINO",
+         "C_MAGAZZINO",     "C_SCAFFALE",      "C_FORNITORE",
+         "DES_FORNITORE",   "PERCORSOFOTO",    "SCONTO1",
+         "SCONTO2",         "SCONTO3",         "SPESETRASPORTO",
+         "SCONTOVENDITA",   "PREZZOACQUISTONETTO", "AGGIORNAMENTOPREZZI",
+         "PREZZOCATALOGO",  "DATAULTIMAMODIFICA", "C_UNITAMISURA",
+         "PEZZICONFEZIONE", "PREZZONASCOSTO"});
+}
+
+TfrmArticoli::TfrmArticoli(Sessione &sessione, QWidget *parent)
+    : TfrmArchivioElenco(sessione, descrizione(), parent)
+{
+    setObjectName(QStringLiteral("frmArticoli"));
+    connect(Principale, &dataset::Dataset::newRecord, this, &TfrmArticoli::NewRecord);
+    connect(Principale, &dataset::Dataset::afterScroll, this, &TfrmArticoli::AggiornaFoto);
+
+    auto consultazione = [this](const QString &tabella, const QString &colonnaArticolo,
+                                const QString &ordine) {
+        dataset::Dataset *d = nuovoDataset(QStringLiteral("SELECT *\nFROM %1").arg(tabella));
+        d->setKeyLinks({tabella + QStringLiteral(".CODICE")});
+        d->setOrderingItems({ordine});
+        d->setOrdering(1);
+        d->setKeySource(Principale, QStringLiteral("ARTICOLI.") + colonnaArticolo,
+                        tabella + QStringLiteral(".CODICE"));
+        return d;
+    };
+    Categorie = consultazione(QStringLiteral("CATEGORIE"), QStringLiteral("C_CATEGORIA"),
+                              QStringLiteral("DESCRIZIONE"));
+    Fornitori = consultazione(QStringLiteral("FORNITORI"), QStringLiteral("C_FORNITORE"),
+                              QStringLiteral("RAGIONESOCIALE"));
+    Unita = consultazione(QStringLiteral("UNITAMISURA"), QStringLiteral("C_UNITAMISURA"),
+                          QStringLiteral("DESCRIZIONE"));
+    connect(Fornitori, &dataset::Dataset::afterScroll, this, &TfrmArticoli::FornitoriAfterScroll);
+    ValoriDefault = nuovoDataset(QStringLiteral("SELECT * FROM VALORIDEFAULT"));
+    ValoriDefault->setReadOnly(true);
+
+    // beside the tabs, at the right of the search box: the current article's code
+    angoloSchede()->addWidget(new QLabel(QStringLiteral("Sigla"), this));
+    edtSigla = new controls::DbEdit(Principale, QStringLiteral("SIGLA"), this);
+    edtSigla->setObjectName(QStringLiteral("edtSiglaCorrente"));
+    edtSigla->setAlwaysReadOnly(true);
+    edtSigla->setFixedWidth(120);
+    angoloSchede()->addWidget(edtSigla);
+
+    QWidget *dettagli = creaDettagli();
+    impostaPrimoCampo(edtDescrizione);
+    completa(dettagli, {Categorie, Fornitori, Unita, ValoriDefault});
+    AggiornaFoto();
+}
+
+QWidget *TfrmArticoli::creaDettagli()
+{
+    auto *pagina = new QWidget(PageControl1);
+    auto *griglia = new QGridLayout(pagina);
+    auto etichetta = [pagina](const QString &testo) { return new QLabel(testo, pagina); };
+    auto campo = [this, pagina](const char *colonna, int larghezza) {
+        auto *e = new controls::DbEdit(Principale, QString::fromLatin1(colonna), pagina);
+        if (larghezza > 0)
+            e->setMaximumWidth(larghezza);
+        return e;
+    };
+    auto consultazione = [pagina](dataset::Dataset *d, const char *nome, const char *colonna) {
+        auto *c = new controls::DbLookupCombo(d, QString::fromLatin1(colonna), pagina);
+        c->setObjectName(QString::fromLatin1(nome));
+        return c;
+    };
+    int riga = 0;
+
+    griglia->addWidget(etichetta(QStringLiteral("Sigla")), riga, 0);
+    griglia->addWidget(campo("SIGLA", 160), riga++, 1);
+
+    edtDescrizione = campo("DESCRIZIONE", 0);
+    griglia->addWidget(etichetta(QStringLiteral("Descrizione")), riga, 0);
+    griglia->addWidget(edtDescrizione, riga++, 1, 1, 5);
+
+    LUCategorie = consultazione(Categorie, "LUCategorie", "DESCRIZIONE");
+    griglia->addWidget(etichetta(QStringLiteral("Categoria")), riga, 0);
+    griglia->addWidget(LUCategorie, riga, 1, 1, 3);
+    auto *attivo = new controls::DbCheckBox(QStringLiteral("Attivo?"), Principale,
+                                            QStringLiteral("ATTIVO"), pagina);
+    QFont grassetto = attivo->font();
+    grassetto.setBold(true);
+    grassetto.setPixelSize(16);
+    attivo->setFont(grassetto);
+    attivo->link()->setColourExempt(true);
+    griglia->addWidget(attivo, riga++, 4, 1, 2, Qt::AlignRight);
+
+    LUFornitori = consultazione(Fornitori, "LUFornitori", "RAGIONESOCIALE");
+    griglia->addWidget(etichetta(QStringLiteral("Fornitore")), riga, 0);
+    griglia->addWidget(LUFornitori, riga++, 1, 1, 3);
+
+    LUUnita = consultazione(Unita, "LUUnita", "DESCRIZIONE");
+    griglia->addWidget(etichetta(QStringLiteral("Unità Misura")), riga, 0);
+    griglia->addWidget(LUUnita, riga, 1);
+    edtIva = campo("PERC_IVA", 60);
+    edtIva->setDigitsOnly(true);
+    griglia->addWidget(etichetta(QStringLiteral("IVA (%)")), riga, 2, Qt::AlignRight);
+    griglia->addWidget(edtIva, riga, 3);
+    griglia->addWidget(etichetta(QStringLiteral("Prezzo Vendita")), riga, 4, Qt::AlignRight);
+    griglia->addWidget(campo("PREZZOSCONTATO", 120), riga++, 5);
+
+    edtNoteBrevi = campo("NOTEBREVI", 0);
+    postaUscendo(edtNoteBrevi);
+    griglia->addWidget(etichetta(QStringLiteral("Note brevi")), riga, 0);
+    griglia->addWidget(edtNoteBrevi, riga++, 1, 1, 5);
+
+    auto *sotto = new QSplitter(Qt::Horizontal, pagina);
+    sotto->setChildrenCollapsible(false);
+    auto *note = new QGroupBox(QStringLiteral("Note estese"), sotto);
+    auto *colonnaNote = new QVBoxLayout(note);
+    IB_Memo1 = new controls::DbMemo(Principale, QStringLiteral("NOTE"), note);
+    IB_Memo1->setObjectName(QStringLiteral("IB_Memo1"));
+    postaUscendo(IB_Memo1);
+    colonnaNote->addWidget(IB_Memo1);
+    sotto->addWidget(note);
+    sotto->addWidget(creaPannelloFoto(sotto));
+    sotto->setStretchFactor(0, 1);
+    sotto->setStretchFactor(1, 1);
+    griglia->addWidget(sotto, riga, 0, 1, 6);
+    griglia->setRowStretch(riga, 1);
+    griglia->setColumnStretch(1, 1);
+    griglia->setColumnStretch(5, 1);
+    return pagina;
+}
+
+QWidget *TfrmArticoli::creaPannelloFoto(QWidget *genitore)
+{
+    auto *pannello = new QGroupBox(QStringLiteral("Foto"), genitore);
+    auto *colonna = new QVBoxLayout(pannello);
+    auto *percorso = new QHBoxLayout;
+    edtPercorsoFoto = new controls::DbEdit(Principale, QStringLiteral("PERCORSOFOTO"), pannello);
+    percorso->addWidget(edtPercorsoFoto, 1);
+    btnFoto = new QToolButton(pannello);
+    btnFoto->setObjectName(QStringLiteral("btnFoto"));
+    btnFoto->setText(QStringLiteral("..."));
+    btnFoto->setFocusPolicy(Qt::NoFocus);
+    connect(btnFoto, &QToolButton::clicked, this, &TfrmArticoli::btnFotoClick);
+    percorso->addWidget(btnFoto);
+    colonna->addLayout(percorso);
+    cbRidimensione = new QCheckBox(QStringLiteral("Ridimensiona"), pannello);
+    cbRidimensione->setObjectName(QStringLiteral("cbRidimensione"));
+    connect(cbRidimensione, &QCheckBox::toggled, this, [this](bool on) { Foto->setRiempi(on); });
+    colonna->addWidget(cbRidimensione);
+    Foto = new FotoArticolo(pannello);
+    colonna->addWidget(Foto, 1);
+    return pannello;
+}
+
+void TfrmArticoli::NewRecord()
+{
+    Principale->setValue(QStringLiteral("DATAULTIMAMODIFICA"), QDate::currentDate());
+    const db::Value aliquota = ValoriDefault->value(QStringLiteral("ALIQUOTAIVA"));
+    Principale->setValue(QStringLiteral("PERC_IVA"),
+                         aliquota.isNull() ? db::Value(0.0) : aliquota);
+    const db::Value unita = ValoriDefault->value(QStringLiteral("C_UNITAMISURA"));
+    if (!unita.isNull())
+        Principale->setValue(QStringLiteral("C_UNITAMISURA"), unita);
+}
+
+void TfrmArticoli::FornitoriAfterScroll()
+{
+    if (modificabile(Principale->state()))
+        Principale->setValue(QStringLiteral("DES_FORNITORE"),
+                             Fornitori->value(QStringLiteral("RAGIONESOCIALE")));
+}
+
+void TfrmArticoli::statoCambiato(dataset::State stato)
+{
+    if (stato == dataset::State::Edit)
+        Principale->setValue(QStringLiteral("DATAULTIMAMODIFICA"), QDateTime::currentDateTime());
+    AggiornaFoto();
+}
+
+void TfrmArticoli::AggiornaFoto()
+{
+    if (!Foto)
+        return;
+    if (!Principale->isOpen() || Principale->state() == dataset::State::Search) {
+        Foto->pulisci();
+        return;
+    }
+    Foto->mostra(Principale->value(QStringLiteral("PERCORSOFOTO")).toString());
+}
+
+void TfrmArticoli::btnFotoClick()
+{
+    if (!modificabile(Principale->state()))
+        return;
+    const QString attuale = Principale->value(QStringLiteral("PERCORSOFOTO")).toString();
+    const QString cartella = attuale.isEmpty() ? QString() : QFileInfo(attuale).absolutePath();
+    const QString scelto = services::DesktopService::current().openFileName(
+        this, TitoloScelta, cartella, PercorsoFoto::filtroImmagini());
+    if (!scelto.isEmpty())
+        Principale->setValue(QStringLiteral("PERCORSOFOTO"), QDir::toNativeSeparators(scelto));
+    else if (!attuale.isEmpty() && services::MessageService::current().askYesNo(DomandaAnnulla))
+        Principale->setValue(QStringLiteral("PERCORSOFOTO"), db::Value());
+    AggiornaFoto();
+}

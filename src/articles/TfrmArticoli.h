@@ -1,0 +1,61 @@
+#pragma once
+
+#include "TfrmArchivioElenco.h"
+
+class FotoArticolo;
+class QCheckBox;
+class QToolButton;
+
+namespace controls
+{
+class DbEdit;
+class DbLookupCombo;
+class DbMemo;
+} // namespace controls
+
+// "Archivio Articoli": the goods sold, with category, supplier, unit, VAT rate, selling price,
+// notes and an optional photo.
+class TfrmArticoli : public TfrmArchivioElenco
+{
+    Q_OBJECT
+public:
+    explicit TfrmArticoli(Sessione &sessione, QWidget *parent = nullptr);
+
+    // The orderings of every articles list, in their fixed order; item 4 is DESCRIZIONE.
+    static QStringList ordinamentiArticoli();
+
+    // The ellipsis of the photo path box: picks the picture file, or drops the one assigned.
+    void btnFotoClick();
+    // Shows the current article's photo again.
+    void AggiornaFoto();
+
+    dataset::Dataset *Categorie = nullptr;
+    dataset::Dataset *Fornitori = nullptr;
+    dataset::Dataset *Unita = nullptr;
+    dataset::Dataset *ValoriDefault = nullptr;
+    controls::DbEdit *edtSigla = nullptr; // read-only, beside the tabs
+    controls::DbEdit *edtDescrizione = nullptr;
+    controls::DbEdit *edtIva = nullptr;
+    controls::DbEdit *edtNoteBrevi = nullptr;
+    controls::DbEdit *edtPercorsoFoto = nullptr;
+    controls::DbLookupCombo *LUCategorie = nullptr;
+    controls::DbLookupCombo *LUFornitori = nullptr;
+    controls::DbLookupCombo *LUUnita = nullptr;
+    controls::DbMemo *IB_Memo1 = nullptr;
+    QToolButton *btnFoto = nullptr;
+    QCheckBox *cbRidimensione = nullptr;
+    FotoArticolo *Foto = nullptr;
+
+    static const QString TitoloScelta;
+    static const QString DomandaAnnulla;
+
+protected:
+    void statoCambiato(dataset::State stato) override;
+
+private:
+    void NewRecord();
+    void IniziaModifica(dataset::State stato);
+    void FornitoriAfterScroll();
+    QWidget *creaDettagli();
+    QWidget *creaPannelloFoto(QWidget *genitore);
+};
