@@ -115,19 +115,19 @@ QString prepare(const QString &root, int rows)
 }
 
 struct Moves {
-    double busy = 0;    // median time the window is busy per row change
-    double busy95 = 0;  // 95th percentile
-    double shown = 0;   // median time until the photo is on screen
+    double busy = 0;   // median time the window is busy per row change
+    double busy95 = 0; // 95th percentile
+    double shown = 0;  // median time until the photo is on screen
 };
 
-// Moves down `count` rows; with `wait` each move waits until the photo is shown.
-Moves move(TfrmArticoli &f, int count, bool wait)
+// Moves `count` rows down (or up); with `wait` each move waits until the photo is shown.
+Moves move(TfrmArticoli &f, int count, bool wait, bool back = false)
 {
     QVector<double> busy, shown;
     for (int i = 0; i < count; ++i) {
         QElapsedTimer t;
         t.start();
-        f.Principale->next();
+        back ? f.Principale->prior() : f.Principale->next();
         QApplication::processEvents();
         f.repaint();
         busy.append(ms(t));
@@ -168,7 +168,8 @@ int main(int argc, char **argv)
         QVector<double> whole;
         for (int i = 0; i < 3; ++i) {
             t.start();
-            QImage full(QStringLiteral("%1/foto/foto_%2.jpg").arg(folder).arg(i, 5, 10, QChar('0')));
+            QImage full(
+                QStringLiteral("%1/foto/foto_%2.jpg").arg(folder).arg(i, 5, 10, QChar('0')));
             whole.append(ms(t));
         }
 
@@ -209,12 +210,12 @@ int main(int argc, char **argv)
         while (f->Foto->inCaricamento())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         line("details page, each photo awaited", move(*f, 200, true), true);
-        f->Principale->first();
-        line("details page, back over photos read before", move(*f, 200, true), true);
+        line("details page, back over the last 50 photos", move(*f, 50, true, true), true);
 
         {
             db::Transaction tr(main.Conn());
-            main.Conn().executeImmediate(tr, QStringLiteral("UPDATE ARTICOLI SET PERCORSOFOTO = NULL"));
+            main.Conn().executeImmediate(tr,
+                                         QStringLiteral("UPDATE ARTICOLI SET PERCORSOFOTO = NULL"));
             tr.commit();
         }
         f->Principale->refresh();

@@ -106,7 +106,8 @@ class TestArticoli : public QObject
         if (!r.writePdf(path))
             return {};
         QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), path, QStringLiteral("-")});
         text.waitForFinished(30000);
         return QString::fromUtf8(text.readAllStandardOutput());
     }
@@ -124,8 +125,10 @@ private slots:
         exec("INSERT INTO CATEGORIE (CODICE, DESCRIZIONE) VALUES (2, 'GIARDINO')");
         exec("INSERT INTO UNITAMISURA (CODICE, DESCRIZIONE) VALUES (1, 'PEZZI')");
         exec("INSERT INTO UNITAMISURA (CODICE, DESCRIZIONE) VALUES (2, 'METRI')");
-        exec("INSERT INTO FORNITORI (CODICE, ATTIVO, RAGIONESOCIALE) VALUES (1, 'S', 'ACME S.R.L.')");
-        exec("INSERT INTO FORNITORI (CODICE, ATTIVO, RAGIONESOCIALE) VALUES (2, 'S', 'ZETA S.P.A.')");
+        exec("INSERT INTO FORNITORI (CODICE, ATTIVO, RAGIONESOCIALE) VALUES (1, 'S', 'ACME "
+             "S.R.L.')");
+        exec("INSERT INTO FORNITORI (CODICE, ATTIVO, RAGIONESOCIALE) VALUES (2, 'S', 'ZETA "
+             "S.P.A.')");
         exec("SET GENERATOR GEN_FORNITORI TO 2");
         const char *rows[] = {
             "(1, 'S', 'CHI01', 'CHIODI 3 CM', 1, 1, 'ACME S.R.L.', 2.5, 'SCATOLA')",
@@ -162,9 +165,12 @@ private slots:
         QTest::addColumn<QString>("unita");
         QTest::addColumn<double>("iva");
         QTest::addColumn<int>("unitaAttesa"); // 0: none
-        QTest::newRow("rate and unit") << "10" << "2" << 10.0 << 2;
-        QTest::newRow("no rate, no unit") << "NULL" << "NULL" << 0.0 << 0;
-        QTest::newRow("rate 4, no unit") << "4" << "NULL" << 4.0 << 0;
+        QTest::newRow("rate and unit") << "10"
+                                       << "2" << 10.0 << 2;
+        QTest::newRow("no rate, no unit") << "NULL"
+                                          << "NULL" << 0.0 << 0;
+        QTest::newRow("rate 4, no unit") << "4"
+                                         << "NULL" << 4.0 << 0;
     }
 
     void newArticleTakesTheDefaultsRow()
@@ -285,6 +291,15 @@ private slots:
                  QStringLiteral("manico lungo"));
         // a further change needs a new edit
         QVERIFY(f->edtNoteBrevi->isReadOnly());
+
+        // F6 in the field cancels: the focus never left, nothing is posted
+        f->Principale->edit();
+        f->edtNoteBrevi->setFocus();
+        QTest::keyClicks(f->edtNoteBrevi, " e corto");
+        QTest::keyClick(f->edtNoteBrevi, Qt::Key_F6);
+        QCOMPARE(f->Principale->state(), State::Browse);
+        QCOMPARE(scalar("SELECT NOTEBREVI FROM ARTICOLI WHERE CODICE = 4").toString(),
+                 QStringLiteral("manico lungo"));
     }
 
     void vatFieldTakesDigitsOnly_data()
@@ -292,11 +307,16 @@ private slots:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("beeps");
-        QTest::newRow("digits") << "22" << "22" << 0;
-        QTest::newRow("comma") << "2,5" << "25" << 1;
-        QTest::newRow("point") << "2.5" << "25" << 1;
-        QTest::newRow("letter and blank") << "1a 0" << "10" << 2;
-        QTest::newRow("sign") << "-4" << "4" << 1;
+        QTest::newRow("digits") << "22"
+                                << "22" << 0;
+        QTest::newRow("comma") << "2,5"
+                               << "25" << 1;
+        QTest::newRow("point") << "2.5"
+                               << "25" << 1;
+        QTest::newRow("letter and blank") << "1a 0"
+                                          << "10" << 2;
+        QTest::newRow("sign") << "-4"
+                              << "4" << 1;
     }
 
     void vatFieldTakesDigitsOnly()
@@ -364,8 +384,10 @@ private slots:
         const QString corrupt = file("rotta.jpg", QByteArray("\xff\xd8\xff\xe0 non una foto", 18));
         const QString missing = m_dir->filePath("sparita.jpg");
         exec(QStringLiteral("UPDATE ARTICOLI SET PERCORSOFOTO = '%1' WHERE CODICE = 1").arg(good));
-        exec(QStringLiteral("UPDATE ARTICOLI SET PERCORSOFOTO = '%1' WHERE CODICE = 2").arg(corrupt));
-        exec(QStringLiteral("UPDATE ARTICOLI SET PERCORSOFOTO = '%1' WHERE CODICE = 3").arg(missing));
+        exec(QStringLiteral("UPDATE ARTICOLI SET PERCORSOFOTO = '%1' WHERE CODICE = 2")
+                 .arg(corrupt));
+        exec(QStringLiteral("UPDATE ARTICOLI SET PERCORSOFOTO = '%1' WHERE CODICE = 3")
+                 .arg(missing));
         auto *f = articoli();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         f->resize(1000, 800);
@@ -410,10 +432,9 @@ private slots:
     void printButtonOnlyWhileBrowsing()
     {
         auto *f = articoli();
-        const std::function<void()> starts[] = {[f] { f->Principale->edit(); },
-                                                [f] { f->Principale->insert(); },
-                                                [f] { f->Principale->search(); },
-                                                [f] { f->Principale->deleteRow(); }};
+        const std::function<void()> starts[] = {
+            [f] { f->Principale->edit(); }, [f] { f->Principale->insert(); },
+            [f] { f->Principale->search(); }, [f] { f->Principale->deleteRow(); }};
         for (const auto &start : starts) {
             QVERIFY(f->btnStampa->isEnabled());
             start();

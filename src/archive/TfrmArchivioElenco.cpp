@@ -64,8 +64,7 @@ TfrmArchivioElenco::TfrmArchivioElenco(Sessione &sessione, const Descrizione &d,
     Principale->setOrdering(d.ordinamentoIniziale);
     Principale->setLabels(d.etichette, d.etichetteGriglia);
     impostaPrincipale(Principale, true);
-    connect(Principale, &dataset::Dataset::stateChanged, this,
-            &TfrmArchivioElenco::DsStateChanged);
+    connect(Principale, &dataset::Dataset::stateChanged, this, &TfrmArchivioElenco::DsStateChanged);
     // criteria also change without a change of state (cleared from code): the label follows the
     // rows read
     connect(Principale, &dataset::Dataset::reset, this,

@@ -5,7 +5,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-FotoArticolo::FotoArticolo(QWidget *parent) : QWidget(parent), m_caricatore(new CaricatoreFoto(this))
+FotoArticolo::FotoArticolo(QWidget *parent)
+    : QWidget(parent), m_caricatore(new CaricatoreFoto(this))
 {
     setObjectName(QStringLiteral("Foto"));
     setMinimumSize(40, 40);

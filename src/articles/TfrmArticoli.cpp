@@ -38,10 +38,10 @@ TfrmArchivioElenco::Descrizione descrizione()
     d.dimensioneMinima = QSize(640, 530);
     d.maiuscole = {QStringLiteral("SIGLA"), QStringLiteral("DESCRIZIONE")};
     d.siNo = {QStringLiteral("ATTIVO"), QStringLiteral("AGGIORNAMENTOPREZZI")};
-    for (const char *c : {"PREZZOACQUISTO", "RICARICO", "PREZZOVENDITA", "PERC_IVA",
-                          "PREZZOPUBBLICO", "PREZZOSCONTATO", "SCONTO1", "SCONTO2", "SCONTO3",
-                          "SPESETRASPORTO", "SCONTOVENDITA", "PREZZOACQUISTONETTO", "CODICEBARRE",
-                          "DESCRIZIONE"})
+    for (const char *c :
+         {"PREZZOACQUISTO", "RICARICO", "PREZZOVENDITA", "PERC_IVA", "PREZZOPUBBLICO",
+          "PREZZOSCONTATO", "SCONTO1", "SCONTO2", "SCONTO3", "SPESETRASPORTO", "SCONTOVENDITA",
+          "PREZZOACQUISTONETTO", "CODICEBARRE", "DESCRIZIONE"})
         d.vuotiNulli.append(QString::fromLatin1(c));
     d.predefiniti = {{QStringLiteral("ATTIVO"), db::Value("S")},
                      {QStringLiteral("AGGIORNAMENTOPREZZI"), db::Value("S")},
@@ -106,21 +106,47 @@ bool modificabile(dataset::State stato)
 
 QStringList TfrmArticoli::ordinamentiArticoli()
 {
-    return TfrmArchivioElenco::ordinamenti(
-        {"CODICE",          "ATTIVO",          "SIGLA",
-         "DESCRIZIONE",     "CODICEBARRE",     "C_CATEGORIA",
-         "POSIZIONE",       "RIPIANO",         "PREZZOACQUISTO",
-         "RICARICO",        "PREZZOVENDITA",   "PERC_IVA",
-         "PREZZOPUBBLICO",  "PREZZOSCONTATO",  "DATAULTIMOACQUISTO",
-         "DATAULTIMAVENDITA", "SCORTAMINIMA",  "QUANTITA",
-         "NOTEBREVI",       "QUANTITAACQ",     "QUANTITAVEN",
-         "VALOREACQ",       "VALOREVEN",       "VALOREMAGAZZINO",
-         "C_MAGAZZINO",     "C_SCAFFALE",      "C_FORNITORE",
-         "DES_FORNITORE",   "PERCORSOFOTO",    "SCONTO1",
-         "SCONTO2",         "SCONTO3",         "SPESETRASPORTO",
-         "SCONTOVENDITA",   "PREZZOACQUISTONETTO", "AGGIORNAMENTOPREZZI",
-         "PREZZOCATALOGO",  "DATAULTIMAMODIFICA", "C_UNITAMISURA",
-         "PEZZICONFEZIONE", "PREZZONASCOSTO"});
+    return TfrmArchivioElenco::ordinamenti({"CODICE",
+                                            "ATTIVO",
+                                            "SIGLA",
+                                            "DESCRIZIONE",
+                                            "CODICEBARRE",
+                                            "C_CATEGORIA",
+                                            "POSIZIONE",
+                                            "RIPIANO",
+                                            "PREZZOACQUISTO",
+                                            "RICARICO",
+                                            "PREZZOVENDITA",
+                                            "PERC_IVA",
+                                            "PREZZOPUBBLICO",
+                                            "PREZZOSCONTATO",
+                                            "DATAULTIMOACQUISTO",
+                                            "DATAULTIMAVENDITA",
+                                            "SCORTAMINIMA",
+                                            "QUANTITA",
+                                            "NOTEBREVI",
+                                            "QUANTITAACQ",
+                                            "QUANTITAVEN",
+                                            "VALOREACQ",
+                                            "VALOREVEN",
+                                            "VALOREMAGAZZINO",
+                                            "C_MAGAZZINO",
+                                            "C_SCAFFALE",
+                                            "C_FORNITORE",
+                                            "DES_FORNITORE",
+                                            "PERCORSOFOTO",
+                                            "SCONTO1",
+                                            "SCONTO2",
+                                            "SCONTO3",
+                                            "SPESETRASPORTO",
+                                            "SCONTOVENDITA",
+                                            "PREZZOACQUISTONETTO",
+                                            "AGGIORNAMENTOPREZZI",
+                                            "PREZZOCATALOGO",
+                                            "DATAULTIMAMODIFICA",
+                                            "C_UNITAMISURA",
+                                            "PEZZICONFEZIONE",
+                                            "PREZZONASCOSTO"});
 }
 
 TfrmArticoli::TfrmArticoli(Sessione &sessione, QWidget *parent)
@@ -266,8 +292,7 @@ void TfrmArticoli::NewRecord()
 {
     Principale->setValue(QStringLiteral("DATAULTIMAMODIFICA"), QDate::currentDate());
     const db::Value aliquota = ValoriDefault->value(QStringLiteral("ALIQUOTAIVA"));
-    Principale->setValue(QStringLiteral("PERC_IVA"),
-                         aliquota.isNull() ? db::Value(0.0) : aliquota);
+    Principale->setValue(QStringLiteral("PERC_IVA"), aliquota.isNull() ? db::Value(0.0) : aliquota);
     const db::Value unita = ValoriDefault->value(QStringLiteral("C_UNITAMISURA"));
     if (!unita.isNull())
         Principale->setValue(QStringLiteral("C_UNITAMISURA"), unita);

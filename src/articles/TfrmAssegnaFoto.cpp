@@ -95,8 +95,8 @@ TfrmAssegnaFoto::TfrmAssegnaFoto(Sessione &sessione, QWidget *parent)
     colonna->setContentsMargins(4, 4, 4, 4);
     auto *divisore = new QSplitter(Qt::Horizontal, this);
     divisore->setHandleWidth(8);
-    divisore->setStyleSheet(QStringLiteral(
-        "QSplitter::handle { background: navy; border: 1px outset #6070c0; }"));
+    divisore->setStyleSheet(
+        QStringLiteral("QSplitter::handle { background: navy; border: 1px outset #6070c0; }"));
     divisore->setChildrenCollapsible(false);
 
     Griglia = new controls::DbGrid(Articoli, divisore);

@@ -22,9 +22,9 @@ public:
     };
 
     struct Descrizione : TfrmArchivioElenco::Descrizione {
-        QString colonnaNome; // NOMINATIVO or RAGIONESOCIALE
-        QString captionNome; // "Nominativo" or "Rag. Soc."
-        Campo documento;     // "Documento" or "Riferimento"
+        QString colonnaNome;                // NOMINATIVO or RAGIONESOCIALE
+        QString captionNome;                // "Nominativo" or "Rag. Soc."
+        Campo documento;                    // "Documento" or "Riferimento"
         bool capDaComuneInModifica = false; // customers: choosing a municipality in edit sets CAP
         bool copiaIndirizzo = false;        // customers: Ctrl+C copies the address
     };

@@ -37,8 +37,7 @@ QString RealDesktopService::saveFileName(QWidget *parent, const QString &title,
     return QFileDialog::getSaveFileName(parent, title, folder, filter);
 }
 
-QString RealDesktopService::folderName(QWidget *parent, const QString &title,
-                                       const QString &folder)
+QString RealDesktopService::folderName(QWidget *parent, const QString &title, const QString &folder)
 {
     return QFileDialog::getExistingDirectory(parent, title, folder);
 }
