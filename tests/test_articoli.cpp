@@ -187,17 +187,24 @@ private slots:
         f->Principale->insert();
         QCOMPARE(f->PageControl1->currentIndex(), 1); // the details page comes forward
         QTRY_VERIFY(f->edtDescrizione->hasFocus());
+        QVERIFY(!f->Principale->value("PERC_IVA").isNull());
         QCOMPARE(f->Principale->value("PERC_IVA").toDouble(), iva);
         QCOMPARE(f->Principale->value("C_UNITAMISURA").isNull(), unitaAttesa == 0);
         QTest::keyClicks(f->edtDescrizione, "pinza");
         QVERIFY(f->Principale->post());
         const QString row = QStringLiteral(
             "SELECT %1 FROM ARTICOLI WHERE DESCRIZIONE = 'PINZA'"); // typed in capitals
-        QCOMPARE(scalar(row.arg("PERC_IVA")).toDouble(), iva);
+        QCOMPARE(scalar(row.arg("COALESCE(PERC_IVA, -1)")).toDouble(), iva);
         QCOMPARE(scalar(row.arg("COALESCE(C_UNITAMISURA, 0)")).toInt(), qint64(unitaAttesa));
         QCOMPARE(scalar(row.arg("ATTIVO")).toString(), QStringLiteral("S"));
         QCOMPARE(scalar(row.arg("AGGIORNAMENTOPREZZI")).toString(), QStringLiteral("S"));
-        QCOMPARE(scalar(row.arg("PREZZOCATALOGO + QUANTITA + SCONTO3")).toDouble(), 0.0);
+        for (const char *zero :
+             {"QUANTITA", "PREZZOVENDITA", "PREZZOACQUISTO", "RICARICO", "PREZZOPUBBLICO",
+              "QUANTITAACQ", "QUANTITAVEN", "VALOREACQ", "VALOREVEN", "VALOREMAGAZZINO", "SCONTO1",
+              "SCONTO2", "SCONTO3", "SPESETRASPORTO", "SCONTOVENDITA", "PREZZOSCONTATO",
+              "PREZZOACQUISTONETTO", "PREZZOCATALOGO"})
+            QVERIFY2(scalar(row.arg(QStringLiteral("COALESCE(%1, -1)").arg(zero))).toDouble() == 0,
+                     zero);
         QCOMPARE(scalar(row.arg("CAST(DATAULTIMAMODIFICA AS DATE)")).toDate(),
                  QDate::currentDate());
         QCOMPARE(scalar(row.arg("CODICE")).toInt(), qint64(5)); // from the generator
@@ -211,10 +218,13 @@ private slots:
         const QString stored = "SELECT DATAULTIMAMODIFICA FROM ARTICOLI WHERE CODICE = 2";
 
         // cancelled: the stored moment stays
+        const QDateTime old(QDate(2020, 1, 2), QTime(3, 4, 5));
         f->Principale->edit();
+        QVERIFY(f->Principale->value("DATAULTIMAMODIFICA").toDateTime() > old); // stamped
         f->Principale->setValue("NOTEBREVI", "PROVA");
         f->Principale->cancel();
-        QCOMPARE(scalar(stored).toDateTime(), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
+        QCOMPARE(f->Principale->value("DATAULTIMAMODIFICA").toDateTime(), old);
+        QCOMPARE(scalar(stored).toDateTime(), old);
 
         const QDateTime before = QDateTime::currentDateTime();
         f->Principale->edit();
@@ -252,6 +262,22 @@ private slots:
         QVERIFY(f->Principale->post());
         QCOMPARE(scalar("SELECT DES_FORNITORE FROM ARTICOLI WHERE CODICE = 1").toString(),
                  QStringLiteral("ZETA S.P.A."));
+
+        // a new article: opening the list and leaving it chooses nothing; the first supplier of
+        // the list can be chosen
+        f->Principale->insert();
+        f->LUFornitori->showPopup();
+        QCOMPARE(f->LUFornitori->currentIndex(), -1);
+        f->LUFornitori->hidePopup();
+        QVERIFY(f->Principale->value("C_FORNITORE").isNull());
+        QVERIFY(f->Principale->value("DES_FORNITORE").isNull());
+        f->LUFornitori->showPopup();
+        f->LUFornitori->setCurrentIndex(0);
+        emit f->LUFornitori->activated(0);
+        f->LUFornitori->hidePopup();
+        QCOMPARE(f->Principale->value("C_FORNITORE").toInt(), qint64(1));
+        QCOMPARE(f->Principale->value("DES_FORNITORE").toString(), QStringLiteral("ACME S.R.L."));
+        f->Principale->cancel();
     }
 
     void enterRunsTheSearchOrMovesAndIsConsumed()
@@ -292,9 +318,18 @@ private slots:
         // a further change needs a new edit
         QVERIFY(f->edtNoteBrevi->isReadOnly());
 
+        // another window or a menu taking the focus is not leaving the field
+        f->edtNoteBrevi->setFocus(); // from the notes memo, which posts nothing in browse
+        f->Principale->edit();
+        for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+            QFocusEvent away(QEvent::FocusOut, reason);
+            QCoreApplication::sendEvent(f->edtNoteBrevi, &away);
+            QCOMPARE(f->Principale->state(), State::Edit);
+        }
+        f->Principale->cancel();
+
         // F6 in the field cancels: the focus never left, nothing is posted
         f->Principale->edit();
-        f->edtNoteBrevi->setFocus();
         QTest::keyClicks(f->edtNoteBrevi, " e corto");
         QTest::keyClick(f->edtNoteBrevi, Qt::Key_F6);
         QCOMPARE(f->Principale->state(), State::Browse);
@@ -416,6 +451,13 @@ private slots:
         QVERIFY(!f->Foto->inCaricamento());
         QCOMPARE(f->Foto->immagine().size(), got);
         QVERIFY(messages->boxes().isEmpty());
+
+        // a file deleted meanwhile is not shown from memory for long
+        QVERIFY(f->Principale->locate("SIGLA", "MAR01"));
+        QVERIFY(QFile::remove(good));
+        QVERIFY(f->Principale->locate("SIGLA", "CHI01"));
+        QTRY_VERIFY(f->Foto->immagine().isNull());
+        QVERIFY(QFile::exists(corrupt)); // the program removes nothing itself
     }
 
     void photoReaderReducesAtReadTime()
@@ -527,7 +569,11 @@ private slots:
         desktop->nextFolder.clear();
         f->btnCartella->click();
         QCOMPARE(f->dEdit->text(), QCoreApplication::applicationDirPath());
-        QCOMPARE(f->LVFoto->count() > 0, true); // its pictures or the "none" item
+        QStringList shown;
+        for (int i = 0; i < f->LVFoto->count(); ++i)
+            shown.append(f->LVFoto->item(i)->text());
+        const QStringList pictures = TfrmAssegnaFoto::fileImmagine(f->dEdit->text());
+        QCOMPARE(shown, pictures.isEmpty() ? QStringList{TfrmAssegnaFoto::NessunFile} : pictures);
     }
 
     void desktopDropsGiveTheHighlightedArticleTheFirstFile_data()
@@ -552,9 +598,20 @@ private slots:
             urls.append(QUrl::fromLocalFile(m_dir->filePath(n)));
         QMimeData data;
         data.setUrls(urls);
-        // dropped over the third row: the highlighted one still gets it
+        // dropped over the third row: the highlighted one still gets it, as a copy even when a
+        // move was proposed
         const QPoint third = f->Griglia->visualRect(f->Griglia->model()->index(2, 0)).center();
-        drop(f->Griglia->viewport(), &data, third);
+        QDragEnterEvent entering(third, Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton,
+                                 Qt::ShiftModifier);
+        QCoreApplication::sendEvent(f->Griglia->viewport(), &entering);
+        QVERIFY(entering.isAccepted());
+        QCOMPARE(entering.dropAction(), Qt::CopyAction);
+        QDropEvent moved(third, Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton,
+                         Qt::ShiftModifier);
+        QCoreApplication::sendEvent(f->Griglia->viewport(), &moved);
+        QCOMPARE(moved.isAccepted(), !assigned.isEmpty());
+        if (moved.isAccepted())
+            QCOMPARE(moved.dropAction(), Qt::CopyAction);
         QCOMPARE(f->Articoli->value("SIGLA").toString(), QStringLiteral("CHI01"));
         QCOMPARE(f->Articoli->state(), State::Browse);
         const db::Value stored = scalar("SELECT PERCORSOFOTO FROM ARTICOLI WHERE CODICE = 1");

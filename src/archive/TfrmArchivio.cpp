@@ -7,6 +7,7 @@
 #include "Sessione.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 
 const QString TfrmArchivio::RigaAiutoTasti =
     QStringLiteral("F2 : Modifica -- F3 : Aggiungi -- F4 : Cancella -- F5 : Conferma -- F6 : "
@@ -113,7 +114,12 @@ bool TfrmArchivio::inModifica() const
 void TfrmArchivio::closeEvent(QCloseEvent *event)
 {
     if (inModifica()) {
-        services::MessageService::current().warning(MessaggioChiusura);
+        int avvisi = 1;
+        if (m_avvisoPerOgni)
+            avvisi = int(std::count_if(m_sorvegliati.begin(), m_sorvegliati.end(),
+                                       [](const auto &d) { return d && d->isEditing(); }));
+        for (int i = 0; i < avvisi; ++i)
+            services::MessageService::current().warning(MessaggioChiusura);
         event->ignore();
         return;
     }

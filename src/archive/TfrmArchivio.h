@@ -52,6 +52,8 @@ protected:
     void apri(const QList<dataset::Dataset *> &altri = {});
     void impostaFileGriglia(controls::DbGrid *griglia, const QString &nomeFile);
     void impostaRigaAiuto(const QString &testo) { m_rigaAiuto = testo; }
+    // The close guard warns once for each busy dataset instead of once in all.
+    void avvisaPerOgniDataset(bool si) { m_avvisoPerOgni = si; }
 
     void closeEvent(QCloseEvent *event) override;
 
@@ -67,4 +69,5 @@ private:
     QList<QPointer<dataset::Dataset>> m_sorvegliati;
     QPointer<controls::DbGrid> m_griglia;
     QString m_fileGriglia;
+    bool m_avvisoPerOgni = false;
 };

@@ -52,9 +52,12 @@ TfrmArchivioElenco::TfrmArchivioElenco(Sessione &sessione, const Descrizione &d,
     : TfrmArchivio(sessione, d.caption, parent), m_d(d)
 {
     setMinimumSize(d.dimensioneMinima);
-    Principale = nuovoDataset(QStringLiteral("SELECT *\nFROM %1\nFOR UPDATE").arg(d.tabella));
-    Principale->setKeyLinks({d.tabella + QStringLiteral(".CODICE")});
-    Principale->setGeneratorLink(QStringLiteral("CODICE"), d.generatore);
+    Principale = nuovoDataset(
+        !d.sql.isEmpty() ? d.sql : QStringLiteral("SELECT *\nFROM %1\nFOR UPDATE").arg(d.tabella));
+    Principale->setKeyLinks(
+        !d.chiavi.isEmpty() ? d.chiavi : QStringList{d.tabella + QStringLiteral(".CODICE")});
+    if (!d.generatore.isEmpty())
+        Principale->setGeneratorLink(QStringLiteral("CODICE"), d.generatore);
     Principale->setYesNoColumns(d.siNo);
     Principale->setUpperCaseColumns(d.maiuscole);
     Principale->setEmptyIsNullColumns(d.vuotiNulli);
@@ -70,49 +73,57 @@ TfrmArchivioElenco::TfrmArchivioElenco(Sessione &sessione, const Descrizione &d,
     connect(Principale, &dataset::Dataset::reset, this,
             [this] { lblFiltro->setVisible(Principale->hasCriteria()); });
 
-    auto *colonna = new QVBoxLayout(this);
-    colonna->setContentsMargins(4, 4, 4, 4);
-    auto *barra = new QHBoxLayout;
+    m_colonna = new QVBoxLayout(this);
+    m_colonna->setContentsMargins(4, 4, 4, 4);
+    pnlMaster = new QWidget(this);
+    pnlMaster->setObjectName(QStringLiteral("pnlMaster"));
+    auto *barra = new QHBoxLayout(pnlMaster);
+    barra->setContentsMargins(0, 0, 0, 0);
     Barra = new controls::RecordBar(Principale,
                                     controls::RecordBar::Navigation | controls::RecordBar::Update |
                                         controls::RecordBar::Refresh | controls::RecordBar::Search,
-                                    this);
+                                    pnlMaster);
     barra->addWidget(Barra);
-    btnStampa = new QToolButton(this);
+    btnStampa = new QToolButton(pnlMaster);
     btnStampa->setObjectName(QStringLiteral("btnStampa"));
     btnStampa->setText(QStringLiteral("Stampa"));
     btnStampa->setToolTip(QStringLiteral("Stampa tutti i record correntemente visualizzati"));
-    auto *pupStampa = new QMenu(btnStampa);
-    QAction *tabellare = pupStampa->addAction(QStringLiteral("Tabellare"));
-    tabellare->setObjectName(QStringLiteral("mnuStampaTabellare"));
-    QAction *dettagli = pupStampa->addAction(QStringLiteral("Dettagli"));
-    dettagli->setObjectName(QStringLiteral("mnuStampaDettagli"));
+    pupStampa = new QMenu(btnStampa);
+    pupStampa->setObjectName(QStringLiteral("pupStampa"));
+    if (d.elenchiStampa) {
+        QAction *tabellare = pupStampa->addAction(QStringLiteral("Tabellare"));
+        tabellare->setObjectName(QStringLiteral("mnuStampaTabellare"));
+        QAction *dettagli = pupStampa->addAction(QStringLiteral("Dettagli"));
+        dettagli->setObjectName(QStringLiteral("mnuStampaDettagli"));
+        connect(btnStampa, &QToolButton::clicked, this, [this] { btnStampaClick(false); });
+        connect(tabellare, &QAction::triggered, this, [this] { btnStampaClick(false); });
+        connect(dettagli, &QAction::triggered, this, [this] { btnStampaClick(true); });
+    }
     btnStampa->setMenu(pupStampa);
     btnStampa->setPopupMode(QToolButton::MenuButtonPopup);
-    connect(btnStampa, &QToolButton::clicked, this, [this] { btnStampaClick(false); });
-    connect(tabellare, &QAction::triggered, this, [this] { btnStampaClick(false); });
-    connect(dettagli, &QAction::triggered, this, [this] { btnStampaClick(true); });
     barra->addWidget(btnStampa);
     barra->addStretch();
-    lblFiltro = new QLabel(QStringLiteral("DATI FILTRATI"), this);
+    lblFiltro = new QLabel(QStringLiteral("DATI FILTRATI"), pnlMaster);
     lblFiltro->setObjectName(QStringLiteral("lblFiltro"));
     lblFiltro->setStyleSheet(QStringLiteral("color: teal; font-weight: bold;"));
     lblFiltro->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblFiltro->hide();
     barra->addWidget(lblFiltro);
-    colonna->addLayout(barra);
+    m_colonna->addWidget(pnlMaster);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    auto *angolo = new AngoloSchede(PageControl1, d.larghezzaRicerca == 0);
+    auto *angolo = new AngoloSchede(PageControl1, d.ricercaIncrementale && d.larghezzaRicerca == 0);
     m_angolo = new QHBoxLayout(angolo);
     m_angolo->setContentsMargins(0, 0, 0, 0);
-    IncSearch = new controls::IncrementalSearchBox(Principale, angolo);
-    if (d.larghezzaRicerca > 0)
-        IncSearch->setFixedWidth(d.larghezzaRicerca);
-    else
-        IncSearch->setMinimumWidth(120);
-    m_angolo->addWidget(IncSearch, 1);
+    if (d.ricercaIncrementale) {
+        IncSearch = new controls::IncrementalSearchBox(Principale, angolo);
+        if (d.larghezzaRicerca > 0)
+            IncSearch->setFixedWidth(d.larghezzaRicerca);
+        else
+            IncSearch->setMinimumWidth(120);
+        m_angolo->addWidget(IncSearch, 1);
+    }
     PageControl1->setCornerWidget(angolo, Qt::TopRightCorner);
     Griglia = new controls::DbGrid(Principale, PageControl1);
     Griglia->setObjectName(QStringLiteral("Griglia"));
@@ -120,15 +131,20 @@ TfrmArchivioElenco::TfrmArchivioElenco(Sessione &sessione, const Descrizione &d,
     Griglia->setStretchColumn(d.colonnaEstesa.isEmpty() ? d.colonneGriglia.first().name
                                                         : d.colonnaEstesa);
     PageControl1->addTab(Griglia, QStringLiteral("&Elenco"));
-    connect(Griglia, &QAbstractItemView::doubleClicked, this,
-            [this] { PageControl1->setCurrentIndex(1); });
-    colonna->addWidget(PageControl1, 1);
+    connect(Griglia, &QAbstractItemView::doubleClicked, this, [this] {
+        if (m_paginaDettagli)
+            PageControl1->setCurrentWidget(m_paginaDettagli);
+    });
+    m_colonna->addWidget(PageControl1, 1);
     impostaFileGriglia(Griglia, d.fileGriglia);
 }
 
 void TfrmArchivioElenco::completa(QWidget *dettagli, const QList<dataset::Dataset *> &altri)
 {
-    PageControl1->addTab(dettagli, QStringLiteral("&Dettagli"));
+    if (dettagli) {
+        PageControl1->addTab(dettagli, QStringLiteral("&Dettagli"));
+        m_paginaDettagli = dettagli;
+    }
     apri(altri);
     DsStateChanged(Principale->state());
     // the window sees keys before its controls
@@ -148,12 +164,13 @@ void TfrmArchivioElenco::DsStateChanged(dataset::State stato)
 {
     if ((stato == dataset::State::Search || stato == dataset::State::Edit ||
          stato == dataset::State::Insert || stato == dataset::State::DeletePending) &&
-        PageControl1->currentIndex() == 0)
-        PageControl1->setCurrentIndex(1);
+        m_paginaDettagli && PageControl1->currentWidget() != m_paginaDettagli)
+        PageControl1->setCurrentWidget(m_paginaDettagli);
     if (stato == dataset::State::Insert && m_primoCampo)
         m_primoCampo->setFocus();
     lblFiltro->setVisible(Principale->hasCriteria());
-    btnStampa->setEnabled(stato == dataset::State::Browse);
+    if (m_d.stampaSoloInConsultazione)
+        btnStampa->setEnabled(stato == dataset::State::Browse);
     statoCambiato(stato);
 }
 
@@ -167,12 +184,15 @@ void TfrmArchivioElenco::postaSeInModifica()
 bool TfrmArchivioElenco::eventFilter(QObject *watched, QEvent *event)
 {
     // only the key as it reaches the focused control, not again as it travels up to the parents
-    if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget()) {
+    // an open drop-down list keeps its own keys
+    if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget() &&
+        !QApplication::activePopupWidget()) {
         auto *tasto = static_cast<QKeyEvent *>(event);
         const bool invio = tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter;
         // a grid's cell editor keeps its Enter
         if (invio && qobject_cast<QWidget *>(watched) &&
-            !qobject_cast<QAbstractItemView *>(watched->parent())) {
+            !qobject_cast<QAbstractItemView *>(watched->parent()) &&
+            (!m_invioLibero || watched != m_invioLibero)) {
             if (m_d.invio == Invio::Sempre) {
                 if (Principale->state() == dataset::State::Search)
                     Principale->post();

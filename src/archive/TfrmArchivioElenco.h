@@ -5,7 +5,9 @@
 
 class QHBoxLayout;
 class QLabel;
+class QMenu;
 class QTabWidget;
+class QVBoxLayout;
 class QToolButton;
 
 namespace controls
@@ -32,7 +34,9 @@ public:
     struct Descrizione {
         QString caption;
         QString tabella;
-        QString generatore;
+        QString sql;        // "SELECT * FROM tabella FOR UPDATE" when empty
+        QStringList chiavi; // tabella.CODICE when empty
+        QString generatore; // none when empty
         QSize dimensioneMinima{540, 430};
         QStringList maiuscole;
         QStringList vuotiNulli;
@@ -50,7 +54,12 @@ public:
         QStringList colonneDettagli;
         QString sottoSelezioniStampa; // inserted before the first FROM of the print statement
         Invio invio = Invio::TranneRicercaIncrementale;
+        bool ricercaIncrementale = true;
         int larghezzaRicerca = 220; // 0: the search box takes the width beside the tabs
+        // the print button offers the two lists ("Tabellare", "Dettagli"); otherwise the window
+        // fills its menu itself
+        bool elenchiStampa = true;
+        bool stampaSoloInConsultazione = true;
     };
 
     TfrmArchivioElenco(Sessione &sessione, const Descrizione &descrizione,
@@ -66,17 +75,26 @@ public:
     void btnStampaClick(bool dettagli);
 
     dataset::Dataset *Principale = nullptr;
+    QWidget *pnlMaster = nullptr; // record bar, print button, filter label
     controls::RecordBar *Barra = nullptr;
     QToolButton *btnStampa = nullptr;
+    QMenu *pupStampa = nullptr;
     QLabel *lblFiltro = nullptr;
     QTabWidget *PageControl1 = nullptr;
     controls::IncrementalSearchBox *IncSearch = nullptr;
     controls::DbGrid *Griglia = nullptr;
 
 protected:
-    // The last step of a window's constructor: adds the details page, opens the main dataset and
-    // then `altri` in that order, and shows the state.
+    // The last step of a window's constructor: adds the details page (unless the window added
+    // its pages itself), opens the main dataset and then `altri` in that order, and shows the
+    // state.
     void completa(QWidget *dettagli, const QList<dataset::Dataset *> &altri);
+    // The page that search, edit, insert and delete bring forward.
+    void impostaPaginaDettagli(QWidget *pagina) { m_paginaDettagli = pagina; }
+    // Enter is left to this control.
+    void impostaInvioLibero(QWidget *controllo) { m_invioLibero = controllo; }
+    // The window's column of panels: below the pages further panels can be added.
+    QVBoxLayout *colonnaPrincipale() const { return m_colonna; }
     // The field that takes the focus when a new row starts.
     void impostaPrimoCampo(QWidget *campo) { m_primoCampo = campo; }
     // Leaving this field (signal `exited`) posts the row being edited or inserted.
@@ -98,5 +116,8 @@ private:
 
     Descrizione m_d;
     QWidget *m_primoCampo = nullptr;
+    QWidget *m_paginaDettagli = nullptr;
+    QWidget *m_invioLibero = nullptr;
     QHBoxLayout *m_angolo = nullptr;
+    QVBoxLayout *m_colonna = nullptr;
 };

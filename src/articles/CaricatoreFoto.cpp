@@ -5,19 +5,31 @@
 #include <QImageReader>
 #include <QPointer>
 #include <QThreadPool>
+#include <optional>
 
 namespace
 {
 
-// One reader for all photo boxes: the machine has few cores and the window needs one.
+// One reader for all photo boxes, ended with the application: the machine has few cores and the
+// window needs one.
 QThreadPool &lettori()
 {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        return p;
-    }();
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(1);
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, pool,
+                         [] { pool->clear(); });
+    }
     return *pool;
+}
+
+CaricatoreFoto::Impronta improntaDi(const QString &percorso)
+{
+    const QFileInfo file(percorso);
+    if (!file.isFile())
+        return {};
+    return {file.lastModified().toMSecsSinceEpoch(), file.size()};
 }
 
 QString chiave(const QString &percorso, const QSize &area, bool riempi)
@@ -72,28 +84,35 @@ void CaricatoreFoto::chiedi(const QString &percorso, const QSize &area, bool rie
 {
     const int richiesta = ++*m_ultima;
     const QString k = chiave(percorso, area, riempi);
-    if (const QImage *trovata = m_cache.object(k)) {
+    std::optional<Impronta> nota;
+    if (const Letta *trovata = m_cache.object(k)) {
+        // shown at once; the file is looked at again behind it
+        nota = trovata->impronta;
         m_inCorso = false;
-        emit pronta(*trovata);
-        return;
-    }
-    if (percorso.isEmpty() || area.isEmpty()) {
+        emit pronta(trovata->immagine);
+    } else if (percorso.isEmpty() || area.isEmpty()) {
         m_inCorso = false;
         emit pronta(QImage());
         return;
+    } else {
+        m_inCorso = true;
     }
-    m_inCorso = true;
     const std::shared_ptr<std::atomic<int>> ultima = m_ultima;
     const QPointer<CaricatoreFoto> io(this);
     lettori().start([=] {
         if (*ultima != richiesta)
             return; // replaced before it started
-        const QImage immagine = leggi(percorso, area, riempi);
+        Letta letta;
+        letta.impronta = improntaDi(percorso);
+        if (nota && *nota == letta.impronta)
+            return; // the picture shown is the file's
+        if (letta.impronta.dimensione >= 0)
+            letta.immagine = leggi(percorso, area, riempi);
         if (*ultima != richiesta)
             return;
         QMetaObject::invokeMethod(QCoreApplication::instance(), [=] {
             if (io)
-                io->consegna(richiesta, k, immagine);
+                io->consegna(richiesta, k, letta);
         });
     });
 }
@@ -104,13 +123,16 @@ void CaricatoreFoto::annulla()
     m_inCorso = false;
 }
 
-void CaricatoreFoto::consegna(int richiesta, const QString &k, const QImage &immagine)
+void CaricatoreFoto::consegna(int richiesta, const QString &k, const Letta &letta)
 {
     if (richiesta != *m_ultima)
         return;
     m_inCorso = false;
     // a missing file may appear later: only pictures are kept
-    if (!immagine.isNull())
-        m_cache.insert(k, new QImage(immagine), qMax<qsizetype>(1, immagine.sizeInBytes() / 1024));
-    emit pronta(immagine);
+    if (letta.immagine.isNull())
+        m_cache.remove(k);
+    else
+        m_cache.insert(k, new Letta(letta),
+                       qMax<qsizetype>(1, letta.immagine.sizeInBytes() / 1024));
+    emit pronta(letta.immagine);
 }

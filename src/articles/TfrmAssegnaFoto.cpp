@@ -242,17 +242,24 @@ bool TfrmAssegnaFoto::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
+            // a copy, never a move: the file stays where it is, the list keeps its item
             auto *trascinamento = static_cast<QDropEvent *>(event);
-            if (accettabile(trascinamento->mimeData()))
-                trascinamento->acceptProposedAction();
-            else
+            if (accettabile(trascinamento->mimeData())) {
+                trascinamento->setDropAction(Qt::CopyAction);
+                trascinamento->accept();
+            } else {
                 trascinamento->ignore();
+            }
             return true;
         }
         case QEvent::Drop: {
             auto *rilasciato = static_cast<QDropEvent *>(event);
-            rilascio(rilasciato->mimeData(), rilasciato->position().toPoint());
-            rilasciato->acceptProposedAction();
+            if (rilascio(rilasciato->mimeData(), rilasciato->position().toPoint())) {
+                rilasciato->setDropAction(Qt::CopyAction);
+                rilasciato->accept();
+            } else {
+                rilasciato->ignore();
+            }
             return true;
         }
         default:

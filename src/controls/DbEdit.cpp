@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QValidator>
 
+#include <QFocusEvent>
+
 namespace controls
 {
 
@@ -84,9 +86,14 @@ void DbEdit::show(const QVariant &value)
 {
     adaptToColumn();
     const dataset::Column *c = m_link ? m_link->columnInfo() : nullptr;
-    const QString text = c && c->isNumeric()
-                             ? dataset::numberEditText(db::Value::fromVariant(value))
-                             : dataset::DatasetModel::displayText(value);
+    QString text = c && c->isNumeric() ? dataset::numberEditText(db::Value::fromVariant(value))
+                                       : dataset::DatasetModel::displayText(value);
+    if (m_shortAmounts && text.contains(QLatin1Char(','))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char(',')))
+            text.chop(1);
+    }
     if (text != this->text())
         setText(text);
 }
@@ -102,7 +109,9 @@ void DbEdit::setAlwaysReadOnly(bool on)
 void DbEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    emit exited();
+    // another window or a menu taking the focus for a while is not leaving the field
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        emit exited();
 }
 
 void DbEdit::keyPressEvent(QKeyEvent *event)

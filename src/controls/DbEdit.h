@@ -35,9 +35,11 @@ public:
     void setDigitsOnly(bool on) { m_digitsOnly = on; }
     // Shows the column in every state, never writes it.
     void setAlwaysReadOnly(bool on);
+    // Amounts without trailing zeros ("37,5", "45") instead of at least two decimals.
+    void setShortAmounts(bool on) { m_shortAmounts = on; }
 
 signals:
-    // The focus left the field.
+    // The focus left the field for another control (not for another window or a menu).
     void exited();
 
 protected:
@@ -54,6 +56,7 @@ private:
     bool m_adapted = false;
     bool m_digitsOnly = false;
     bool m_alwaysReadOnly = false;
+    bool m_shortAmounts = false;
 };
 
 } // namespace controls

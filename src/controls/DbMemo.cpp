@@ -2,6 +2,8 @@
 
 #include "FieldLink.h"
 
+#include <QFocusEvent>
+
 namespace controls
 {
 
@@ -30,7 +32,9 @@ DbMemo::DbMemo(dataset::Dataset *dataset, const QString &column, QWidget *parent
 void DbMemo::focusOutEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusOutEvent(event);
-    emit exited();
+    // another window or a menu taking the focus for a while is not leaving the field
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        emit exited();
 }
 
 } // namespace controls

@@ -12,7 +12,7 @@ namespace controls
 
 class FieldLink;
 
-// A multi-line field for the long notes. Tells when the focus leaves it.
+// A multi-line field for the long notes. Tells when the focus leaves it for another control.
 class DbMemo : public QPlainTextEdit
 {
     Q_OBJECT

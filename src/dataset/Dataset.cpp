@@ -357,19 +357,37 @@ void Dataset::setKeySource(Dataset *source, const QString &sourceColumn, const Q
     });
 }
 
+int Dataset::sourceKeyRow()
+{
+    const QString keyColumn = m_lookupKey.isEmpty() ? m_keys.value(0) : m_lookupKey;
+    const int index = columnIndex(keyColumn);
+    if (index < 0)
+        return m_current;
+    const db::Value wanted = m_keySource->value(m_keySourceColumn);
+    return wanted.isNull() ? NotFound : findRow([&](const QVector<db::Value> &r) {
+        return r[index] == wanted || r[index].toString() == wanted.toString();
+    });
+}
+
+void Dataset::refreshLookup()
+{
+    const QVector<db::Value> before =
+        m_current >= 0 ? keyOf(rowAt(m_current)) : QVector<db::Value>();
+    reread();
+    m_current = m_keySeeking ? sourceKeyRow() : NotFound;
+    const QVector<db::Value> after =
+        m_current >= 0 ? keyOf(rowAt(m_current)) : QVector<db::Value>();
+    // the same row read again is not a move
+    if (after != before)
+        emit afterScroll();
+}
+
 void Dataset::followKeySource()
 {
     guarded(false, [&] {
         if (!m_keySeeking || !m_keySource || !isOpen() || m_state != State::Browse || m_following)
             return true;
-        const QString keyColumn = m_lookupKey.isEmpty() ? m_keys.value(0) : m_lookupKey;
-        const int index = columnIndex(keyColumn);
-        if (index < 0)
-            return true;
-        const db::Value wanted = m_keySource->value(m_keySourceColumn);
-        const int row = wanted.isNull() ? NotFound : findRow([&](const QVector<db::Value> &r) {
-            return r[index] == wanted || r[index].toString() == wanted.toString();
-        });
+        const int row = sourceKeyRow();
         if (row == m_current)
             return true; // not a real move: no after-scroll
         m_following = true;
@@ -900,6 +918,11 @@ void Dataset::refresh()
     guarded(false, [&] {
         if (m_state != State::Browse)
             return true;
+        if (m_keySource) {
+            // a look-up stays on the source's row, or on none
+            refreshLookup();
+            return true;
+        }
         const QVector<db::Value> row = m_current >= 0 ? rowAt(m_current) : QVector<db::Value>();
         if (row.isEmpty()) {
             requery();
@@ -913,6 +936,24 @@ void Dataset::refresh()
                 showLastRows();
         }
         emit afterScroll();
+        return true;
+    });
+}
+
+bool Dataset::refreshCurrentRow()
+{
+    return guarded(false, [&] {
+        if (m_state != State::Browse || m_current < 0)
+            return false;
+        const std::optional<QVector<db::Value>> fresh = rereadRow(rowAt(m_current));
+        if (!fresh) {
+            removeVanishedRow();
+            return false;
+        }
+        if (*fresh != rowAt(m_current)) {
+            m_rows[m_current] = *fresh;
+            emit rowChanged(m_current);
+        }
         return true;
     });
 }

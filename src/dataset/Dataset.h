@@ -131,6 +131,9 @@ public:
     void close();
     // Reads again from the server and returns to the same row (by key) when it still exists.
     void refresh();
+    // Reads only the current row again, in place: the other rows held stay as they are. A row
+    // no longer in the list is taken out. False when there was no row or it is gone.
+    bool refreshCurrentRow();
     bool isOpen() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
     bool isEditing() const
@@ -320,6 +323,10 @@ private:
     void clearRows();
     void finishReset();
     void followKeySource();
+    // The row holding the source's key, fetching as far as needed; NotFound for none.
+    int sourceKeyRow();
+    // Reads a look-up's rows again, standing on the source's row.
+    void refreshLookup();
     void writeKeyToSource();
     QStringList criteriaConditions(const SqlParts &parts, const QVector<Column> &columns,
                                    const QMap<QString, QString> &criteria, const QString &prefix,
