@@ -794,6 +794,64 @@ private slots:
         QVERIFY(lookup->value("DESCRIZIONE").isNull());
     }
 
+    void lookupReachesAFarRowByKey()
+    {
+        manyMunicipalities(2000);
+        const int far =
+            int(a->scalar("SELECT CODICE FROM COMUNI WHERE DESCRIZIONE = 'COMUNE 001500'").toInt());
+        const int near =
+            int(a->scalar("SELECT CODICE FROM COMUNI WHERE DESCRIZIONE = 'COMUNE 000003'").toInt());
+        a->exec("INSERT INTO CLIENTI (CODICE, NOMINATIVO, C_COMUNE) VALUES (1, 'A', :C)",
+                {{"C", near}});
+        a->exec("INSERT INTO CLIENTI (CODICE, NOMINATIVO, C_COMUNE) VALUES (2, 'B', :C)",
+                {{"C", far}});
+        a->exec("INSERT INTO CLIENTI (CODICE, NOMINATIVO) VALUES (3, 'C')");
+        Dataset clienti(a->conn(), *tran);
+        clienti.setSql("SELECT * FROM CLIENTI FOR UPDATE");
+        clienti.setKeyLinks({"CLIENTI.CODICE"});
+        clienti.setOrderingItems({"CODICE"});
+        clienti.setOrdering(1);
+        auto lookup = comuni();
+        lookup->setKeySource(&clienti, "CLIENTI.C_COMUNE", "COMUNI.CODICE");
+        clienti.open();
+        lookup->open();
+        QCOMPARE(lookup->value("DESCRIZIONE").toString(), QStringLiteral("COMUNE 000003"));
+        QVERIFY(!lookup->canFetchBackward());
+
+        // far down the list: reached by key, not by reading the 1,500 rows before it
+        QSignalSpy moves(lookup.get(), &Dataset::afterScroll);
+        QVERIFY(clienti.next());
+        QCOMPARE(lookup->value("DESCRIZIONE").toString(), QStringLiteral("COMUNE 001500"));
+        QCOMPARE(moves.size(), 1);
+        QVERIFY(lookup->fetchedRows() < 200);
+        QVERIFY(lookup->canFetchBackward());
+        // and from there to a row before the ones held
+        clienti.first();
+        QCOMPARE(lookup->value("DESCRIZIONE").toString(), QStringLiteral("COMUNE 000003"));
+        QVERIFY(clienti.next());
+        QCOMPARE(moves.size(), 3);
+
+        // read again on drop-down: still on its row; back near the top the list starts at the top
+        lookup->refresh();
+        QCOMPARE(lookup->value("DESCRIZIONE").toString(), QStringLiteral("COMUNE 001500"));
+        QCOMPARE(moves.size(), 3);
+        QVERIFY(clienti.first());
+        QCOMPARE(lookup->value("DESCRIZIONE").toString(), QStringLiteral("COMUNE 000003"));
+        lookup->refresh();
+        QVERIFY(!lookup->canFetchBackward());
+        QCOMPARE(lookup->value("DESCRIZIONE").toString(), QStringLiteral("COMUNE 000003"));
+
+        // no key: no row, and the first row of the list can then be chosen
+        QVERIFY(clienti.last());
+        QCOMPARE(lookup->currentRow(), -1);
+        lookup->refresh();
+        QCOMPARE(lookup->currentRow(), -1);
+        clienti.edit();
+        QVERIFY(lookup->moveTo(0));
+        QCOMPARE(clienti.value("C_COMUNE").toString(), lookup->value("CODICE").toString());
+        clienti.cancel();
+    }
+
     void openingWithoutTheFirstRow()
     {
         auto d = comuni();

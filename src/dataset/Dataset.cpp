@@ -364,9 +364,28 @@ int Dataset::sourceKeyRow()
     if (index < 0)
         return m_current;
     const db::Value wanted = m_keySource->value(m_keySourceColumn);
-    return wanted.isNull() ? NotFound : findRow([&](const QVector<db::Value> &r) {
+    if (wanted.isNull())
+        return NotFound;
+    const auto matches = [&](const QVector<db::Value> &r) {
         return r[index] == wanted || r[index].toString() == wanted.toString();
-    });
+    };
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (matches(m_rows[r]))
+            return r;
+    if (allFetched() && m_atStart)
+        return NotFound;
+    // not among the rows held: the window moves to the row, sought by its key, instead of
+    // reading the list down to it
+    if (!m_terms.isEmpty() && m_keys.size() == 1 && m_keys.first() == keyColumn) {
+        QVector<db::Value> probe(m_columns.size());
+        probe[index] = wanted;
+        const std::optional<QVector<db::Value>> found = rereadRow(probe);
+        if (!found)
+            return NotFound;
+        showFrom(*found);
+        return m_current;
+    }
+    return findRow(matches);
 }
 
 void Dataset::refreshLookup()
@@ -374,6 +393,9 @@ void Dataset::refreshLookup()
     const QVector<db::Value> before =
         m_current >= 0 ? keyOf(rowAt(m_current)) : QVector<db::Value>();
     reread();
+    // a drop-down shows the list from its top when the row stands near it
+    while (m_rows.size() < 2 * m_batch && !allFetched() && fetchMore(m_batch) > 0) {
+    }
     m_current = m_keySeeking ? sourceKeyRow() : NotFound;
     const QVector<db::Value> after =
         m_current >= 0 ? keyOf(rowAt(m_current)) : QVector<db::Value>();
@@ -387,8 +409,11 @@ void Dataset::followKeySource()
     guarded(false, [&] {
         if (!m_keySeeking || !m_keySource || !isOpen() || m_state != State::Browse || m_following)
             return true;
+        const QVector<db::Value> before =
+            m_current >= 0 ? keyOf(rowAt(m_current)) : QVector<db::Value>();
         const int row = sourceKeyRow();
-        if (row == m_current)
+        const QVector<db::Value> after = row >= 0 ? keyOf(rowAt(row)) : QVector<db::Value>();
+        if (row == m_current && after == before)
             return true; // not a real move: no after-scroll
         m_following = true;
         m_current = row;
@@ -492,7 +517,7 @@ void Dataset::describe()
 void Dataset::computeTerms()
 {
     m_terms.clear();
-    if (m_keys.isEmpty() || m_keySource || m_columns.isEmpty())
+    if (m_keys.isEmpty() || m_columns.isEmpty())
         return;
     QVector<SortTerm> terms;
     const bool descending = m_ordering < 0;

@@ -62,8 +62,9 @@ struct BoundStatement {
 // forward and backward as the views ask. Far rows (the last one, a search's match, a row sought
 // by key) are reached by their ordering values and key, never by counting rows: the window is
 // then replaced by the rows from there on, so that every jump costs the same however big the
-// table is and wherever the row stands. Look-ups read their lists from the top instead, so that
-// a drop-down shows the whole list.
+// table is and wherever the row stands. Look-ups read their lists from the top, so that a
+// drop-down shows the list from its first row; following their source to a row not held, they
+// too move to it by key.
 class Dataset : public QObject
 {
     Q_OBJECT
