@@ -423,7 +423,7 @@ private slots:
 
     void notBuiltYetSaysSo()
     {
-        command("mnuOrdini");
+        command("mnuStatisticheArticoli");
         QCOMPARE(messages->texts(), QStringList{TfrmMaster::MessaggioNonDisponibile});
         QVERIFY(w->finestreAperte().isEmpty());
     }

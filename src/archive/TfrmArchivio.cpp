@@ -57,7 +57,7 @@ void TfrmArchivio::impostaPrincipale(dataset::Dataset *dataset, bool conRicerca)
 {
     m_principale = dataset;
     sorvegliaAnche(dataset);
-    new controls::KeyActions(this, dataset, conRicerca);
+    m_tasti = new controls::KeyActions(this, dataset, conRicerca);
 }
 
 void TfrmArchivio::sorvegliaAnche(dataset::Dataset *dataset)

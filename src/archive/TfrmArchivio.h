@@ -48,6 +48,8 @@ protected:
     void sorvegliaAnche(dataset::Dataset *dataset);
     // A dataset only the close guard watches: its errors get the dataset's own handling.
     void sorvegliaSolo(dataset::Dataset *dataset) { m_sorvegliati.append(dataset); }
+    // The function keys of the main dataset.
+    controls::KeyActions *tastiPrincipale() const { return m_tasti; }
     // Opens the main dataset, then the others in the order given, then loads the grid layout.
     void apri(const QList<dataset::Dataset *> &altri = {});
     void impostaFileGriglia(controls::DbGrid *griglia, const QString &nomeFile);
@@ -66,6 +68,7 @@ private:
     QString m_caption;
     QString m_rigaAiuto;
     dataset::Dataset *m_principale = nullptr;
+    controls::KeyActions *m_tasti = nullptr;
     QList<QPointer<dataset::Dataset>> m_sorvegliati;
     QPointer<controls::DbGrid> m_griglia;
     QString m_fileGriglia;

@@ -174,11 +174,12 @@ void TfrmArchivioElenco::DsStateChanged(dataset::State stato)
     statoCambiato(stato);
 }
 
-void TfrmArchivioElenco::postaSeInModifica()
+void TfrmArchivioElenco::postaSeInModifica(dataset::Dataset *dati)
 {
-    const dataset::State stato = Principale->state();
+    dataset::Dataset *d = dati ? dati : Principale;
+    const dataset::State stato = d->state();
     if (stato == dataset::State::Edit || stato == dataset::State::Insert)
-        Principale->post();
+        d->post();
 }
 
 bool TfrmArchivioElenco::eventFilter(QObject *watched, QEvent *event)

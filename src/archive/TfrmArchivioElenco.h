@@ -97,10 +97,11 @@ protected:
     QVBoxLayout *colonnaPrincipale() const { return m_colonna; }
     // The field that takes the focus when a new row starts.
     void impostaPrimoCampo(QWidget *campo) { m_primoCampo = campo; }
-    // Leaving this field (signal `exited`) posts the row being edited or inserted.
-    template <class Campo> void postaUscendo(Campo *campo)
+    // Leaving this field (signal `exited`) posts the row of `dati` (the main dataset when not
+    // given) being edited or inserted.
+    template <class Campo> void postaUscendo(Campo *campo, dataset::Dataset *dati = nullptr)
     {
-        connect(campo, &Campo::exited, this, &TfrmArchivioElenco::postaSeInModifica);
+        connect(campo, &Campo::exited, this, [this, dati] { postaSeInModifica(dati); });
     }
     // Beside the tabs, right of the incremental search box.
     QHBoxLayout *angoloSchede() const { return m_angolo; }
@@ -112,7 +113,7 @@ protected:
 
 private:
     void DsStateChanged(dataset::State stato);
-    void postaSeInModifica();
+    void postaSeInModifica(dataset::Dataset *dati);
 
     Descrizione m_d;
     QWidget *m_primoCampo = nullptr;

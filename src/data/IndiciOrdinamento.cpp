@@ -40,6 +40,12 @@ QVector<Tabella> tabelle()
           QStringLiteral("PREZZOSCONTATO"), QStringLiteral("NOTEBREVI"),
           QStringLiteral("C_FORNITORE"), QStringLiteral("DES_FORNITORE"),
           QStringLiteral("DATAULTIMAMODIFICA"), QStringLiteral("C_UNITAMISURA")}},
+        // an order's key is its year and number; the list holds one year
+        {QStringLiteral("ORDINI"),
+         QStringLiteral("ANNO, NUMERO"),
+         {QStringLiteral("DATA"), QStringLiteral("SIGLA"), QStringLiteral("C_CLIENTE"),
+          QStringLiteral("DES_NOMINATIVO"), QStringLiteral("TOTALE"), QStringLiteral("NOTEBREVI")}},
+        {QStringLiteral("ORDINI"), QStringLiteral("ANNO"), {QStringLiteral("NUMERO")}, false},
     };
 }
 
@@ -49,7 +55,9 @@ namespace
 QString nome(const QString &verso, const QString &tabella, const QString &colonna)
 {
     // names hold at most 31 characters
-    return QStringLiteral("%1_%2_%3").arg(verso, tabella, colonna).left(31);
+    QString parte = colonna;
+    parte.replace(QStringLiteral(", "), QStringLiteral("_"));
+    return QStringLiteral("%1_%2_%3").arg(verso, tabella, parte).left(31);
 }
 
 } // namespace
@@ -68,6 +76,8 @@ QVector<Indice> indici()
                  QStringLiteral("CREATE DESCENDING INDEX %1 ON %2 (%3, %4)")
                      .arg(nome(QStringLiteral("XD"), t.tabella, c), t.tabella, c, t.chiave)});
         }
+        if (!t.indiceChiave)
+            continue;
         risultato.append(
             {nome(QStringLiteral("XD"), t.tabella, t.chiave),
              QStringLiteral("CREATE DESCENDING INDEX %1 ON %2 (%3)")

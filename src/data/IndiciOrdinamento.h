@@ -17,8 +17,9 @@ namespace IndiciOrdinamento
 
 struct Tabella {
     QString tabella;
-    QString chiave;
-    QStringList colonne; // the ordering columns, the key excluded
+    QString chiave;           // one column, or several separated by ", "
+    QStringList colonne;      // the ordering columns, the key excluded
+    bool indiceChiave = true; // the descending index on the key alone
 };
 
 QVector<Tabella> tabelle();

@@ -22,6 +22,7 @@
 #include "TfrmFastReport.h"
 #include "TfrmFornitori.h"
 #include "TfrmOpzioni.h"
+#include "TfrmOrdini.h"
 #include "TfrmSelezioneAnno.h"
 #include "TfrmUnitaMisura.h"
 
@@ -287,6 +288,9 @@ void TfrmMaster::mnuComuniClick(QAction *voce)
         else if (nome == QLatin1String("mnuAssegnaFoto"))
             apriFinestra(
                 nome, [this] { return new TfrmAssegnaFoto(*this); }, true);
+        else if (nome == QLatin1String("mnuOrdini"))
+            apriFinestra(
+                nome, [this] { return new TfrmOrdini(*this); }, true);
         else if (nome == QLatin1String("mnuSelezioneAnno")) {
             if (!avvisaSeFinestreAperte())
                 m_selezioneAnno->exec();

@@ -1,0 +1,568 @@
+#include "TfrmOrdini.h"
+
+#include "DbDateEdit.h"
+#include "DbEdit.h"
+#include "DbGrid.h"
+#include "DbLookupCombo.h"
+#include "DbMemo.h"
+#include "KeyActions.h"
+#include "RecordBar.h"
+#include "RigaOrdine.h"
+#include "Sessione.h"
+#include "Statement.h"
+#include "TfrmArticoli.h"
+#include "TfrmFastReport.h"
+#include "Transaction.h"
+
+#include <QAction>
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedLayout>
+#include <QTabWidget>
+#include <QTime>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+const QString TfrmOrdini::RigaAiutoOrdini =
+    TfrmArchivio::RigaAiutoTasti +
+    QStringLiteral(" -- Usare Maiuscolo per le registrazioni in basso");
+const QString TfrmOrdini::DomandaCancellazione =
+    QStringLiteral("Sei sicuro di voler cancellare la registrazione corrente?");
+
+namespace
+{
+
+using dataset::State;
+
+bool modificabile(State stato)
+{
+    return stato == State::Edit || stato == State::Insert;
+}
+
+TfrmArchivioElenco::Descrizione descrizione()
+{
+    TfrmArchivioElenco::Descrizione d;
+    d.caption = QStringLiteral("Ordini");
+    d.tabella = QStringLiteral("ORDINI");
+    d.sql = QStringLiteral("SELECT *\nFROM ORDINI\nWHERE ANNO = :ANNO\nFOR UPDATE");
+    d.chiavi = {QStringLiteral("ORDINI.ANNO"), QStringLiteral("ORDINI.NUMERO")};
+    d.dimensioneMinima = QSize(640, 530);
+    d.siNo.clear();
+    d.vuotiNulli = {QStringLiteral("NUMERO")};
+    d.predefiniti = {{QStringLiteral("IMPONIBILE"), db::Value(db::Money())},
+                     {QStringLiteral("IMPOSTA"), db::Value(db::Money())},
+                     {QStringLiteral("TOTALE"), db::Value(db::Money())},
+                     {QStringLiteral("TIPOTRASPORTO"), db::Value("M")},
+                     {QStringLiteral("SPESE"), db::Value(db::Money())},
+                     {QStringLiteral("SCONTI"), db::Value(db::Money())},
+                     {QStringLiteral("SPESEIVATE"), db::Value(db::Money())},
+                     {QStringLiteral("SCONTIIVATI"), db::Value(db::Money())}};
+    d.ordinamenti = TfrmArchivioElenco::ordinamenti(
+        {"ANNO",          "NUMERO",        "DATA",        "SIGLA",
+         "C_CLIENTE",     "C_NOTA",        "NOTEBREVI",   "DES_NOMINATIVO",
+         "DES_INDIRIZZO", "DES_COMUNE",    "DES_CAP",     "DES_SIGLAPROVINCIA",
+         "DATATRASPORTO", "ORA",           "NUMEROCOLLI", "PESOCOLLI",
+         "C_VETTORE",     "TIPOTRASPORTO", "IMPONIBILE",  "IMPOSTA",
+         "SPESE",         "SCONTI",        "SPESEIVATE",  "SCONTIIVATI",
+         "TOTALE",        "C_CAUSALE",     "C_PORTO",     "C_CONDPAGAMENTO"});
+    d.ordinamentoIniziale = 1;
+    d.etichette = {{QStringLiteral("C_CLIENTE"), QStringLiteral("Cliente")}};
+    d.etichetteGriglia = {{QStringLiteral("DES_NOMINATIVO"), QStringLiteral("Cliente")},
+                          {QStringLiteral("NOTEBREVI"), QStringLiteral("Note")},
+                          {QStringLiteral("NUMERO"), QStringLiteral("Numero")},
+                          {QStringLiteral("DATA"), QStringLiteral("Data")},
+                          {QStringLiteral("SIGLA"), QStringLiteral("Sigla")},
+                          {QStringLiteral("TOTALE"), QStringLiteral("Totale")}};
+    d.colonneGriglia = {{QStringLiteral("NUMERO"), 0}, {QStringLiteral("DATA"), 86},
+                        {QStringLiteral("SIGLA"), 56}, {QStringLiteral("DES_NOMINATIVO"), 0},
+                        {QStringLiteral("TOTALE"), 0}, {QStringLiteral("NOTEBREVI"), 73}};
+    d.colonnaEstesa = QStringLiteral("DES_NOMINATIVO");
+    d.fileGriglia = QStringLiteral("Ordini.grd");
+    d.invio = TfrmArchivioElenco::Invio::Sempre;
+    d.ricercaIncrementale = false;
+    d.elenchiStampa = false;
+    d.stampaSoloInConsultazione = false;
+    return d;
+}
+
+} // namespace
+
+TfrmOrdini::TfrmOrdini(Sessione &sessione, QWidget *parent)
+    : TfrmArchivioElenco(sessione, descrizione(), parent)
+{
+    setObjectName(QStringLiteral("frmOrdini"));
+    impostaRigaAiuto(RigaAiutoOrdini);
+    avvisaPerOgniDataset(true);
+    Principale->setDeletePrompt(DomandaCancellazione);
+    Principale->setMasterLink(&sessione.Anni(), {{QStringLiteral("ANNO"), QStringLiteral("ANNO")}});
+    connect(Principale, &dataset::Dataset::newRecord, this, &TfrmOrdini::OrdiniNewRecord);
+
+    OrdiniDett = nuovoDataset(QStringLiteral(
+        "SELECT ORDINI_DETTAGLI.*,\n(SELECT DES_FORNITORE FROM ARTICOLI WHERE ARTICOLI.CODICE = "
+        "ORDINI_DETTAGLI.C_ARTICOLO) FORNITORE\nFROM ORDINI_DETTAGLI\nFOR UPDATE"));
+    OrdiniDett->setKeyLinks({QStringLiteral("ORDINI_DETTAGLI.ANNO"),
+                             QStringLiteral("ORDINI_DETTAGLI.NUMERO"),
+                             QStringLiteral("ORDINI_DETTAGLI.CODICE")});
+    OrdiniDett->setGeneratorLink(QStringLiteral("CODICE"), QStringLiteral("GEN_ORDINI_DETTAGLI"));
+    OrdiniDett->setMasterLink(Principale, {{QStringLiteral("ANNO"), QStringLiteral("ANNO")},
+                                           {QStringLiteral("NUMERO"), QStringLiteral("NUMERO")}});
+    OrdiniDett->setMasterSearch(true);
+    OrdiniDett->setDefaultValue(QStringLiteral("QUANTITA"), 1.0);
+    OrdiniDett->setDefaultValue(QStringLiteral("PREZZO"), db::Money());
+    OrdiniDett->setDefaultValue(QStringLiteral("IMPONIBILE"), db::Money());
+    OrdiniDett->setDefaultValue(QStringLiteral("ALIQUOTAIVA"), 20.0);
+    OrdiniDett->setDefaultValue(QStringLiteral("SCONTO"), db::Money());
+    OrdiniDett->setDefaultValue(QStringLiteral("PERC_SCONTO"), 0.0);
+    OrdiniDett->setDefaultValue(QStringLiteral("PREZZONETTO"), db::Money());
+    OrdiniDett->setDefaultValue(QStringLiteral("CALOPESO"), 0.0);
+    OrdiniDett->setDefaultValue(QStringLiteral("QUANTITARIMASTA"), 1.0);
+    OrdiniDett->setDefaultValue(QStringLiteral("PREZZOVENDITA"), db::Money());
+    OrdiniDett->setEmptyIsNullColumns({QStringLiteral("QUANTITA"), QStringLiteral("PREZZO"),
+                                       QStringLiteral("IMPONIBILE"), QStringLiteral("ALIQUOTAIVA"),
+                                       QStringLiteral("IMPOSTA"), QStringLiteral("TOTALE")});
+    OrdiniDett->setReadOnlyColumns({QStringLiteral("DES_ARTICOLO")});
+    OrdiniDett->setLabels({{QStringLiteral("C_ARTICOLO"), QStringLiteral("Articolo")}},
+                          {{QStringLiteral("DES_ARTICOLO"), QStringLiteral("Articolo")},
+                           {QStringLiteral("QUANTITA"), QStringLiteral("Qtà")},
+                           {QStringLiteral("PREZZOVENDITA"), QStringLiteral("Prz Un.")},
+                           {QStringLiteral("ALIQUOTAIVA"), QStringLiteral("% IVA")},
+                           {QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")},
+                           {QStringLiteral("IMPOSTA"), QStringLiteral("IVA")},
+                           {QStringLiteral("TOTALE"), QStringLiteral("Totale")},
+                           {QStringLiteral("FORNITORE"), QStringLiteral("Fornitore")},
+                           {QStringLiteral("NOTERIGHE"), QStringLiteral("Note")},
+                           {QStringLiteral("SIGLA"), QStringLiteral("Sigla")}});
+    OrdiniDett->setOrderingItems(TfrmArchivioElenco::ordinamenti(
+        {"ANNO",          "NUMERO",        "CODICE",   "SIGLA",       "C_ARTICOLO",
+         "DES_ARTICOLO",  "C_UNITAMISURA", "QUANTITA", "CALOPESO",    "QUANTITARIMASTA",
+         "PREZZOVENDITA", "PERC_SCONTO",   "SCONTO",   "PREZZONETTO", "ALIQUOTAIVA",
+         "IMPONIBILE",    "IMPOSTA",       "TOTALE",   "CODICEBARRE", "NOTERIGHE"}));
+    OrdiniDett->setOrdering(5);
+    OrdiniDett->setDeletePrompt(DomandaCancellazione);
+    sorvegliaAnche(OrdiniDett);
+    TastiRighe = new controls::KeyActions(this, OrdiniDett, false, Qt::ShiftModifier);
+    connect(OrdiniDett, &dataset::Dataset::stateChanged, this, &TfrmOrdini::DsDettStateChanged);
+    connect(OrdiniDett, &dataset::Dataset::beforePost, this, &TfrmOrdini::OrdiniDettBeforePost);
+    connect(OrdiniDett, &dataset::Dataset::afterPost, this, &TfrmOrdini::OrdiniDettAfterPost);
+
+    Clienti = nuovoDataset(QStringLiteral(
+        "SELECT CLIENTI.*, \n(SELECT DESCRIZIONE FROM COMUNI WHERE COMUNI.CODICE = "
+        "CLIENTI.C_COMUNE) AS COMUNE,\n(SELECT SIGLAPROVINCIA FROM COMUNI WHERE COMUNI.CODICE = "
+        "CLIENTI.C_COMUNE) AS SIGLAPROVINCIA\nFROM CLIENTI"));
+    Clienti->setKeyLinks({QStringLiteral("CLIENTI.CODICE")});
+    Clienti->setUpperCaseColumns({QStringLiteral("NOMINATIVO")});
+    Clienti->setAutoFetchFirst(false);
+    Clienti->setOrderingItems(TfrmArchivioElenco::ordinamenti(
+        {"CODICE", "ATTIVO", "SIGLA", "NOMINATIVO", "INDIRIZZO", "DOCUMENTO", "C_COMUNE", "CAP",
+         "TELEFONO1", "TELEFONO2", "TELEFONO3", "FAX", "EMAIL", "CODFISCPIVA", "NOTEBREVI", "SALDO",
+         "SALDOARTICOLI"}));
+    Clienti->setOrdering(4);
+    Clienti->setKeySource(Principale, QStringLiteral("ORDINI.C_CLIENTE"),
+                          QStringLiteral("CLIENTI.CODICE"));
+    connect(Clienti, &dataset::Dataset::afterScroll, this, &TfrmOrdini::ClientiAfterScroll);
+
+    Articoli = nuovoDataset(QStringLiteral("SELECT *\nFROM ARTICOLI"));
+    Articoli->setKeyLinks({QStringLiteral("ARTICOLI.CODICE")});
+    Articoli->setUpperCaseColumns({QStringLiteral("DESCRIZIONE")});
+    Articoli->setOrderingItems(TfrmArticoli::ordinamentiArticoli());
+    Articoli->setOrdering(4);
+    Articoli->setKeySource(OrdiniDett, QStringLiteral("ORDINI_DETTAGLI.C_ARTICOLO"),
+                           QStringLiteral("ARTICOLI.CODICE"));
+    connect(Articoli, &dataset::Dataset::afterScroll, this, &TfrmOrdini::ArticoliAfterScroll);
+
+    UnitaMisura = nuovoDataset(QStringLiteral("SELECT *\nFROM UNITAMISURA"));
+    UnitaMisura->setKeyLinks({QStringLiteral("UNITAMISURA.CODICE")});
+    UnitaMisura->setAutoFetchFirst(false);
+    UnitaMisura->setOrderingItems(TfrmArchivioElenco::ordinamenti({"CODICE", "DESCRIZIONE"}));
+    UnitaMisura->setOrdering(2);
+    UnitaMisura->setKeySource(OrdiniDett, QStringLiteral("ORDINI_DETTAGLI.C_UNITAMISURA"),
+                              QStringLiteral("UNITAMISURA.CODICE"));
+
+    ValoriDefault = nuovoDataset(QStringLiteral("SELECT *\nFROM VALORIDEFAULT"));
+    ValoriDefault->setReadOnly(true);
+
+    mnuStampaOrdine = pupStampa->addAction(QStringLiteral("Stampa"));
+    mnuStampaOrdine->setObjectName(QStringLiteral("mnuStampaOrdine"));
+    connect(mnuStampaOrdine, &QAction::triggered, this, &TfrmOrdini::mnuStampaOrdineClick);
+    connect(btnStampa, &QToolButton::clicked, this, &TfrmOrdini::mnuStampaOrdineClick);
+
+    tsDettagli = creaDettagli();
+    tsCatalogo = new QWidget(PageControl1);
+    tsCatalogo->setObjectName(QStringLiteral("tsCatalogo"));
+    tsRighe = creaRighe();
+    PageControl1->addTab(tsDettagli, QStringLiteral("&Dettagli"));
+    PageControl1->addTab(tsCatalogo, QStringLiteral("&Catalogo"));
+    PageControl1->addTab(tsRighe, QStringLiteral("&Righe"));
+    impostaPaginaDettagli(tsDettagli);
+    impostaPrimoCampo(IB_Edit2);
+    colonnaPrincipale()->addWidget(creaTotali());
+
+    completa(nullptr, {OrdiniDett, Clienti, Articoli, UnitaMisura, ValoriDefault});
+    DsDettStateChanged(OrdiniDett->state());
+    connect(Principale, &dataset::Dataset::afterScroll, this, &TfrmOrdini::abilitaRighe);
+    connect(Principale, &dataset::Dataset::reset, this, &TfrmOrdini::abilitaRighe);
+}
+
+QWidget *TfrmOrdini::creaDettagli()
+{
+    auto *pagina = new QWidget(PageControl1);
+    pagina->setObjectName(QStringLiteral("tsDettagli"));
+    auto *colonna = new QVBoxLayout(pagina);
+    auto campo = [this](QWidget *genitore, const char *nome, int larghezza) {
+        auto *e = new controls::DbEdit(Principale, QString::fromLatin1(nome), genitore);
+        if (larghezza > 0)
+            e->setMaximumWidth(larghezza);
+        return e;
+    };
+    auto soloLettura = [&](QWidget *genitore, const char *nome, int larghezza) {
+        controls::DbEdit *e = campo(genitore, nome, larghezza);
+        e->setAlwaysReadOnly(true);
+        return e;
+    };
+
+    auto *pnlTestata = new QWidget(pagina);
+    pnlTestata->setObjectName(QStringLiteral("pnlTestata"));
+    auto *testata = new QHBoxLayout(pnlTestata);
+    testata->setContentsMargins(0, 0, 0, 0);
+    IB_Edit2 = campo(pnlTestata, "NUMERO", 90);
+    edtData = new controls::DbDateEdit(Principale, QStringLiteral("DATA"), pnlTestata);
+    edtData->setMaximumWidth(120);
+    IB_Edit6 = campo(pnlTestata, "SIGLA", 120);
+    testata->addWidget(new QLabel(QStringLiteral("N° Doc."), pnlTestata));
+    testata->addWidget(IB_Edit2);
+    testata->addSpacing(12);
+    testata->addWidget(new QLabel(QStringLiteral("Data"), pnlTestata));
+    testata->addWidget(edtData);
+    testata->addSpacing(12);
+    testata->addWidget(new QLabel(QStringLiteral("Sigla"), pnlTestata));
+    testata->addWidget(IB_Edit6);
+    testata->addStretch();
+    colonna->addWidget(pnlTestata);
+
+    auto *Panel2 = new QGroupBox(pagina);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto *indirizzo = new QGridLayout(Panel2);
+    eCliente = soloLettura(Panel2, "DES_NOMINATIVO", 0);
+    eCliente->setObjectName(QStringLiteral("eCliente"));
+    LUCliente = new controls::DbLookupCombo(Clienti, QStringLiteral("NOMINATIVO"), Panel2);
+    LUCliente->setObjectName(QStringLiteral("LUCliente"));
+    LUCliente->setDropDownColumns({{QStringLiteral("SIGLA"), 100},
+                                   {QStringLiteral("NOMINATIVO"), 0},
+                                   {QStringLiteral("TELEFONO1"), 0}});
+    // the stored name while browsing, the look-up while editing, in the same place
+    auto *posto = new QWidget(Panel2);
+    m_cliente = new QStackedLayout(posto);
+    m_cliente->addWidget(eCliente);
+    m_cliente->addWidget(LUCliente);
+    indirizzo->addWidget(new QLabel(QStringLiteral("Cliente"), Panel2), 0, 0);
+    indirizzo->addWidget(posto, 0, 1, 1, 5);
+    edtIndirizzo = soloLettura(Panel2, "DES_INDIRIZZO", 0);
+    indirizzo->addWidget(new QLabel(QStringLiteral("Indirizzo"), Panel2), 1, 0);
+    indirizzo->addWidget(edtIndirizzo, 1, 1, 1, 5);
+    edtCap = soloLettura(Panel2, "DES_CAP", 80);
+    edtComune = soloLettura(Panel2, "DES_COMUNE", 0);
+    edtProvincia = soloLettura(Panel2, "DES_SIGLAPROVINCIA", 50);
+    indirizzo->addWidget(new QLabel(QStringLiteral("CAP"), Panel2), 2, 0);
+    indirizzo->addWidget(edtCap, 2, 1);
+    indirizzo->addWidget(new QLabel(QStringLiteral("Comune"), Panel2), 2, 2, Qt::AlignRight);
+    indirizzo->addWidget(edtComune, 2, 3);
+    indirizzo->addWidget(new QLabel(QStringLiteral("Prov"), Panel2), 2, 4, Qt::AlignRight);
+    indirizzo->addWidget(edtProvincia, 2, 5);
+    indirizzo->setColumnStretch(3, 1);
+    colonna->addWidget(Panel2);
+
+    auto *Panel7 = new QGroupBox(QStringLiteral("Note righe"), pagina);
+    Panel7->setObjectName(QStringLiteral("Panel7"));
+    auto *righe = new QVBoxLayout(Panel7);
+    IB_Memo2 = new controls::DbMemo(Principale, QStringLiteral("NOTERIGHE"), Panel7);
+    IB_Memo2->setObjectName(QStringLiteral("IB_Memo2"));
+    IB_Memo2->setMaximumHeight(80);
+    postaUscendo(IB_Memo2);
+    righe->addWidget(IB_Memo2);
+    colonna->addWidget(Panel7);
+
+    auto *Panel5 = new QWidget(pagina);
+    Panel5->setObjectName(QStringLiteral("Panel5"));
+    auto *note = new QGridLayout(Panel5);
+    note->setContentsMargins(0, 0, 0, 0);
+    IB_Edit3 = campo(Panel5, "NOTEBREVI", 0);
+    note->addWidget(new QLabel(QStringLiteral("Note brevi"), Panel5), 0, 0);
+    note->addWidget(IB_Edit3, 0, 1);
+    note->addWidget(new QLabel(QStringLiteral("Note estese"), Panel5), 1, 0, 1, 2);
+    IB_Memo1 = new controls::DbMemo(Principale, QStringLiteral("NOTE"), Panel5);
+    IB_Memo1->setObjectName(QStringLiteral("IB_Memo1"));
+    postaUscendo(IB_Memo1);
+    note->addWidget(IB_Memo1, 2, 0, 1, 2);
+    note->setRowStretch(2, 1);
+    colonna->addWidget(Panel5, 1);
+    return pagina;
+}
+
+QWidget *TfrmOrdini::creaTotali()
+{
+    Panel6 = new QWidget(this);
+    Panel6->setObjectName(QStringLiteral("Panel6"));
+    auto *riga = new QHBoxLayout(Panel6);
+    riga->setContentsMargins(0, 2, 0, 0);
+    auto totale = [this](const char *etichetta, const char *colonna, bool visibile) {
+        auto *e = new controls::DbEdit(Principale, QString::fromLatin1(colonna), Panel6);
+        e->setAlwaysReadOnly(true);
+        e->setAlignment(Qt::AlignRight);
+        e->setMaximumWidth(140);
+        auto *l = new QLabel(QString::fromUtf8(etichetta), Panel6);
+        if (visibile) {
+            Panel6->layout()->addWidget(l);
+            Panel6->layout()->addWidget(e);
+        } else {
+            l->hide();
+            e->hide();
+        }
+        return e;
+    };
+    riga->addStretch();
+    edtSpese = totale("Spese", "SPESE", false);
+    edtSconti = totale("Sconti", "SCONTI", false);
+    edtImponibile = totale("Imponibile IVA", "IMPONIBILE", true);
+    edtImposta = totale("Imposta", "IMPOSTA", true);
+    edtTotale = totale("Totale", "TOTALE", true);
+    QFont grassetto = edtTotale->font();
+    grassetto.setBold(true);
+    edtTotale->setFont(grassetto);
+    return Panel6;
+}
+
+QWidget *TfrmOrdini::creaRighe()
+{
+    auto *pagina = new QWidget(PageControl1);
+    pagina->setObjectName(QStringLiteral("tsRighe"));
+    auto *colonna = new QVBoxLayout(pagina);
+    BarraRighe =
+        new controls::RecordBar(OrdiniDett,
+                                controls::RecordBar::Navigation | controls::RecordBar::Update |
+                                    controls::RecordBar::Refresh | controls::RecordBar::Search,
+                                pagina);
+    BarraRighe->setObjectName(QStringLiteral("Panel3"));
+    colonna->addWidget(BarraRighe);
+
+    auto *Panel4 = new QWidget(pagina);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    auto *campi = new QGridLayout(Panel4);
+    campi->setContentsMargins(0, 0, 0, 0);
+    auto campo = [this, Panel4](const char *colonnaDati, int larghezza) {
+        auto *e = new controls::DbEdit(OrdiniDett, QString::fromLatin1(colonnaDati), Panel4);
+        if (larghezza > 0)
+            e->setMaximumWidth(larghezza);
+        return e;
+    };
+    auto risultato = [&](const char *colonnaDati) {
+        controls::DbEdit *e = campo(colonnaDati, 130);
+        e->setAlwaysReadOnly(true);
+        e->setShortAmounts(true);
+        e->setAlignment(Qt::AlignRight);
+        return e;
+    };
+    auto etichetta = [Panel4](const char *testo) {
+        return new QLabel(QString::fromUtf8(testo), Panel4);
+    };
+
+    LUArticoli = new controls::DbLookupCombo(Articoli, QStringLiteral("DESCRIZIONE"), Panel4);
+    LUArticoli->setObjectName(QStringLiteral("LUArticoli"));
+    LUArticoli->setDropDownColumns({{QStringLiteral("DESCRIZIONE"), 400},
+                                    {QStringLiteral("SIGLA"), 80},
+                                    {QStringLiteral("DES_FORNITORE"), 300},
+                                    {QStringLiteral("PREZZOSCONTATO"), 100}});
+    LUUnita = new controls::DbLookupCombo(UnitaMisura, QStringLiteral("DESCRIZIONE"), Panel4);
+    LUUnita->setObjectName(QStringLiteral("LUUnita"));
+    LUUnita->setMaximumWidth(160);
+    campi->addWidget(etichetta("Articolo"), 0, 0);
+    campi->addWidget(LUArticoli, 0, 1, 1, 5);
+    campi->addWidget(etichetta("Unità Mis."), 0, 6, Qt::AlignRight);
+    campi->addWidget(LUUnita, 0, 7);
+
+    IB_Edit1 = campo("QUANTITA", 110);
+    IB_Edit20 = campo("PREZZOVENDITA", 130);
+    IB_Edit25 = campo("ALIQUOTAIVA", 70);
+    IB_Edit24 = risultato("IMPONIBILE");
+    IB_Edit14 = risultato("IMPOSTA");
+    IB_Edit19 = risultato("TOTALE");
+    campi->addWidget(etichetta("Quantità"), 1, 0);
+    campi->addWidget(IB_Edit1, 1, 1);
+    campi->addWidget(etichetta("Prz Vendita"), 1, 2, Qt::AlignRight);
+    campi->addWidget(IB_Edit20, 1, 3);
+    campi->addWidget(etichetta("Imponibile"), 1, 4, Qt::AlignRight);
+    campi->addWidget(IB_Edit24, 1, 5);
+    campi->addWidget(etichetta("% IVA"), 2, 0);
+    campi->addWidget(IB_Edit25, 2, 1);
+    campi->addWidget(etichetta("Imposta"), 2, 4, Qt::AlignRight);
+    campi->addWidget(IB_Edit14, 2, 5);
+    campi->addWidget(etichetta("Totale"), 2, 6, Qt::AlignRight);
+    campi->addWidget(IB_Edit19, 2, 7);
+    IB_Edit4 = campo("NOTERIGHE", 0);
+    IB_Edit4->setObjectName(QStringLiteral("IB_Edit4"));
+    postaUscendo(IB_Edit4, OrdiniDett);
+    campi->addWidget(etichetta("Note"), 3, 0);
+    campi->addWidget(IB_Edit4, 3, 1, 1, 7);
+    campi->setColumnStretch(5, 1);
+    colonna->addWidget(Panel4);
+
+    GrigliaDett = new controls::DbGrid(OrdiniDett, pagina);
+    GrigliaDett->setObjectName(QStringLiteral("GrigliaDett"));
+    GrigliaDett->setColumns({{QStringLiteral("SIGLA"), 46},
+                             {QStringLiteral("DES_ARTICOLO"), 0},
+                             {QStringLiteral("FORNITORE"), 0},
+                             {QStringLiteral("QUANTITA"), 40},
+                             {QStringLiteral("PREZZOVENDITA"), 64},
+                             {QStringLiteral("IMPONIBILE"), 0},
+                             {QStringLiteral("NOTERIGHE"), 50}});
+    GrigliaDett->setStretchColumn(QStringLiteral("DES_ARTICOLO"));
+    colonna->addWidget(GrigliaDett, 1);
+    return pagina;
+}
+
+void TfrmOrdini::AssegnaNumero()
+{
+    db::Attachment &conn = m_sessione.Conn();
+    db::Transaction lettura(conn);
+    db::Statement qryLeggiGeneratori(conn, lettura,
+                                     QStringLiteral("SELECT * FROM LEGGI_GEN_ORDINI (:ANNO)"));
+    qryLeggiGeneratori.setParameter(QStringLiteral("ANNO"),
+                                    m_sessione.Anni().value(QStringLiteral("ANNO")).toInt());
+    qryLeggiGeneratori.execute();
+    if (qryLeggiGeneratori.fetch())
+        Principale->setValue(QStringLiteral("NUMERO"),
+                             qryLeggiGeneratori.value(QStringLiteral("VALORE")).toInt());
+    lettura.commit();
+}
+
+void TfrmOrdini::OrdiniNewRecord()
+{
+    const QDate oggi = QDate::currentDate();
+    Principale->setValue(QStringLiteral("DATA"), oggi);
+    Principale->setValue(QStringLiteral("DATATRASPORTO"), oggi);
+    AssegnaNumero();
+    Principale->setValue(QStringLiteral("ORA"),
+                         QTime::currentTime().toString(QStringLiteral("hh:mm")));
+}
+
+void TfrmOrdini::ClientiAfterScroll()
+{
+    if (!modificabile(Principale->state()))
+        return;
+    const QList<QPair<const char *, const char *>> copie{{"DES_NOMINATIVO", "NOMINATIVO"},
+                                                         {"DES_INDIRIZZO", "INDIRIZZO"},
+                                                         {"DES_CAP", "CAP"},
+                                                         {"DES_COMUNE", "COMUNE"},
+                                                         {"DES_SIGLAPROVINCIA", "SIGLAPROVINCIA"}};
+    for (const auto &c : copie)
+        Principale->setValue(QString::fromLatin1(c.first),
+                             Clienti->value(QString::fromLatin1(c.second)).toString());
+}
+
+void TfrmOrdini::statoCambiato(State stato)
+{
+    // the stored name while browsing, the look-up while editing
+    const bool modifica = modificabile(stato);
+    m_cliente->setCurrentWidget(modifica ? static_cast<QWidget *>(LUCliente) : eCliente);
+    LUCliente->setFocusPolicy(modifica ? Qt::StrongFocus : Qt::NoFocus);
+    eCliente->setFocusPolicy(Qt::NoFocus);
+    abilitaRighe();
+}
+
+void TfrmOrdini::abilitaRighe()
+{
+    const State stato = Principale->state();
+    PageControl1->setTabEnabled(PageControl1->indexOf(tsRighe),
+                                (stato == State::Search || stato == State::Browse) &&
+                                    !Principale->isEmpty());
+}
+
+void TfrmOrdini::DsDettStateChanged(State stato)
+{
+    const bool libero = stato == State::Search || stato == State::Browse;
+    pnlMaster->setEnabled(libero);
+    // the orders' keys rest with their bars
+    controls::KeyActions *tasti = tastiPrincipale();
+    for (QAction *a :
+         {tasti->edit, tasti->insert, tasti->remove, tasti->post, tasti->cancel, tasti->search})
+        if (a)
+            a->setEnabled(libero);
+    GrigliaDett->setEnabled(stato == State::Browse);
+}
+
+void TfrmOrdini::ArticoliAfterScroll()
+{
+    if (!modificabile(OrdiniDett->state()))
+        return;
+    auto copia = [this](const char *riga, const char *articolo) {
+        OrdiniDett->setValue(QString::fromLatin1(riga),
+                             Articoli->value(QString::fromLatin1(articolo)));
+    };
+    copia("SIGLA", "SIGLA");
+    copia("DES_ARTICOLO", "DESCRIZIONE");
+    copia("PREZZOVENDITA", "PREZZOSCONTATO");
+    copia("ALIQUOTAIVA", "PERC_IVA");
+    copia("CODICEBARRE", "CODICEBARRE");
+    copia("NOTERIGHE", "NOTEBREVI");
+    copia("FORNITORE", "DES_FORNITORE");
+    if (!Articoli->value(QStringLiteral("C_UNITAMISURA")).isNull())
+        copia("C_UNITAMISURA", "C_UNITAMISURA");
+    RicalcolaRiga();
+}
+
+void TfrmOrdini::RicalcolaRiga()
+{
+    if (!modificabile(OrdiniDett->state()))
+        return;
+    const RigaOrdine::Risultato r =
+        RigaOrdine::ricalcola(IB_Edit1->text(), IB_Edit20->text(), IB_Edit25->text());
+    // an amount out of range keeps the line from being saved, with the reason
+    if (r.errore.isEmpty())
+        OrdiniDett->clearInputError(QStringLiteral("IMPONIBILE"));
+    else
+        OrdiniDett->setInputError(QStringLiteral("IMPONIBILE"), r.errore);
+    if (r.passi >= 1)
+        OrdiniDett->setValue(QStringLiteral("IMPONIBILE"), r.imponibile);
+    if (r.passi >= 2)
+        OrdiniDett->setValue(QStringLiteral("IMPOSTA"), r.imposta);
+    if (r.passi >= 3)
+        OrdiniDett->setValue(QStringLiteral("TOTALE"), r.totale);
+}
+
+void TfrmOrdini::OrdiniDettBeforePost()
+{
+    if (RigaDaRicalcolare)
+        RicalcolaRiga();
+    RigaDaRicalcolare = false;
+}
+
+void TfrmOrdini::OrdiniDettAfterPost()
+{
+    // the totals as the database keeps them; only the current order is read again
+    Principale->refreshCurrentRow();
+}
+
+void TfrmOrdini::mnuStampaOrdineClick()
+{
+    if (Principale->currentRow() < 0)
+        return;
+    m_sessione.frmFastReport().StampaDocumentoOrdine(
+        int(Principale->value(QStringLiteral("ANNO")).toInt()),
+        int(Principale->value(QStringLiteral("NUMERO")).toInt()));
+}
+
+bool TfrmOrdini::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyRelease &&
+        (watched == IB_Edit1 || watched == IB_Edit20 || watched == IB_Edit25)) {
+        const int tasto = static_cast<QKeyEvent *>(event)->key();
+        if (tasto != Qt::Key_Tab && tasto != Qt::Key_Backtab && tasto != Qt::Key_Return &&
+            tasto != Qt::Key_Enter)
+            RicalcolaRiga();
+    }
+    return TfrmArchivioElenco::eventFilter(watched, event);
+}

@@ -1,0 +1,612 @@
+// The orders window and the arithmetic of an order line, offscreen on a real embedded archive.
+#include "AreaDiLavoro.h"
+#include "CartellaDiProva.h"
+#include "DbDateEdit.h"
+#include "DbEdit.h"
+#include "DbGrid.h"
+#include "DbLookupCombo.h"
+#include "DbMemo.h"
+#include "Interroga.h"
+#include "KeyActions.h"
+#include "RecordBar.h"
+#include "RigaOrdine.h"
+#include "ScriptedMessageService.h"
+#include "TfrmFastReport.h"
+#include "TfrmMaster.h"
+#include "TfrmOrdini.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+using dataset::State;
+
+class TestOrdini : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<services::ScriptedMessageService> messages;
+    std::unique_ptr<TfrmMaster> w;
+    std::unique_ptr<db::Attachment> other;
+    QVector<report::PreparedReport> printed;
+    const int anno = QDate::currentDate().year();
+
+    db::Value scalar(const QString &sql) { return Interroga::scalar(*other, sql); }
+    void exec(const QString &sql) { Interroga::exec(*other, sql); }
+
+    TfrmOrdini *ordini()
+    {
+        w->voceMenu(QStringLiteral("mnuOrdini"))->trigger();
+        auto *f = qobject_cast<TfrmOrdini *>(w->workspace()->activeSubWindow()->widget());
+        // keys reach the window only once it is on screen and active
+        if (!QTest::qWaitForWindowExposed(w.get()) || !QTest::qWaitForWindowActive(w.get()))
+            qWarning("the main window is not active");
+        return f;
+    }
+
+    int page(TfrmOrdini *f, QWidget *p) { return f->PageControl1->indexOf(p); }
+
+    // A new line on the current order, on the lines page.
+    void newLine(TfrmOrdini *f)
+    {
+        f->PageControl1->setCurrentWidget(f->tsRighe);
+        QTest::keyClick(f->IB_Edit1, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(f->OrdiniDett->state(), State::Insert);
+    }
+
+    void chooseArticle(TfrmOrdini *f, const QString &description)
+    {
+        f->LUArticoli->showPopup();
+        const int row = f->LUArticoli->findText(description);
+        QVERIFY2(row >= 0, qPrintable(description));
+        f->LUArticoli->setCurrentIndex(row);
+        emit f->LUArticoli->activated(row);
+        f->LUArticoli->hidePopup();
+    }
+
+    void typeInto(controls::DbEdit *e, const QString &text)
+    {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, text);
+    }
+
+private slots:
+    void lineArithmetic_data()
+    {
+        QTest::addColumn<QString>("quantita");
+        QTest::addColumn<QString>("prezzo");
+        QTest::addColumn<QString>("iva");
+        QTest::addColumn<int>("passi");
+        QTest::addColumn<QString>("imponibile");
+        QTest::addColumn<QString>("imposta");
+        QTest::addColumn<QString>("totale");
+        QTest::addColumn<bool>("troppo");
+        QTest::newRow("3 x 12,5 at 20") << "3"
+                                        << "12,5"
+                                        << "20" << 3 << "37,5"
+                                        << "7,5"
+                                        << "45" << false;
+        QTest::newRow("0,333 x 1 at 21") << "0,333"
+                                         << "1"
+                                         << "21" << 3 << "0,333"
+                                         << "0,0699"
+                                         << "0,4029" << false;
+        QTest::newRow("tie rounds up to even") << "0,5"
+                                               << "0,0003"
+                                               << "0" << 3 << "0,0002"
+                                               << "0"
+                                               << "0,0002" << false;
+        QTest::newRow("tie rounds down to even") << "0,5"
+                                                 << "0,0005"
+                                                 << "0" << 3 << "0,0002"
+                                                 << "0"
+                                                 << "0,0002" << false;
+        QTest::newRow("VAT tie to even") << "1"
+                                         << "0,0125"
+                                         << "20" << 3 << "0,0125"
+                                         << "0,0025"
+                                         << "0,015" << false;
+        QTest::newRow("VAT 0,00125 to 0,0012") << "1"
+                                               << "0,0125"
+                                               << "10" << 3 << "0,0125"
+                                               << "0,0012"
+                                               << "0,0137" << false;
+        QTest::newRow("a return") << "-2"
+                                  << "12,5"
+                                  << "20" << 3 << "-25"
+                                  << "-5"
+                                  << "-30" << false;
+        QTest::newRow("negative tie") << "-0,5"
+                                      << "0,0005"
+                                      << "0" << 3 << "-0,0002"
+                                      << "0"
+                                      << "-0,0002" << false;
+        QTest::newRow("four decimals kept") << "1,5"
+                                            << "0,3333"
+                                            << "22" << 3 << "0,5"
+                                            << "0,11"
+                                            << "0,61" << false;
+        QTest::newRow("empty VAT: taxable only") << "3"
+                                                 << "12,5"
+                                                 << "" << 1 << "37,5"
+                                                 << ""
+                                                 << "" << false;
+        QTest::newRow("text in the quantity") << "tre"
+                                              << "12,5"
+                                              << "20" << 0 << ""
+                                              << ""
+                                              << "" << false;
+        QTest::newRow("empty price") << "3"
+                                     << ""
+                                     << "20" << 0 << ""
+                                     << ""
+                                     << "" << false;
+        QTest::newRow("exponent") << "1,5E2"
+                                  << "2"
+                                  << "0" << 3 << "300"
+                                  << "0"
+                                  << "300" << false;
+        QTest::newRow("overflow of the product") << "1000000000000000"
+                                                 << "1000000"
+                                                 << "20" << 0 << ""
+                                                 << ""
+                                                 << "" << true;
+        QTest::newRow("overflow of the VAT") << "10000000000000"
+                                             << "1"
+                                             << "1000" << 1 << "10000000000000"
+                                             << ""
+                                             << "" << true;
+        QTest::newRow("largest amount") << "99999999999999,9999"
+                                        << "1"
+                                        << "0" << 3 << "99999999999999,9999"
+                                        << "0"
+                                        << "99999999999999,9999" << false;
+    }
+
+    void lineArithmetic()
+    {
+        QFETCH(QString, quantita);
+        QFETCH(QString, prezzo);
+        QFETCH(QString, iva);
+        QFETCH(int, passi);
+        QFETCH(QString, imponibile);
+        QFETCH(QString, imposta);
+        QFETCH(QString, totale);
+        QFETCH(bool, troppo);
+        const RigaOrdine::Risultato r = RigaOrdine::ricalcola(quantita, prezzo, iva);
+        QCOMPARE(r.passi, passi);
+        QCOMPARE(!r.errore.isEmpty(), troppo);
+        if (passi >= 1)
+            QCOMPARE(r.testoImponibile(), imponibile);
+        if (passi >= 2)
+            QCOMPARE(r.testoImposta(), imposta);
+        if (passi >= 3)
+            QCOMPARE(r.testoTotale(), totale);
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        messages = std::make_unique<services::ScriptedMessageService>();
+        other = std::make_unique<db::Attachment>();
+        other->connect(preparaCartellaDiProva(*m_dir, "[DATABASE]\nSERVER=\n"));
+        exec("EXECUTE PROCEDURE INIZIALIZZA_DB");
+        exec(QStringLiteral("INSERT INTO ANNI (ANNO, INCREMENTALEORDINI) VALUES (%1, 1)")
+                 .arg(anno - 1));
+        exec("INSERT INTO COMUNI (CODICE, DESCRIZIONE, SIGLAPROVINCIA, CAP) VALUES (1, 'PARMA', "
+             "'PR', '43100')");
+        exec("INSERT INTO CLIENTI (CODICE, ATTIVO, SIGLA, NOMINATIVO, INDIRIZZO, CAP, C_COMUNE) "
+             "VALUES (1, 'S', 'ROS', 'ROSSI MARIO', 'VIA ROMA 1', '43100', 1)");
+        exec("INSERT INTO CLIENTI (CODICE, ATTIVO, SIGLA, NOMINATIVO, INDIRIZZO) VALUES (2, 'S', "
+             "'VER', 'VERDI ANNA', 'VIA PO 2')");
+        exec("SET GENERATOR GEN_CLIENTI TO 2");
+        exec("INSERT INTO UNITAMISURA (CODICE, DESCRIZIONE) VALUES (1, 'PZ')");
+        exec("INSERT INTO UNITAMISURA (CODICE, DESCRIZIONE) VALUES (2, 'KG')");
+        exec("INSERT INTO ARTICOLI (CODICE, SIGLA, DESCRIZIONE, PREZZOSCONTATO, PERC_IVA, "
+             "CODICEBARRE, NOTEBREVI, DES_FORNITORE, C_UNITAMISURA) VALUES (1, 'VIT', 'VITI', "
+             "12.5, 10, '8001', 'INOX', 'ACME', 2)");
+        exec("INSERT INTO ARTICOLI (CODICE, SIGLA, DESCRIZIONE, PREZZOSCONTATO, PERC_IVA) VALUES "
+             "(2, 'BUL', 'BULLONI', 0.333, 21)");
+        exec("SET GENERATOR GEN_ARTICOLI TO 2");
+        exec(QStringLiteral("INSERT INTO ORDINI (ANNO, NUMERO, DATA, C_CLIENTE, DES_NOMINATIVO, "
+                            "DES_INDIRIZZO) VALUES (%1, 1, CURRENT_DATE, 1, 'ROSSI MARIO', "
+                            "'VIA ROMA 1')")
+                 .arg(anno));
+        exec(QStringLiteral("INSERT INTO ORDINI (ANNO, NUMERO, DATA, C_CLIENTE, DES_NOMINATIVO) "
+                            "VALUES (%1, 2, CURRENT_DATE, 2, 'VERDI ANNA')")
+                 .arg(anno));
+        exec(QStringLiteral("INSERT INTO ORDINI (ANNO, NUMERO, DATA, DES_NOMINATIVO) VALUES "
+                            "(%1, 7, CURRENT_DATE, 'ANNO PRIMA')")
+                 .arg(anno - 1));
+        exec(QStringLiteral("UPDATE ANNI SET INCREMENTALEORDINI = 3 WHERE ANNO = %1").arg(anno));
+        w = std::make_unique<TfrmMaster>();
+        w->resize(1200, 900);
+        w->show();
+        QVERIFY(w->connesso());
+        QVERIFY(w->Anni().locate("ANNO", anno));
+        printed.clear();
+        w->frmFastReport().setMostra(
+            [this](const report::PreparedReport &r) { printed.append(r); });
+    }
+
+    void cleanup()
+    {
+        w.reset();
+        other.reset();
+        messages.reset();
+        m_dir.reset();
+    }
+
+    void newOrderTakesTheNextNumberDateAndTime()
+    {
+        auto *f = ordini();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCOMPARE(w->pnlHelp()->text(), TfrmOrdini::RigaAiutoOrdini);
+        QCOMPARE(f->PageControl1->currentIndex(), 0);
+        f->Griglia->setFocus();
+        QTest::keyClick(f->Griglia, Qt::Key_F3);
+        QCOMPARE(f->Principale->state(), State::Insert);
+        QCOMPARE(f->PageControl1->currentWidget(), f->tsDettagli);
+        QTRY_VERIFY(f->IB_Edit2->hasFocus());
+        QCOMPARE(f->IB_Edit2->text(), QStringLiteral("3"));
+        QCOMPARE(f->Principale->value("DATA").toDate(), QDate::currentDate());
+        const QTime ora = QTime::fromString(f->Principale->value("ORA").toString(), "hh:mm");
+        QVERIFY(ora.isValid());
+        QVERIFY(qAbs(ora.secsTo(QTime::currentTime())) < 120);
+        QCOMPARE(f->Principale->value("ANNO").toInt(), qint64(anno));
+
+        // cancelled: the number is spent, the next order gets the following one
+        QTest::keyClick(f->IB_Edit2, Qt::Key_F6);
+        QCOMPARE(f->Principale->state(), State::Browse);
+        QTest::keyClick(f->IB_Edit2, Qt::Key_F3);
+        QCOMPARE(f->IB_Edit2->text(), QStringLiteral("4"));
+        QVERIFY(f->Principale->post());
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM ORDINI WHERE ANNO = %1 AND NUMERO "
+                                       "= 4 AND TIPOTRASPORTO = 'M' AND TOTALE = 0")
+                            .arg(anno))
+                     .toInt(),
+                 qint64(1));
+        QCOMPARE(
+            scalar(QStringLiteral("SELECT COUNT(*) FROM ORDINI WHERE ANNO = %1").arg(anno)).toInt(),
+            qint64(3));
+    }
+
+    void customerCopiedOnlyOnAChoiceWhileEditing()
+    {
+        exec("UPDATE CLIENTI SET NOMINATIVO = 'ROSSI MARIO S.R.L.' WHERE CODICE = 1");
+        auto *f = ordini();
+        QVERIFY(f->Principale->locate("NUMERO", 1));
+        QCOMPARE(f->Clienti->value("NOMINATIVO").toString(), QStringLiteral("ROSSI MARIO S.R.L."));
+        // browsing keeps the name the order was made with
+        QVERIFY(f->Principale->next());
+        QVERIFY(f->Principale->prior());
+        QCOMPARE(f->eCliente->text(), QStringLiteral("ROSSI MARIO"));
+        QVERIFY(f->eCliente->isVisibleTo(f->tsDettagli));
+        QVERIFY(!f->LUCliente->isVisibleTo(f->tsDettagli));
+        f->Principale->edit();
+        QVERIFY(!f->eCliente->isVisibleTo(f->tsDettagli));
+        QVERIFY(f->LUCliente->isVisibleTo(f->tsDettagli));
+        QCOMPARE(f->LUCliente->focusPolicy(), Qt::StrongFocus);
+        QCOMPARE(f->eCliente->focusPolicy(), Qt::NoFocus);
+        QVERIFY(f->Principale->post());
+        QCOMPARE(scalar(QStringLiteral("SELECT DES_NOMINATIVO FROM ORDINI WHERE ANNO = %1 AND "
+                                       "NUMERO = 1")
+                            .arg(anno))
+                     .toString(),
+                 QStringLiteral("ROSSI MARIO"));
+
+        // a choice copies all five; a customer without municipality gives empty texts
+        f->Principale->edit();
+        f->LUCliente->showPopup();
+        const int verdi = f->LUCliente->findText("VERDI ANNA");
+        QVERIFY(verdi >= 0);
+        f->LUCliente->setCurrentIndex(verdi);
+        emit f->LUCliente->activated(verdi);
+        f->LUCliente->hidePopup();
+        QCOMPARE(f->Principale->value("C_CLIENTE").toInt(), qint64(2));
+        QCOMPARE(f->Principale->value("DES_NOMINATIVO").toString(), QStringLiteral("VERDI ANNA"));
+        QCOMPARE(f->Principale->value("DES_INDIRIZZO").toString(), QStringLiteral("VIA PO 2"));
+        QVERIFY(f->Principale->post());
+        const QString stored = QStringLiteral(
+            "SELECT DES_NOMINATIVO || '|' || DES_INDIRIZZO || '|' || DES_CAP || '|' || DES_COMUNE "
+            "|| '|' || DES_SIGLAPROVINCIA FROM ORDINI WHERE ANNO = %1 AND NUMERO = 1");
+        QCOMPARE(scalar(stored.arg(anno)).toString(), QStringLiteral("VERDI ANNA|VIA PO 2|||"));
+
+        f->Principale->edit();
+        f->LUCliente->showPopup();
+        const int rossi = f->LUCliente->findText("ROSSI MARIO S.R.L.");
+        f->LUCliente->setCurrentIndex(rossi);
+        emit f->LUCliente->activated(rossi);
+        f->LUCliente->hidePopup();
+        QVERIFY(f->Principale->post());
+        QCOMPARE(scalar(stored.arg(anno)).toString(),
+                 QStringLiteral("ROSSI MARIO S.R.L.|VIA ROMA 1|43100|PARMA|PR"));
+    }
+
+    void pagesFollowTheStateAndTheFilter()
+    {
+        auto *f = ordini();
+        const int righe = page(f, f->tsRighe);
+        QCOMPARE(f->PageControl1->count(), 4);
+        QCOMPARE(f->PageControl1->tabText(2), QStringLiteral("&Catalogo"));
+        QVERIFY(f->PageControl1->isTabEnabled(righe));
+        f->PageControl1->setCurrentWidget(f->tsRighe);
+        f->Principale->edit();
+        QCOMPARE(f->PageControl1->currentWidget(), f->tsDettagli);
+        QVERIFY(!f->PageControl1->isTabEnabled(righe));
+        f->Principale->cancel();
+        QVERIFY(f->PageControl1->isTabEnabled(righe));
+        f->Principale->insert();
+        QVERIFY(!f->PageControl1->isTabEnabled(righe));
+        f->Principale->cancel();
+
+        // search: Enter runs it; the lines' own criteria select orders too
+        QVERIFY(!f->lblFiltro->isVisible());
+        f->Principale->search();
+        QVERIFY(f->PageControl1->isTabEnabled(righe));
+        f->IB_Edit2->setFocus();
+        QTest::keyClicks(f->IB_Edit2, "2");
+        QTest::keyClick(f->IB_Edit2, Qt::Key_Return);
+        QCOMPARE(f->Principale->state(), State::Browse);
+        QVERIFY(f->lblFiltro->isVisible());
+        QCOMPARE(f->Principale->value("NUMERO").toInt(), qint64(2));
+        f->Principale->clearCriteria();
+        QVERIFY(!f->lblFiltro->isVisible());
+
+        // Enter elsewhere moves the focus
+        f->Principale->edit();
+        f->IB_Edit2->setFocus();
+        QTest::keyClick(f->IB_Edit2, Qt::Key_Return);
+        QVERIFY(!f->IB_Edit2->hasFocus());
+        f->Principale->cancel();
+
+        // a year without orders: no lines page
+        QVERIFY(w->Anni().locate("ANNO", anno - 1));
+        QCOMPARE(f->Principale->value("NUMERO").toInt(), qint64(7));
+        exec(QStringLiteral("DELETE FROM ORDINI WHERE ANNO = %1").arg(anno - 1));
+        f->Principale->refresh();
+        QVERIFY(f->Principale->isEmpty());
+        QVERIFY(!f->PageControl1->isTabEnabled(righe));
+    }
+
+    void yearChangeRequeriesTheList()
+    {
+        auto *f = ordini();
+        QCOMPARE(f->Principale->value("DES_NOMINATIVO").toString(), QStringLiteral("ROSSI MARIO"));
+        QVERIFY(w->Anni().locate("ANNO", anno - 1));
+        QCOMPARE(f->Principale->value("DES_NOMINATIVO").toString(), QStringLiteral("ANNO PRIMA"));
+        f->Principale->fetchAll();
+        QCOMPARE(f->Principale->fetchedRows(), 1);
+        // a new order goes to the year shown, numbered in it
+        f->Principale->insert();
+        QCOMPARE(f->Principale->value("ANNO").toInt(), qint64(anno - 1));
+        QCOMPARE(f->Principale->value("NUMERO").toInt(), qint64(1));
+        f->Principale->cancel();
+        QVERIFY(w->Anni().locate("ANNO", anno));
+        f->Principale->fetchAll();
+        QCOMPARE(f->Principale->fetchedRows(), 2);
+    }
+
+    void lineFromAnArticleAndLiveArithmetic()
+    {
+        auto *f = ordini();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(f->Principale->locate("NUMERO", 2));
+        newLine(f);
+        QCOMPARE(f->OrdiniDett->value("QUANTITA").toDouble(), 1.0);
+        QCOMPARE(f->OrdiniDett->value("ALIQUOTAIVA").toDouble(), 20.0);
+        QCOMPARE(f->OrdiniDett->value("ANNO").toInt(), qint64(anno));
+        QCOMPARE(f->OrdiniDett->value("NUMERO").toInt(), qint64(2));
+        QVERIFY(f->IB_Edit24->isReadOnly());
+        QCOMPARE(f->IB_Edit24->focusPolicy(), Qt::NoFocus);
+        // while a line is edited the orders' bars and the lines grid rest
+        QVERIFY(!f->pnlMaster->isEnabled());
+        QVERIFY(!f->GrigliaDett->isEnabled());
+        QTest::keyClick(f->IB_Edit1, Qt::Key_F2); // the order's own keys rest too
+        QCOMPARE(f->Principale->state(), State::Browse);
+
+        chooseArticle(f, "VITI");
+        QCOMPARE(f->OrdiniDett->value("DES_ARTICOLO").toString(), QStringLiteral("VITI"));
+        QCOMPARE(f->OrdiniDett->value("SIGLA").toString(), QStringLiteral("VIT"));
+        QCOMPARE(f->OrdiniDett->value("CODICEBARRE").toString(), QStringLiteral("8001"));
+        QCOMPARE(f->OrdiniDett->value("NOTERIGHE").toString(), QStringLiteral("INOX"));
+        QCOMPARE(f->OrdiniDett->value("FORNITORE").toString(), QStringLiteral("ACME"));
+        QCOMPARE(f->OrdiniDett->value("C_UNITAMISURA").toInt(), qint64(2));
+        QCOMPARE(f->OrdiniDett->value("ALIQUOTAIVA").toDouble(), 10.0);
+        QCOMPARE(f->IB_Edit24->text(), QStringLiteral("12,5"));
+        QCOMPARE(f->IB_Edit14->text(), QStringLiteral("1,25"));
+        QCOMPARE(f->IB_Edit19->text(), QStringLiteral("13,75"));
+
+        // typing follows at every key; Tab and Enter do not compute
+        typeInto(f->IB_Edit1, "3");
+        QCOMPARE(f->IB_Edit24->text(), QStringLiteral("37,5"));
+        typeInto(f->IB_Edit25, "20");
+        QCOMPARE(f->IB_Edit14->text(), QStringLiteral("7,5"));
+        QCOMPARE(f->IB_Edit19->text(), QStringLiteral("45"));
+        f->OrdiniDett->setValue("QUANTITA", 4.0); // not typed: nothing follows until a key
+        QCOMPARE(f->IB_Edit1->text(), QStringLiteral("4"));
+        f->IB_Edit1->setFocus();
+        QTest::keyClick(f->IB_Edit1, Qt::Key_Tab);
+        QCOMPARE(f->IB_Edit24->text(), QStringLiteral("37,5"));
+        f->IB_Edit1->setFocus();
+        QTest::keyClick(f->IB_Edit1, Qt::Key_Return);
+        QCOMPARE(f->IB_Edit24->text(), QStringLiteral("37,5"));
+        f->IB_Edit1->setFocus();
+        QTest::keyClick(f->IB_Edit1, Qt::Key_Left);
+        QCOMPARE(f->IB_Edit24->text(), QStringLiteral("50"));
+
+        // an empty rate: only the taxable amount follows
+        typeInto(f->IB_Edit25, "");
+        typeInto(f->IB_Edit1, "2");
+        QCOMPARE(f->IB_Edit24->text(), QStringLiteral("25"));
+        QCOMPARE(f->IB_Edit14->text(), QStringLiteral("10")); // as it was
+        typeInto(f->IB_Edit25, "20");
+        QCOMPARE(f->IB_Edit14->text(), QStringLiteral("5"));
+
+        // leaving "Note" posts; the totals come from the database, the order stays current
+        f->IB_Edit4->setFocus();
+        QTest::keyClick(f->IB_Edit4, Qt::Key_Tab);
+        QCOMPARE(f->OrdiniDett->state(), State::Browse);
+        QVERIFY(f->pnlMaster->isEnabled());
+        QVERIFY(f->GrigliaDett->isEnabled());
+        QCOMPARE(f->Principale->value("NUMERO").toInt(), qint64(2));
+        QCOMPARE(f->edtTotale->text(), QStringLiteral("30,00"));
+        QCOMPARE(f->Principale->value("IMPONIBILE").toMoney(), db::Money::fromUnits(250000));
+        const QString totals =
+            QStringLiteral("SELECT IMPONIBILE || '|' || IMPOSTA || '|' || TOTALE FROM ORDINI "
+                           "WHERE ANNO = %1 AND NUMERO = 2")
+                .arg(anno);
+        QCOMPARE(scalar(totals).toString(), QStringLiteral("25.0000|5.0000|30.0000"));
+
+        // an article without unit keeps the line's unit
+        newLine(f);
+        f->LUUnita->showPopup();
+        const int pz = f->LUUnita->findText("PZ");
+        f->LUUnita->setCurrentIndex(pz);
+        emit f->LUUnita->activated(pz);
+        f->LUUnita->hidePopup();
+        chooseArticle(f, "BULLONI");
+        QCOMPARE(f->OrdiniDett->value("C_UNITAMISURA").toInt(), qint64(1));
+        QCOMPARE(f->IB_Edit24->text(), QStringLiteral("0,333"));
+        QCOMPARE(f->IB_Edit14->text(), QStringLiteral("0,0699"));
+        QCOMPARE(f->IB_Edit19->text(), QStringLiteral("0,4029"));
+        QTest::keyClick(f->IB_Edit1, Qt::Key_F5, Qt::ShiftModifier);
+        QCOMPARE(f->OrdiniDett->state(), State::Browse);
+        QCOMPARE(scalar(totals).toString(), QStringLiteral("25.3330|5.0699|30.4029"));
+        QCOMPARE(f->edtImposta->text(), QStringLiteral("5,0699"));
+
+        // deleting a line brings the totals back
+        QTest::keyClick(f->GrigliaDett, Qt::Key_F4, Qt::ShiftModifier);
+        QCOMPARE(f->OrdiniDett->state(), State::DeletePending);
+        messages->answer({true});
+        QTest::keyClick(f->GrigliaDett, Qt::Key_F5, Qt::ShiftModifier);
+        QCOMPARE(messages->questions(), QStringList{TfrmOrdini::DomandaCancellazione});
+        QCOMPARE(f->OrdiniDett->state(), State::Browse);
+        QCOMPARE(f->Principale->value("TOTALE").toMoney(), db::Money::fromUnits(300000));
+    }
+
+    void anAmountTooLargeIsRefused()
+    {
+        auto *f = ordini();
+        QVERIFY(f->Principale->locate("NUMERO", 1));
+        newLine(f);
+        typeInto(f->IB_Edit20, "1000000");
+        typeInto(f->IB_Edit1, "1000000000000000");
+        QVERIFY(!f->OrdiniDett->post());
+        QCOMPARE(messages->texts(), QStringList{RigaOrdine::MessaggioTroppoGrande});
+        QCOMPARE(f->OrdiniDett->state(), State::Insert);
+        QCOMPARE(f->IB_Edit1->text(), QStringLiteral("1000000000000000"));
+        QCOMPARE(f->OrdiniDett->value("PREZZOVENDITA").toMoney(),
+                 db::Money::fromUnits(Q_INT64_C(10000000000)));
+        // mended, the line goes in
+        typeInto(f->IB_Edit1, "2");
+        QVERIFY(f->OrdiniDett->post());
+        QCOMPARE(scalar(QStringLiteral("SELECT TOTALE FROM ORDINI WHERE ANNO = %1 AND NUMERO = 1")
+                            .arg(anno))
+                     .toMoney(),
+                 db::Money::fromUnits(Q_INT64_C(24000000000)));
+    }
+
+    void closeGuardWarnsForEachBusyDataset()
+    {
+        auto *f = ordini();
+        QVERIFY(f->Principale->locate("NUMERO", 1));
+        newLine(f);
+        QVERIFY(!w->workspace()->activeSubWindow()->close());
+        QCOMPARE(messages->count(TfrmArchivio::MessaggioChiusura), 1);
+        f->OrdiniDett->cancel();
+        f->Principale->edit();
+        QVERIFY(f->Principale->state() == State::Edit);
+        // the lines of an order being edited: put into insert from code, as the catalogue does
+        f->OrdiniDett->insert();
+        QVERIFY(!w->workspace()->activeSubWindow()->close());
+        QCOMPARE(messages->count(TfrmArchivio::MessaggioChiusura), 3);
+        f->OrdiniDett->cancel();
+        f->Principale->cancel();
+        QVERIFY(w->workspace()->activeSubWindow()->close());
+    }
+
+    void anotherUsersChangeIsNeverOverwritten()
+    {
+        auto *f = ordini();
+        QVERIFY(f->Principale->locate("NUMERO", 1));
+        newLine(f);
+        chooseArticle(f, "VITI");
+        QVERIFY(f->OrdiniDett->post());
+        f->OrdiniDett->edit();
+        typeInto(f->IB_Edit1, "5");
+        // meanwhile another user changes the same line
+        exec(QStringLiteral("UPDATE ORDINI_DETTAGLI SET QUANTITA = 9 WHERE ANNO = %1 AND NUMERO "
+                            "= 1")
+                 .arg(anno));
+        QVERIFY(!f->OrdiniDett->post());
+        QCOMPARE(messages->texts(), QStringList{dataset::Dataset::MessageChangedByOther});
+        QCOMPARE(f->OrdiniDett->state(), State::Edit);
+        QCOMPARE(f->IB_Edit1->text(), QStringLiteral("5"));
+        QCOMPARE(scalar(QStringLiteral("SELECT QUANTITA FROM ORDINI_DETTAGLI WHERE ANNO = %1 AND "
+                                       "NUMERO = 1")
+                            .arg(anno))
+                     .toDouble(),
+                 9.0);
+        f->OrdiniDett->cancel();
+
+        // the order header the same way
+        f->Principale->edit();
+        f->Principale->setValue("NOTEBREVI", "MIA");
+        exec(QStringLiteral("UPDATE ORDINI SET NOTEBREVI = 'SUA' WHERE ANNO = %1 AND NUMERO = 1")
+                 .arg(anno));
+        QVERIFY(!f->Principale->post());
+        QCOMPARE(f->Principale->state(), State::Edit);
+        QCOMPARE(scalar(QStringLiteral("SELECT NOTEBREVI FROM ORDINI WHERE ANNO = %1 AND NUMERO "
+                                       "= 1")
+                            .arg(anno))
+                     .toString(),
+                 QStringLiteral("SUA"));
+        f->Principale->cancel();
+    }
+
+    void twoSessionsNeverShareANumber()
+    {
+        db::Attachment second;
+        second.connect(w->Conn().params());
+        QVector<qint64> numbers;
+        for (int i = 0; i < 3; ++i) {
+            numbers.append(Interroga::scalar(w->Conn(), QStringLiteral("SELECT VALORE FROM "
+                                                                       "LEGGI_GEN_ORDINI (%1)")
+                                                            .arg(anno))
+                               .toInt());
+            numbers.append(Interroga::scalar(second, QStringLiteral("SELECT VALORE FROM "
+                                                                    "LEGGI_GEN_ORDINI (%1)")
+                                                         .arg(anno))
+                               .toInt());
+        }
+        QCOMPARE(numbers, (QVector<qint64>{3, 4, 5, 6, 7, 8}));
+    }
+
+    void printsTheCurrentOrder()
+    {
+        auto *f = ordini();
+        QVERIFY(f->Principale->locate("NUMERO", 2));
+        f->btnStampa->click();
+        QCOMPARE(printed.size(), 1);
+        QString all;
+        for (int p = 0; p < printed[0].pageCount(); ++p)
+            all += printed[0].texts(p).join(QLatin1Char('\n'));
+        QVERIFY2(all.contains(QStringLiteral("VERDI ANNA")), qPrintable(all));
+        // editing the order leaves the button alone; editing a line does not
+        f->Principale->edit();
+        QVERIFY(f->btnStampa->isEnabled());
+        f->Principale->cancel();
+    }
+};
+
+QTEST_MAIN(TestOrdini)
+#include "test_ordini.moc"
