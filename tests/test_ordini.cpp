@@ -249,7 +249,9 @@ private slots:
     {
         auto *f = ordini();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QCOMPARE(w->pnlHelp()->text(), TfrmOrdini::RigaAiutoOrdini);
+        QCOMPARE(w->pnlHelp()->text(),
+                 TfrmArchivio::RigaAiutoTasti +
+                     QStringLiteral(" -- Usare Maiuscolo per le registrazioni in basso"));
         QCOMPARE(f->PageControl1->currentIndex(), 0);
         f->Griglia->setFocus();
         QTest::keyClick(f->Griglia, Qt::Key_F3);
@@ -466,8 +468,13 @@ private slots:
                 .arg(anno);
         QCOMPARE(scalar(totals).toString(), QStringLiteral("25.0000|5.0000|30.0000"));
 
-        // an article without unit keeps the line's unit
+        // an article without unit keeps the line's unit; a new line after one with an article
+        // starts from the defaults all the same
         newLine(f);
+        QCOMPARE(f->OrdiniDett->value("ALIQUOTAIVA").toDouble(), 20.0);
+        QCOMPARE(f->OrdiniDett->value("PREZZOVENDITA").toMoney(), db::Money());
+        QVERIFY(f->OrdiniDett->value("DES_ARTICOLO").isNull());
+        QCOMPARE(f->IB_Edit25->text(), QStringLiteral("20"));
         f->LUUnita->showPopup();
         const int pz = f->LUUnita->findText("PZ");
         f->LUUnita->setCurrentIndex(pz);
@@ -481,7 +488,7 @@ private slots:
         QTest::keyClick(f->IB_Edit1, Qt::Key_F5, Qt::ShiftModifier);
         QCOMPARE(f->OrdiniDett->state(), State::Browse);
         QCOMPARE(scalar(totals).toString(), QStringLiteral("25.3330|5.0699|30.4029"));
-        QCOMPARE(f->edtImposta->text(), QStringLiteral("5,0699"));
+        QCOMPARE(f->edtImposta->text(), QStringLiteral("5,07")); // as the lists show amounts
 
         // deleting a line brings the totals back
         QTest::keyClick(f->GrigliaDett, Qt::Key_F4, Qt::ShiftModifier);

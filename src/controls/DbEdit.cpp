@@ -86,8 +86,9 @@ void DbEdit::show(const QVariant &value)
 {
     adaptToColumn();
     const dataset::Column *c = m_link ? m_link->columnInfo() : nullptr;
-    QString text = c && c->isNumeric() ? dataset::numberEditText(db::Value::fromVariant(value))
-                                       : dataset::DatasetModel::displayText(value);
+    QString text = c && c->isNumeric() && !m_listFormat
+                       ? dataset::numberEditText(db::Value::fromVariant(value))
+                       : dataset::DatasetModel::displayText(value);
     if (m_shortAmounts && text.contains(QLatin1Char(','))) {
         while (text.endsWith(QLatin1Char('0')))
             text.chop(1);

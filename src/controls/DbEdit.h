@@ -37,6 +37,8 @@ public:
     void setAlwaysReadOnly(bool on);
     // Amounts without trailing zeros ("37,5", "45") instead of at least two decimals.
     void setShortAmounts(bool on) { m_shortAmounts = on; }
+    // Numbers as the lists show them ("37.773,42"): for fields that are only read.
+    void setListFormat(bool on) { m_listFormat = on; }
 
 signals:
     // The focus left the field for another control (not for another window or a menu).
@@ -57,6 +59,7 @@ private:
     bool m_digitsOnly = false;
     bool m_alwaysReadOnly = false;
     bool m_shortAmounts = false;
+    bool m_listFormat = false;
 };
 
 } // namespace controls

@@ -28,9 +28,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-const QString TfrmOrdini::RigaAiutoOrdini =
-    TfrmArchivio::RigaAiutoTasti +
-    QStringLiteral(" -- Usare Maiuscolo per le registrazioni in basso");
+// written out whole: a constant of another file may not be made yet when this one is
+const QString TfrmOrdini::RigaAiutoOrdini = QStringLiteral(
+    "F2 : Modifica -- F3 : Aggiungi -- F4 : Cancella -- F5 : Conferma -- F6 : Annulla -- F7 : "
+    "Aggiorna -- F8 : Ricerca -- Usare Maiuscolo per le registrazioni in basso");
 const QString TfrmOrdini::DomandaCancellazione =
     QStringLiteral("Sei sicuro di voler cancellare la registrazione corrente?");
 
@@ -312,6 +313,7 @@ QWidget *TfrmOrdini::creaTotali()
     auto totale = [this](const char *etichetta, const char *colonna, bool visibile) {
         auto *e = new controls::DbEdit(Principale, QString::fromLatin1(colonna), Panel6);
         e->setAlwaysReadOnly(true);
+        e->setListFormat(true);
         e->setAlignment(Qt::AlignRight);
         e->setMaximumWidth(140);
         auto *l = new QLabel(QString::fromUtf8(etichetta), Panel6);
@@ -451,7 +453,7 @@ void TfrmOrdini::OrdiniNewRecord()
 
 void TfrmOrdini::ClientiAfterScroll()
 {
-    if (!modificabile(Principale->state()))
+    if (!modificabile(Principale->state()) || Clienti->currentRow() < 0)
         return;
     const QList<QPair<const char *, const char *>> copie{{"DES_NOMINATIVO", "NOMINATIVO"},
                                                          {"DES_INDIRIZZO", "INDIRIZZO"},
@@ -496,7 +498,8 @@ void TfrmOrdini::DsDettStateChanged(State stato)
 
 void TfrmOrdini::ArticoliAfterScroll()
 {
-    if (!modificabile(OrdiniDett->state()))
+    // a new line leaves the look-up on no article: that is no choice, the defaults stay
+    if (!modificabile(OrdiniDett->state()) || Articoli->currentRow() < 0)
         return;
     auto copia = [this](const char *riga, const char *articolo) {
         OrdiniDett->setValue(QString::fromLatin1(riga),
