@@ -286,7 +286,6 @@ private slots:
         exec("UPDATE CLIENTI SET NOMINATIVO = 'ROSSI MARIO S.R.L.' WHERE CODICE = 1");
         auto *f = ordini();
         QVERIFY(f->Principale->locate("NUMERO", 1));
-        QCOMPARE(f->Clienti->value("NOMINATIVO").toString(), QStringLiteral("ROSSI MARIO S.R.L."));
         // browsing keeps the name the order was made with
         QVERIFY(f->Principale->next());
         QVERIFY(f->Principale->prior());

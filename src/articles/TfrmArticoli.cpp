@@ -300,7 +300,8 @@ void TfrmArticoli::NewRecord()
 
 void TfrmArticoli::FornitoriAfterScroll()
 {
-    if (modificabile(Principale->state()))
+    // a choice of the user, not the look-up catching up with the row
+    if (modificabile(Principale->state()) && !Fornitori->isFollowingSource())
         Principale->setValue(QStringLiteral("DES_FORNITORE"),
                              Fornitori->value(QStringLiteral("RAGIONESOCIALE")));
 }

@@ -35,7 +35,23 @@ DbLookupCombo::DbLookupCombo(dataset::Dataset *lookup, const QString &shownColum
     connect(lookup, &dataset::Dataset::afterScroll, this, &DbLookupCombo::followLookup);
     connect(lookup, &dataset::Dataset::reset, this, &DbLookupCombo::followLookup);
     connect(this, QOverload<int>::of(&QComboBox::activated), this, &DbLookupCombo::chosen);
+    if (lookup->keySource())
+        lookup->setKeySeeking(false); // until the box is shown
     followLookup();
+}
+
+void DbLookupCombo::showEvent(QShowEvent *event)
+{
+    QComboBox::showEvent(event);
+    if (m_lookup->keySource())
+        m_lookup->setKeySeeking(true);
+}
+
+void DbLookupCombo::hideEvent(QHideEvent *event)
+{
+    QComboBox::hideEvent(event);
+    if (m_lookup->keySource())
+        m_lookup->setKeySeeking(false);
 }
 
 void DbLookupCombo::setDropDownColumns(const QVector<dataset::DatasetModel::GridColumn> &columns)

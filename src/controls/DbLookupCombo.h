@@ -12,7 +12,8 @@ class FieldLink;
 // A drop-down look-up: shows a column of the look-up dataset's current row; its list shows the
 // look-up rows. Choosing a row moves the look-up, which writes its key into the source dataset
 // (see Dataset::setKeySource). Every drop-down reads the look-up again and gives the list the
-// box's own width.
+// box's own width. The look-up follows its source only while the box is on screen: rows passed
+// by meanwhile cost nothing.
 class DbLookupCombo : public QComboBox
 {
     Q_OBJECT
@@ -32,6 +33,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
 private:

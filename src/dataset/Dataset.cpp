@@ -325,6 +325,7 @@ void Dataset::requery()
 {
     reread();
     m_current = m_rows.isEmpty() ? NotFound : 0;
+    writeKeyToSource();
     emit afterScroll();
 }
 
@@ -402,6 +403,25 @@ void Dataset::refreshLookup()
     // the same row read again is not a move
     if (after != before)
         emit afterScroll();
+}
+
+void Dataset::setKeySeeking(bool on)
+{
+    const bool catchUp = on && !m_keySeeking;
+    m_keySeeking = on;
+    if (catchUp)
+        followKeySource();
+}
+
+void Dataset::followSourceNow()
+{
+    if (m_keySeeking) {
+        followKeySource();
+        return;
+    }
+    m_keySeeking = true;
+    followKeySource();
+    m_keySeeking = false;
 }
 
 void Dataset::followKeySource()
@@ -798,6 +818,7 @@ bool Dataset::moveNear(double fraction)
             showLastRows();
         else
             showFrom(found);
+        writeKeyToSource();
         emit afterScroll();
         return true;
     });
@@ -913,7 +934,8 @@ void Dataset::open()
         startCursor();
         if (m_autoFetchFirst)
             fetchMore(m_batch);
-        m_current = m_rows.isEmpty() ? NotFound : 0;
+        // a look-up stands on its source's row, or on none until it follows
+        m_current = m_rows.isEmpty() || m_keySource ? NotFound : 0;
         setState(State::Browse);
         finishReset();
         emit afterScroll();
@@ -1088,6 +1110,7 @@ bool Dataset::last()
             return moveTo(m_rows.size() - 1);
         }
         showLastRows();
+        writeKeyToSource();
         emit afterScroll();
         return m_current >= 0;
     });
@@ -1142,6 +1165,7 @@ bool Dataset::showFirstWhere(const KeysetPart &part)
     if (found.isEmpty())
         return false;
     showFrom(found);
+    writeKeyToSource();
     emit afterScroll();
     return true;
 }
@@ -1210,6 +1234,7 @@ bool Dataset::locateIncremental(const QString &prefix)
             }
             return showFirstWhere(part);
         }
+        writeKeyToSource();
         emit afterScroll();
         return true;
     });

@@ -114,7 +114,12 @@ public:
     // and a move made here while the source is edited writes the key into the source.
     void setKeySource(Dataset *source, const QString &sourceColumn,
                       const QString &keyColumn = QString());
-    void setKeySeeking(bool on) { m_keySeeking = on; }
+    // Off, the look-up stays where it is when the source moves; turned on again it catches up.
+    void setKeySeeking(bool on);
+    // Stands on the source's row now, even while key seeking is off.
+    void followSourceNow();
+    // The move now being announced follows the source: it is nobody's choice.
+    bool isFollowingSource() const { return m_following; }
     Dataset *keySource() const { return m_keySource; }
     // When off, opening reads no row until one is asked for.
     void setAutoFetchFirst(bool on) { m_autoFetchFirst = on; }
@@ -328,6 +333,8 @@ private:
     int sourceKeyRow();
     // Reads a look-up's rows again, standing on the source's row.
     void refreshLookup();
+    // A look-up moved by a command (not by following) while its source is edited: the source
+    // takes the key of the row it now stands on.
     void writeKeyToSource();
     QStringList criteriaConditions(const SqlParts &parts, const QVector<Column> &columns,
                                    const QMap<QString, QString> &criteria, const QString &prefix,

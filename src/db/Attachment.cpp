@@ -58,6 +58,7 @@ QString quoted(const QString &text)
 
 Attachment::~Attachment()
 {
+    m_prepared.clear();
     if (m_handle) {
         ISC_STATUS_ARRAY status;
         isc_detach_database(status, &m_handle);
@@ -84,6 +85,7 @@ void Attachment::connect(const ConnectionParams &params)
     m_params = params;
     m_lost = false;
     ++m_generation;
+    m_prepared.clear();
 }
 
 void Attachment::attach(const QByteArray &name, const QByteArray &dpb, isc_db_handle *handle)
@@ -138,12 +140,14 @@ void Attachment::create(const ConnectionParams &params)
     m_params = params;
     m_lost = false;
     ++m_generation;
+    m_prepared.clear();
 }
 
 void Attachment::disconnect()
 {
     if (!m_handle)
         return;
+    m_prepared.clear(); // freed while the attachment still holds them
     ISC_STATUS_ARRAY status;
     const bool failed = isc_detach_database(status, &m_handle);
     m_handle = 0;
@@ -160,6 +164,7 @@ bool Attachment::markLost()
     isc_detach_database(status, &m_handle); // a dead link cannot refuse: its answer is ignored
     m_handle = 0;
     ++m_generation;
+    m_prepared.clear(); // their handles died with the link: forgotten, not freed
     m_lost = true;
     return true;
 }
@@ -176,6 +181,8 @@ bool Attachment::ensureConnected()
 
 void Attachment::executeImmediate(Transaction &transaction, const QString &sql)
 {
+    // a change of structure must not find its tables held by statements kept for reuse
+    freePrepared();
     transaction.ensureStarted();
     const QByteArray bytes = sql.toUtf8();
     ISC_STATUS_ARRAY status;
@@ -195,6 +202,32 @@ qint64 Attachment::generatorValue(Transaction &transaction, const QString &gener
     statement.execute();
     statement.fetch();
     return statement.value(0).toInt();
+}
+
+} // namespace db
+
+namespace db
+{
+
+Statement::PreparedPtr Attachment::takePrepared(const QString &sql)
+{
+    for (auto it = m_prepared.rbegin(); it != m_prepared.rend(); ++it) {
+        if (it->first == sql) {
+            Statement::PreparedPtr found = std::move(it->second);
+            m_prepared.erase(std::next(it).base());
+            return found;
+        }
+    }
+    return {};
+}
+
+void Attachment::keepPrepared(const QString &sql, Statement::PreparedPtr prepared)
+{
+    if (!m_handle)
+        return; // freed by the deleter
+    if (int(m_prepared.size()) >= PreparedKept)
+        m_prepared.erase(m_prepared.begin());
+    m_prepared.emplace_back(sql, std::move(prepared));
 }
 
 } // namespace db

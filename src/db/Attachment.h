@@ -1,10 +1,13 @@
 #pragma once
 
 #include "ConnectionParams.h"
+#include "Statement.h"
 
 #include <QString>
 #include <functional>
 #include <ibase.h>
+#include <utility>
+#include <vector>
 
 namespace db
 {
@@ -48,6 +51,14 @@ public:
 
     isc_db_handle *handle() { return &m_handle; }
 
+    // Prepared statements kept for reuse, by their text; at most PreparedKept, the oldest freed
+    // first. Statements of an earlier generation are never given back.
+    static constexpr int PreparedKept = 64;
+    Statement::PreparedPtr takePrepared(const QString &sql);
+    void keepPrepared(const QString &sql, Statement::PreparedPtr prepared);
+    // Frees every kept statement (before a change of the database's structure).
+    void freePrepared() { m_prepared.clear(); }
+
 private:
     void attach(const QByteArray &name, const QByteArray &dpb, isc_db_handle *handle);
 
@@ -57,6 +68,7 @@ private:
     bool m_lost = false;
     bool m_attaching = false;
     std::function<bool()> m_reconnect;
+    std::vector<std::pair<QString, Statement::PreparedPtr>> m_prepared;
 };
 
 } // namespace db

@@ -69,11 +69,35 @@ struct Statement::Buffers {
     }
 };
 
+struct Statement::Prepared {
+    Attachment *attachment = nullptr;
+    quint64 generation = 0;
+    isc_stmt_handle handle = 0;
+    int type = 0;
+    QVector<ColumnInfo> columns;
+    std::unique_ptr<Buffers> buffers;
+};
+
+void Statement::PreparedDeleter::operator()(Prepared *prepared) const
+{
+    // a handle of a dropped attachment died with it
+    if (prepared->handle && prepared->attachment->isConnected() &&
+        prepared->attachment->generation() == prepared->generation) {
+        ISC_STATUS_ARRAY status;
+        isc_dsql_free_statement(status, &prepared->handle, DSQL_drop);
+    }
+    delete prepared;
+}
+
 Statement::Statement(Attachment &attachment, Transaction &transaction, const QString &sql)
     : m_attachment(attachment), m_transaction(transaction), m_sql(sql),
       m_positional(toPositional(sql)), m_buffers(std::make_unique<Buffers>())
 {
     m_transaction.ensureStarted();
+    if (PreparedPtr kept = m_attachment.takePrepared(m_positional.sql)) {
+        adopt(std::move(kept));
+        return;
+    }
     ISC_STATUS_ARRAY status;
     if (isc_dsql_allocate_statement(status, m_attachment.handle(), &m_handle))
         throw DbError::fromStatus(status, m_sql);
@@ -91,9 +115,46 @@ Statement::Statement(Attachment &attachment, Transaction &transaction, const QSt
 
 Statement::~Statement()
 {
+    if (!m_handle || isStale())
+        return;
+    if (reusable()) {
+        close();
+        PreparedPtr kept(new Prepared);
+        kept->attachment = &m_attachment;
+        kept->generation = m_generation;
+        kept->handle = m_handle;
+        kept->type = m_type;
+        kept->columns = m_columns;
+        kept->buffers = std::move(m_buffers);
+        m_handle = 0;
+        m_attachment.keepPrepared(m_positional.sql, std::move(kept));
+        return;
+    }
     ISC_STATUS_ARRAY status;
-    if (m_handle && !isStale())
-        isc_dsql_free_statement(status, &m_handle, DSQL_drop);
+    isc_dsql_free_statement(status, &m_handle, DSQL_drop);
+}
+
+bool Statement::reusable() const
+{
+    // queries and row changes; never definitions, whose objects must stay free
+    return m_type == isc_info_sql_stmt_select || m_type == isc_info_sql_stmt_select_for_upd ||
+           m_type == isc_info_sql_stmt_insert || m_type == isc_info_sql_stmt_update ||
+           m_type == isc_info_sql_stmt_delete;
+}
+
+void Statement::adopt(PreparedPtr prepared)
+{
+    m_handle = prepared->handle;
+    prepared->handle = 0;
+    m_generation = prepared->generation;
+    m_type = prepared->type;
+    m_columns = prepared->columns;
+    m_buffers = std::move(prepared->buffers);
+    m_row.resize(m_columns.size());
+    const int parameters = m_buffers->in->sqld;
+    m_parameters.fill(Value(), parameters);
+    while (m_positional.names.size() < parameters)
+        m_positional.names.append(QString());
 }
 
 DbError Statement::staleError() const

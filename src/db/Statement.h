@@ -26,10 +26,19 @@ struct ColumnInfo {
     bool nullable = true;
 };
 
-// A prepared statement with named parameters. Throws DbError on every failure.
+// A prepared statement with named parameters. Throws DbError on every failure. Queries and row
+// changes are prepared once per attachment: when one ends, its attachment keeps it for the next
+// statement of the same text.
 class Statement
 {
 public:
+    // What a prepared statement leaves for reuse; kept by the attachment.
+    struct Prepared;
+    struct PreparedDeleter {
+        void operator()(Prepared *prepared) const;
+    };
+    using PreparedPtr = std::unique_ptr<Prepared, PreparedDeleter>;
+
     Statement(Attachment &attachment, Transaction &transaction, const QString &sql);
     ~Statement();
     Statement(const Statement &) = delete;
@@ -63,6 +72,8 @@ public:
 private:
     struct Buffers;
     void describe();
+    void adopt(PreparedPtr prepared);
+    bool reusable() const;
     void bindInput();
     void readRow();
     Value readColumn(int index);

@@ -453,7 +453,9 @@ void TfrmOrdini::OrdiniNewRecord()
 
 void TfrmOrdini::ClientiAfterScroll()
 {
-    if (!modificabile(Principale->state()) || Clienti->currentRow() < 0)
+    // a choice of the user, not the look-up catching up with the order
+    if (!modificabile(Principale->state()) || Clienti->isFollowingSource() ||
+        Clienti->currentRow() < 0)
         return;
     const QList<QPair<const char *, const char *>> copie{{"DES_NOMINATIVO", "NOMINATIVO"},
                                                          {"DES_INDIRIZZO", "INDIRIZZO"},
@@ -498,8 +500,10 @@ void TfrmOrdini::DsDettStateChanged(State stato)
 
 void TfrmOrdini::ArticoliAfterScroll()
 {
-    // a new line leaves the look-up on no article: that is no choice, the defaults stay
-    if (!modificabile(OrdiniDett->state()) || Articoli->currentRow() < 0)
+    // a choice of the user (or of the catalogue), not the look-up catching up with the line:
+    // a new line leaves it on no article, and the defaults stay
+    if (!modificabile(OrdiniDett->state()) || Articoli->isFollowingSource() ||
+        Articoli->currentRow() < 0)
         return;
     auto copia = [this](const char *riga, const char *articolo) {
         OrdiniDett->setValue(QString::fromLatin1(riga),

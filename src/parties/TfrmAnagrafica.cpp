@@ -134,6 +134,9 @@ void TfrmAnagrafica::NewRecord()
 void TfrmAnagrafica::ComuniAfterScroll()
 {
     const dataset::State stato = Principale->state();
+    // a choice of the user, not the look-up catching up with the row
+    if (Comuni->isFollowingSource())
+        return;
     if (stato == dataset::State::Edit || stato == dataset::State::Insert)
         Principale->setValue(QStringLiteral("CAP"), Comuni->value(QStringLiteral("CAP")));
 }
@@ -146,6 +149,7 @@ void TfrmAnagrafica::LUComuniCloseUp()
 
 QString TfrmAnagrafica::indirizzoRiga() const
 {
+    Comuni->followSourceNow(); // its box may be out of sight
     auto v = [](dataset::Dataset *d, const char *colonna) {
         return d->value(QString::fromLatin1(colonna)).toString();
     };

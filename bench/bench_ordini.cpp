@@ -1,0 +1,350 @@
+// The orders window on years of 10^2 to 10^5 orders of ten lines each, against bare client-API
+// reads of the same rows: (1) opening the window until its first screen is painted, against one
+// fetch of the year's first 50 orders; (2) moving to another order until its lines are painted,
+// against one fetch of those lines; (3) posting a line, with the re-read of the order that shows
+// the new totals, against an insert of the line plus a read of the order by key. Memory after.
+// Usage: bench_ordini [--server HOST] [--folder DIR] [--sizes 100,10000,100000]
+#include "AreaDiLavoro.h"
+#include "Attachment.h"
+#include "CartellaProgramma.h"
+#include "CreazioneArchivio.h"
+#include "Dataset.h"
+#include "DbError.h"
+#include "DbGrid.h"
+#include "IndiciOrdinamento.h"
+#include "OpzioniBench.h"
+#include "ScriptedMessageService.h"
+#include "Statement.h"
+#include "TfrmMaster.h"
+#include "TfrmOrdini.h"
+#include "Transaction.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <ibase.h>
+#include <vector>
+
+namespace
+{
+
+constexpr int LinesPerOrder = 10;
+constexpr int Rounds = 9;
+
+double ms(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+double median(QVector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+// A program folder whose archive holds `orders` orders of the current year, ten lines each.
+QString folderWith(const QString &root, int orders, int year)
+{
+    const QString folder = QStringLiteral("%1/ordini_%2").arg(root).arg(orders);
+    const QString path = folder + QStringLiteral("/Archivio.GDB");
+    if (QFile::exists(path))
+        return folder;
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
+    db::ConnectionParams p;
+    p.path = path;
+    CreazioneArchivio::crea(p);
+    db::Attachment conn;
+    conn.connect(p);
+    auto run = [&](const QString &sql) {
+        db::Transaction t(conn);
+        conn.executeImmediate(t, sql);
+        t.commit();
+    };
+    run(QStringLiteral("INSERT INTO ANNI (ANNO, INCREMENTALEORDINI) VALUES (%1, %2)")
+            .arg(year)
+            .arg(orders + 1));
+    run(QStringLiteral("INSERT INTO UNITAMISURA (CODICE, DESCRIZIONE) VALUES (1, 'PZ')"));
+    run(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 200) DO BEGIN "
+        "INSERT INTO CLIENTI (CODICE, ATTIVO, NOMINATIVO, INDIRIZZO) VALUES (:I + 1, 'S', "
+        "'CLIENTE ' || LPAD(:I, 4, '0'), 'VIA ROMA ' || :I); I = I + 1; END END"));
+    run(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 1000) DO BEGIN "
+        "INSERT INTO ARTICOLI (CODICE, ATTIVO, SIGLA, DESCRIZIONE, PREZZOSCONTATO, PERC_IVA, "
+        "C_UNITAMISURA, DES_FORNITORE) VALUES (:I + 1, 'S', 'A' || :I, 'ARTICOLO ' || "
+        "LPAD(MOD(:I * 7919, 1000), 4, '0'), 1 + MOD(:I, 97), 22, 1, 'FORNITORE'); I = I + 1; "
+        "END END"));
+    // loaded with the totals trigger and the list indexes off, then made whole at once
+    run(QStringLiteral("ALTER TRIGGER ORDINI_DETTAGLI_TOTALI INACTIVE"));
+    for (const auto &i : IndiciOrdinamento::indici())
+        if (i.nome.contains(QLatin1String("_ORDINI_")))
+            run(QStringLiteral("ALTER INDEX %1 INACTIVE").arg(i.nome));
+    run(QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE J INTEGER; BEGIN "
+            "WHILE (I <= %1) DO BEGIN "
+            "INSERT INTO ORDINI (ANNO, NUMERO, DATA, SIGLA, C_CLIENTE, DES_NOMINATIVO, "
+            "TIPOTRASPORTO) VALUES (%2, :I, DATEADD(MOD(:I, 365) DAY TO DATE '%2-01-01'), 'O' || "
+            ":I, 1 + MOD(:I, 200), 'CLIENTE ' || LPAD(MOD(:I, 200), 4, '0'), 'M'); "
+            "J = 1; WHILE (J <= %3) DO BEGIN "
+            "INSERT INTO ORDINI_DETTAGLI (ANNO, NUMERO, CODICE, SIGLA, C_ARTICOLO, DES_ARTICOLO, "
+            "C_UNITAMISURA, QUANTITA, PREZZOVENDITA, ALIQUOTAIVA, IMPONIBILE, IMPOSTA, TOTALE) "
+            "VALUES (%2, :I, :J, 'A', 1 + MOD(:I * 13 + :J * 7, 1000), 'ARTICOLO', 1, :J, 2.5, "
+            "22, 2.5 * :J, 0.55 * :J, 3.05 * :J); J = J + 1; END "
+            "I = I + 1; END END")
+            .arg(orders)
+            .arg(year)
+            .arg(LinesPerOrder));
+    run(QStringLiteral("UPDATE ORDINI O SET IMPONIBILE = (SELECT SUM(IMPONIBILE) FROM "
+                       "ORDINI_DETTAGLI D WHERE D.ANNO = O.ANNO AND D.NUMERO = O.NUMERO), "
+                       "IMPOSTA = (SELECT SUM(IMPOSTA) FROM ORDINI_DETTAGLI D WHERE D.ANNO = "
+                       "O.ANNO AND D.NUMERO = O.NUMERO), TOTALE = (SELECT SUM(TOTALE) FROM "
+                       "ORDINI_DETTAGLI D WHERE D.ANNO = O.ANNO AND D.NUMERO = O.NUMERO)"));
+    run(QStringLiteral("SET GENERATOR GEN_ORDINI_DETTAGLI TO %1").arg(LinesPerOrder + 1));
+    run(QStringLiteral("ALTER TRIGGER ORDINI_DETTAGLI_TOTALI ACTIVE"));
+    for (const auto &i : IndiciOrdinamento::indici())
+        if (i.nome.contains(QLatin1String("_ORDINI_")))
+            run(QStringLiteral("ALTER INDEX %1 ACTIVE").arg(i.nome));
+    conn.disconnect();
+    QFile::setPermissions(path, QFileDevice::Permissions(0x6666));
+    return folder;
+}
+
+// One query through the plain client API: prepare, bind integers, fetch every row, no value
+// conversion.
+double bareFetch(isc_db_handle *db, const char *sql, const std::vector<int> &parameters)
+{
+    QElapsedTimer t;
+    t.start();
+    ISC_STATUS_ARRAY status;
+    isc_tr_handle tr = 0;
+    static char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                         isc_tpb_rec_version};
+    isc_start_transaction(status, &tr, 1, db, short(sizeof tpb), tpb);
+    isc_stmt_handle stmt = 0;
+    isc_dsql_allocate_statement(status, db, &stmt);
+    std::vector<char> outBuffer(XSQLDA_LENGTH(60));
+    auto *out = reinterpret_cast<XSQLDA *>(outBuffer.data());
+    out->version = SQLDA_VERSION1;
+    out->sqln = 60;
+    isc_dsql_prepare(status, &tr, &stmt, 0, sql, 3, out);
+    std::vector<std::vector<char>> data(out->sqld);
+    std::vector<short> nulls(out->sqld);
+    for (int i = 0; i < out->sqld; ++i) {
+        XSQLVAR &v = out->sqlvar[i];
+        data[i].resize(v.sqllen + 2);
+        v.sqldata = data[i].data();
+        v.sqlind = &nulls[i];
+    }
+    std::vector<char> inBuffer(XSQLDA_LENGTH(8));
+    auto *in = reinterpret_cast<XSQLDA *>(inBuffer.data());
+    in->version = SQLDA_VERSION1;
+    in->sqln = in->sqld = short(parameters.size());
+    std::vector<ISC_LONG> values(parameters.begin(), parameters.end());
+    short notNull = 0;
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        XSQLVAR &p = in->sqlvar[i];
+        p.sqltype = SQL_LONG + 1;
+        p.sqllen = sizeof(ISC_LONG);
+        p.sqlscale = 0;
+        p.sqldata = reinterpret_cast<char *>(&values[i]);
+        p.sqlind = &notNull;
+    }
+    isc_dsql_execute(status, &tr, &stmt, 1, parameters.empty() ? nullptr : in);
+    int rows = 0;
+    while (isc_dsql_fetch(status, &stmt, 1, out) == 0)
+        ++rows;
+    isc_dsql_free_statement(status, &stmt, DSQL_drop);
+    isc_commit_transaction(status, &tr);
+    if (rows == 0)
+        std::fprintf(stderr, "bare query read no row: %s\n", sql);
+    return ms(t);
+}
+
+// An insert of a line and a read of its order by key, each committed, through the program's
+// own thin client layer.
+double bareInsertAndRead(db::Attachment &conn, int year, int order, int code)
+{
+    QElapsedTimer t;
+    t.start();
+    {
+        db::Transaction w(conn);
+        db::Statement insert(conn, w,
+                             QStringLiteral("INSERT INTO ORDINI_DETTAGLI (ANNO, NUMERO, CODICE, "
+                                            "C_ARTICOLO, DES_ARTICOLO, QUANTITA, PREZZOVENDITA, "
+                                            "ALIQUOTAIVA, IMPONIBILE, IMPOSTA, TOTALE) VALUES "
+                                            "(:A, :N, :C, 5, 'ARTICOLO', 1, 2.5, 22, 2.5, 0.55, "
+                                            "3.05)"));
+        insert.setParameter(QStringLiteral("A"), year);
+        insert.setParameter(QStringLiteral("N"), order);
+        insert.setParameter(QStringLiteral("C"), code);
+        insert.execute();
+        w.commit();
+    }
+    {
+        db::Transaction r(conn, db::Transaction::Access::ReadOnly);
+        db::Statement read(conn, r,
+                           QStringLiteral("SELECT * FROM ORDINI WHERE ANNO = :A AND NUMERO = :N"));
+        read.setParameter(QStringLiteral("A"), year);
+        read.setParameter(QStringLiteral("N"), order);
+        read.execute();
+        read.fetch();
+        r.commit();
+    }
+    return ms(t);
+}
+
+struct Figures {
+    double bareOpen = 0, open = 0, bareLines = 0, move = 0, bareInsert = 0, post = 0;
+    long memoryKb = 0;
+};
+
+TfrmOrdini *openOrders(TfrmMaster &main)
+{
+    main.voceMenu(QStringLiteral("mnuOrdini"))->trigger();
+    auto *f = qobject_cast<TfrmOrdini *>(main.workspace()->activeSubWindow()->widget());
+    f->Griglia->viewport()->repaint();
+    return f;
+}
+
+Figures measure(TfrmMaster &main, int orders, int year)
+{
+    Figures f;
+    QVector<double> bareOpen, open, bareLines, move, bareInsert, post;
+    int nextCode = 1000000 + int(QDateTime::currentSecsSinceEpoch() % 1000) * 100;
+    for (int round = 0; round < Rounds; ++round) {
+        bareOpen.append(bareFetch(main.Conn().handle(),
+                                  "SELECT FIRST 50 * FROM ORDINI WHERE ANNO = ? ORDER BY ANNO, "
+                                  "NUMERO",
+                                  {year}));
+        QElapsedTimer t;
+        t.start();
+        TfrmOrdini *w = openOrders(main);
+        open.append(ms(t));
+
+        w->PageControl1->setCurrentWidget(w->tsRighe);
+        QApplication::processEvents();
+        // orders spread over the year, reached from the first screen
+        const int target = 1 + (round * 7919) % qMin(orders, 40);
+        bareLines.append(bareFetch(main.Conn().handle(),
+                                   "SELECT ORDINI_DETTAGLI.*, (SELECT DES_FORNITORE FROM "
+                                   "ARTICOLI WHERE ARTICOLI.CODICE = ORDINI_DETTAGLI.C_ARTICOLO) "
+                                   "FORNITORE FROM ORDINI_DETTAGLI WHERE ANNO = ? AND NUMERO = ? "
+                                   "ORDER BY C_ARTICOLO",
+                                   {year, target}));
+        t.start();
+        w->Principale->moveTo(target - 1);
+        w->GrigliaDett->viewport()->repaint();
+        move.append(ms(t));
+
+        bareInsert.append(bareInsertAndRead(main.Conn(), year, target, nextCode++));
+
+        w->OrdiniDett->insert();
+        w->OrdiniDett->setValue(QStringLiteral("C_ARTICOLO"), 5);
+        w->OrdiniDett->setValue(QStringLiteral("DES_ARTICOLO"), QStringLiteral("ARTICOLO"));
+        w->OrdiniDett->setValue(QStringLiteral("PREZZOVENDITA"), db::Money::fromUnits(25000));
+        w->OrdiniDett->setValue(QStringLiteral("ALIQUOTAIVA"), 22.0);
+        w->RicalcolaRiga();
+        t.start();
+        if (!w->OrdiniDett->post())
+            std::fprintf(stderr, "the line was not posted\n");
+        w->Panel6->repaint();
+        post.append(ms(t));
+
+        main.workspace()->closeAllSubWindows();
+        QApplication::processEvents();
+    }
+    f.bareOpen = median(bareOpen);
+    f.open = median(open);
+    f.bareLines = median(bareLines);
+    f.move = median(move);
+    f.bareInsert = median(bareInsert);
+    f.post = median(post);
+
+    TfrmOrdini *w = openOrders(main);
+    w->PageControl1->setCurrentWidget(w->tsRighe);
+    for (int i = 0; i < 50; ++i)
+        w->Principale->next();
+    const long before = residentKb();
+    for (int i = 0; i < 500; ++i) {
+        i % 100 == 99 ? w->Principale->first() : w->Principale->next();
+        w->GrigliaDett->viewport()->repaint();
+    }
+    f.memoryKb = residentKb() - before;
+    main.workspace()->closeAllSubWindows();
+    QApplication::processEvents();
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const OpzioniBench opzioni = OpzioniBench::leggi(app.arguments());
+    QList<int> sizes{100, 10000, 100000};
+    for (int i = 0; i + 1 < opzioni.rest.size(); ++i)
+        if (opzioni.rest[i] == QLatin1String("--sizes")) {
+            sizes.clear();
+            for (const QString &n : opzioni.rest[i + 1].split(QLatin1Char(',')))
+                sizes.append(n.toInt());
+        }
+    QTemporaryDir temporary;
+    const QString root = opzioni.folder.isEmpty() ? temporary.path() : opzioni.folder;
+    const int year = QDate::currentDate().year();
+    services::ScriptedMessageService messages;
+    try {
+        std::printf("orders window, %s (medians of %d rounds, ms)\n",
+                    qPrintable(opzioni.descrizione()), Rounds);
+        std::printf("%8s | %8s %8s %6s | %8s %8s %6s | %8s %8s %6s | %8s\n", "orders",
+                    "bare50", "open", "ratio", "bareLns", "move", "ratio", "ins+read", "post",
+                    "ratio", "mem kB");
+        for (int orders : sizes) {
+            const QString folder = folderWith(root, orders, year);
+            CartellaProgramma::imposta(folder);
+            QFile ini(folder + QStringLiteral("/Opzioni.INI"));
+            if (ini.open(QIODevice::WriteOnly))
+                ini.write("[DATABASE]\nSERVER=" + opzioni.server.toLatin1() + "\n");
+            ini.close();
+            TfrmMaster main;
+            main.resize(1280, 1000);
+            main.show();
+            if (!main.connesso() || !main.Anni().locate(QStringLiteral("ANNO"), year)) {
+                std::fprintf(stderr, "cannot open %s\n", qPrintable(folder));
+                return 1;
+            }
+            const Figures f = measure(main, orders, year);
+            std::printf("%8d | %8.2f %8.2f %6.2f | %8.2f %8.2f %6.2f | %8.2f %8.2f %6.2f | %8ld\n",
+                        orders, f.bareOpen, f.open, f.open / f.bareOpen, f.bareLines, f.move,
+                        f.move / f.bareLines, f.bareInsert, f.post, f.post / f.bareInsert,
+                        f.memoryKb);
+            std::fflush(stdout);
+        }
+    } catch (const db::DbError &e) {
+        std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}
