@@ -1,6 +1,7 @@
 // The orders window on years of 10^2 to 10^5 orders of ten lines each, against bare client-API
-// reads of the same rows: (1) opening the window until its first screen is painted, against one
-// fetch of the year's first 50 orders; (2) moving to another order until its lines are painted,
+// reads of the same rows: (1) opening the window until its first screen is painted ("window",
+// widgets included) and the list alone read and painted in it ("list"), against one fetch of the
+// year's first 50 orders; (2) moving to another order until its lines are painted,
 // against one fetch of those lines; (3) posting a line, with the re-read of the order that shows
 // the new totals, against an insert of the line plus a read of the order by key. Memory after.
 // Usage: bench_ordini [--server HOST] [--folder DIR] [--sizes 100,10000,100000]
@@ -215,7 +216,7 @@ double bareInsertAndRead(db::Attachment &conn, int year, int order, int code)
 }
 
 struct Figures {
-    double bareOpen = 0, open = 0, bareLines = 0, move = 0, bareInsert = 0, post = 0;
+    double bareOpen = 0, open = 0, list = 0, bareLines = 0, move = 0, bareInsert = 0, post = 0;
     long memoryKb = 0;
 };
 
@@ -230,7 +231,7 @@ TfrmOrdini *openOrders(TfrmMaster &main)
 Figures measure(TfrmMaster &main, int orders, int year)
 {
     Figures f;
-    QVector<double> bareOpen, open, bareLines, move, bareInsert, post;
+    QVector<double> bareOpen, open, list, bareLines, move, bareInsert, post;
     int nextCode = 1000000 + int(QDateTime::currentSecsSinceEpoch() % 1000) * 100;
     for (int round = 0; round < Rounds; ++round) {
         bareOpen.append(bareFetch(main.Conn().handle(),
@@ -241,6 +242,13 @@ Figures measure(TfrmMaster &main, int orders, int year)
         t.start();
         TfrmOrdini *w = openOrders(main);
         open.append(ms(t));
+
+        // the list alone: its first screen read and painted in the window already made
+        w->Principale->close();
+        t.start();
+        w->Principale->open();
+        w->Griglia->viewport()->repaint();
+        list.append(ms(t));
 
         w->PageControl1->setCurrentWidget(w->tsRighe);
         QApplication::processEvents();
@@ -276,6 +284,7 @@ Figures measure(TfrmMaster &main, int orders, int year)
     }
     f.bareOpen = median(bareOpen);
     f.open = median(open);
+    f.list = median(list);
     f.bareLines = median(bareLines);
     f.move = median(move);
     f.bareInsert = median(bareInsert);
@@ -318,8 +327,8 @@ int main(int argc, char **argv)
     try {
         std::printf("orders window, %s (medians of %d rounds, ms)\n",
                     qPrintable(opzioni.descrizione()), Rounds);
-        std::printf("%8s | %8s %8s %6s | %8s %8s %6s | %8s %8s %6s | %8s\n", "orders",
-                    "bare50", "open", "ratio", "bareLns", "move", "ratio", "ins+read", "post",
+        std::printf("%8s | %8s %8s %8s %6s | %8s %8s %6s | %8s %8s %6s | %8s\n", "orders", "bare50",
+                    "window", "list", "ratio", "bareLns", "move", "ratio", "ins+read", "post",
                     "ratio", "mem kB");
         for (int orders : sizes) {
             const QString folder = folderWith(root, orders, year);
@@ -336,10 +345,10 @@ int main(int argc, char **argv)
                 return 1;
             }
             const Figures f = measure(main, orders, year);
-            std::printf("%8d | %8.2f %8.2f %6.2f | %8.2f %8.2f %6.2f | %8.2f %8.2f %6.2f | %8ld\n",
-                        orders, f.bareOpen, f.open, f.open / f.bareOpen, f.bareLines, f.move,
-                        f.move / f.bareLines, f.bareInsert, f.post, f.post / f.bareInsert,
-                        f.memoryKb);
+            std::printf(
+                "%8d | %8.2f %8.2f %8.2f %6.2f | %8.2f %8.2f %6.2f | %8.2f %8.2f %6.2f | %8ld\n",
+                orders, f.bareOpen, f.open, f.list, f.list / f.bareOpen, f.bareLines, f.move,
+                f.move / f.bareLines, f.bareInsert, f.post, f.post / f.bareInsert, f.memoryKb);
             std::fflush(stdout);
         }
     } catch (const db::DbError &e) {

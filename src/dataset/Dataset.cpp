@@ -738,14 +738,15 @@ QVector<db::Value> Dataset::firstRowWhere(const KeysetPart &part) const
     return probe->fetch() ? probe->row() : QVector<db::Value>();
 }
 
-void Dataset::showFrom(const QVector<db::Value> &row)
+void Dataset::showFrom(const QVector<db::Value> &row, int after)
 {
     clearRows();
     m_cursorLeft = -1;
     m_rows.append(row);
     m_atStart = false; // found out when the rows before are asked for
     m_pending = keysetRowsAfter(m_terms, termValues(row), false);
-    fetchMore(qMin(m_batch, ScreenRows) - 1);
+    if (after != 0)
+        fetchMore(after > 0 ? after : qMin(m_batch, ScreenRows) - 1);
     m_current = 0;
     finishReset();
 }

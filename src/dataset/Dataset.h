@@ -287,8 +287,9 @@ private:
     bool showFirstWhere(const KeysetPart &part);
     // The first row of the list satisfying `part`, or an empty row.
     QVector<db::Value> firstRowWhere(const KeysetPart &part) const;
-    // Replaces the window with `row` and the rows after it; `row` becomes current.
-    void showFrom(const QVector<db::Value> &row);
+    // Replaces the window with `row` and the rows after it (`after` of them, a screen when
+    // negative); `row` becomes current.
+    void showFrom(const QVector<db::Value> &row, int after = -1);
     // Reads the list's first and last ordering values once; false when there are none.
     bool readBounds();
     // The first row of the list after `boundary`, or an empty row.
