@@ -89,86 +89,38 @@ private slots:
         QTest::addColumn<QString>("imposta");
         QTest::addColumn<QString>("totale");
         QTest::addColumn<bool>("troppo");
-        QTest::newRow("3 x 12,5 at 20") << "3"
-                                        << "12,5"
-                                        << "20" << 3 << "37,5"
-                                        << "7,5"
-                                        << "45" << false;
-        QTest::newRow("0,333 x 1 at 21") << "0,333"
-                                         << "1"
-                                         << "21" << 3 << "0,333"
-                                         << "0,0699"
-                                         << "0,4029" << false;
-        QTest::newRow("tie rounds up to even") << "0,5"
-                                               << "0,0003"
-                                               << "0" << 3 << "0,0002"
-                                               << "0"
-                                               << "0,0002" << false;
-        QTest::newRow("tie rounds down to even") << "0,5"
-                                                 << "0,0005"
-                                                 << "0" << 3 << "0,0002"
-                                                 << "0"
-                                                 << "0,0002" << false;
-        QTest::newRow("VAT tie to even") << "1"
-                                         << "0,0125"
-                                         << "20" << 3 << "0,0125"
-                                         << "0,0025"
-                                         << "0,015" << false;
-        QTest::newRow("VAT 0,00125 to 0,0012") << "1"
-                                               << "0,0125"
-                                               << "10" << 3 << "0,0125"
-                                               << "0,0012"
-                                               << "0,0137" << false;
-        QTest::newRow("a return") << "-2"
-                                  << "12,5"
-                                  << "20" << 3 << "-25"
-                                  << "-5"
-                                  << "-30" << false;
-        QTest::newRow("negative tie") << "-0,5"
-                                      << "0,0005"
-                                      << "0" << 3 << "-0,0002"
-                                      << "0"
-                                      << "-0,0002" << false;
-        QTest::newRow("four decimals kept") << "1,5"
-                                            << "0,3333"
-                                            << "22" << 3 << "0,5"
-                                            << "0,11"
-                                            << "0,61" << false;
-        QTest::newRow("empty VAT: taxable only") << "3"
-                                                 << "12,5"
-                                                 << "" << 1 << "37,5"
-                                                 << ""
-                                                 << "" << false;
-        QTest::newRow("text in the quantity") << "tre"
-                                              << "12,5"
-                                              << "20" << 0 << ""
-                                              << ""
-                                              << "" << false;
-        QTest::newRow("empty price") << "3"
-                                     << ""
-                                     << "20" << 0 << ""
-                                     << ""
-                                     << "" << false;
-        QTest::newRow("exponent") << "1,5E2"
-                                  << "2"
-                                  << "0" << 3 << "300"
-                                  << "0"
-                                  << "300" << false;
-        QTest::newRow("overflow of the product") << "1000000000000000"
-                                                 << "1000000"
-                                                 << "20" << 0 << ""
-                                                 << ""
-                                                 << "" << true;
-        QTest::newRow("overflow of the VAT") << "10000000000000"
-                                             << "1"
-                                             << "1000" << 1 << "10000000000000"
-                                             << ""
-                                             << "" << true;
-        QTest::newRow("largest amount") << "99999999999999,9999"
-                                        << "1"
-                                        << "0" << 3 << "99999999999999,9999"
-                                        << "0"
-                                        << "99999999999999,9999" << false;
+        struct Caso {
+            const char *nome, *quantita, *prezzo, *iva;
+            int passi;
+            const char *imponibile, *imposta, *totale;
+            bool troppo;
+        };
+        // clang-format off
+        const Caso casi[] = {
+            {"3 x 12,5 at 20",          "3", "12,5", "20",          3, "37,5", "7,5", "45", false},
+            {"0,333 x 1 at 21",         "0,333", "1", "21",         3, "0,333", "0,0699", "0,4029", false},
+            {"tie rounds up to even",   "0,5", "0,0003", "0",       3, "0,0002", "0", "0,0002", false},
+            {"tie rounds down to even", "0,5", "0,0005", "0",       3, "0,0002", "0", "0,0002", false},
+            {"VAT tie up to even",      "1", "0,0135", "10",        3, "0,0135", "0,0014", "0,0149", false},
+            {"VAT tie down to even",    "1", "0,0125", "10",        3, "0,0125", "0,0012", "0,0137", false},
+            {"a return",                "-2", "12,5", "20",         3, "-25", "-5", "-30", false},
+            {"negative tie",            "-0,5", "0,0005", "0",      3, "-0,0002", "0", "-0,0002", false},
+            {"four decimals kept",      "1,5", "0,3333", "22",      3, "0,5", "0,11", "0,61", false},
+            {"empty VAT: taxable only", "3", "12,5", "",            1, "37,5", "", "", false},
+            {"text in the quantity",    "tre", "12,5", "20",        0, "", "", "", false},
+            {"empty price",             "3", "", "20",              0, "", "", "", false},
+            {"exponent",                "1,5E2", "2", "0",          3, "300", "0", "300", false},
+            {"point as decimal sign",   "1.5", "12.5", "20",        3, "18,75", "3,75", "22,5", false},
+            {"points group thousands",  "2", "1.234,5", "10",       3, "2469", "246,9", "2715,9", false},
+            {"overflow of the product", "1000000000000000", "1000000", "20", 0, "", "", "", true},
+            {"overflow of the VAT",     "10000000000000", "1", "1000", 1, "10000000000000", "", "", true},
+            {"largest amount",          "99999999999999,9999", "1", "0", 3, "99999999999999,9999", "0",
+                                        "99999999999999,9999", false},
+        };
+        // clang-format on
+        for (const Caso &k : casi)
+            QTest::newRow(k.nome) << k.quantita << k.prezzo << k.iva << k.passi << k.imponibile
+                                  << k.imposta << k.totale << k.troppo;
     }
 
     void lineArithmetic()
@@ -349,7 +301,7 @@ private slots:
         QVERIFY(!f->PageControl1->isTabEnabled(righe));
         f->Principale->cancel();
 
-        // search: Enter runs it; the lines' own criteria select orders too
+        // search: Enter runs it
         QVERIFY(!f->lblFiltro->isVisible());
         f->Principale->search();
         QVERIFY(f->PageControl1->isTabEnabled(righe));
@@ -499,6 +451,44 @@ private slots:
         QCOMPARE(f->Principale->value("TOTALE").toMoney(), db::Money::fromUnits(300000));
     }
 
+    void linesWaitForTheOrderAndHoldIt()
+    {
+        exec("INSERT INTO ARTICOLI (CODICE, SIGLA, DESCRIZIONE) VALUES (3, 'SEN', 'SENZA "
+             "PREZZO')");
+        auto *f = ordini();
+        QVERIFY(f->Principale->locate("NUMERO", 1));
+        // while the order itself is written its lines keep still
+        f->Principale->edit();
+        QTest::keyClick(f->IB_Edit2, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(f->OrdiniDett->state(), State::Browse);
+        f->Principale->cancel();
+
+        // while a line is written no other order can be chosen
+        newLine(f);
+        QVERIFY(!f->Griglia->isEnabled());
+        // an article without price or rate gives 0, not the figures the line had
+        typeInto(f->IB_Edit20, "7");
+        QCOMPARE(f->IB_Edit24->text(), QStringLiteral("7"));
+        chooseArticle(f, "SENZA PREZZO");
+        QCOMPARE(f->OrdiniDett->value("PREZZOVENDITA").toMoney(), db::Money());
+        QCOMPARE(f->OrdiniDett->value("ALIQUOTAIVA").toDouble(), 0.0);
+        QCOMPARE(f->IB_Edit24->text(), QStringLiteral("0"));
+        QCOMPARE(f->IB_Edit19->text(), QStringLiteral("0"));
+        f->OrdiniDett->cancel();
+        QVERIFY(f->Griglia->isEnabled());
+
+        // a line computed only at its post (the catalogue's way) is refused all the same when
+        // too large
+        newLine(f);
+        f->OrdiniDett->setValue("QUANTITA", 1e15);
+        f->OrdiniDett->setValue("PREZZOVENDITA", db::Money::fromUnits(Q_INT64_C(10000000000)));
+        f->RigaDaRicalcolare = true;
+        QVERIFY(!f->OrdiniDett->post());
+        QCOMPARE(messages->texts(), QStringList{RigaOrdine::MessaggioTroppoGrande});
+        QCOMPARE(f->OrdiniDett->state(), State::Insert);
+        f->OrdiniDett->cancel();
+    }
+
     void anAmountTooLargeIsRefused()
     {
         auto *f = ordini();
@@ -569,8 +559,11 @@ private slots:
         f->Principale->setValue("NOTEBREVI", "MIA");
         exec(QStringLiteral("UPDATE ORDINI SET NOTEBREVI = 'SUA' WHERE ANNO = %1 AND NUMERO = 1")
                  .arg(anno));
+        messages->clear();
         QVERIFY(!f->Principale->post());
+        QCOMPARE(messages->texts(), QStringList{dataset::Dataset::MessageChangedByOther});
         QCOMPARE(f->Principale->state(), State::Edit);
+        QCOMPARE(f->Principale->value("NOTEBREVI").toString(), QStringLiteral("MIA"));
         QCOMPARE(scalar(QStringLiteral("SELECT NOTEBREVI FROM ORDINI WHERE ANNO = %1 AND NUMERO "
                                        "= 1")
                             .arg(anno))
@@ -611,6 +604,10 @@ private slots:
         f->Principale->edit();
         QVERIFY(f->btnStampa->isEnabled());
         f->Principale->cancel();
+        newLine(f);
+        QVERIFY(!f->btnStampa->isEnabled());
+        f->OrdiniDett->cancel();
+        QVERIFY(f->btnStampa->isEnabled());
     }
 };
 

@@ -1516,11 +1516,12 @@ bool Dataset::post()
         switch (m_state) {
         case State::Edit:
         case State::Insert: {
+            // the last changes first: an input error they find keeps the row from being written
+            emit beforePost();
             if (!m_inputErrors.isEmpty()) {
                 services::MessageService::current().error(m_inputErrors.first());
                 return false;
             }
-            emit beforePost();
             const bool inserting = m_state == State::Insert;
             if (!writeRow())
                 return false;

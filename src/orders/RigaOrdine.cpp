@@ -26,7 +26,14 @@ bool leggi(const QString &testo, Decimale *d)
 {
     static const QRegularExpression forma(
         QStringLiteral("^([+-]?)(\\d*)(?:,(\\d*))?(?:[eE]([+-]?\\d{1,4}))?$"));
-    const QRegularExpressionMatch m = forma.match(testo.trimmed());
+    // as the fields read numbers: with a comma, points group thousands; without, a point is
+    // the decimal separator
+    QString t = testo.trimmed();
+    if (t.contains(QLatin1Char(',')))
+        t.remove(QLatin1Char('.'));
+    else
+        t.replace(QLatin1Char('.'), QLatin1Char(','));
+    const QRegularExpressionMatch m = forma.match(t);
     if (!m.hasMatch())
         return false;
     QString cifre = m.captured(2) + m.captured(3);

@@ -30,7 +30,9 @@ struct Risultato {
     QString testoTotale() const;
 };
 
-// Taxable = price x quantity; VAT = taxable x rate / 100; total = taxable + VAT.
+// Taxable = price x quantity; VAT = taxable x rate / 100; total = taxable + VAT. The texts are
+// read as the fields read them: decimal comma, points grouping thousands ("1.234,5"), or a
+// lone point as the decimal separator ("1.5").
 Risultato ricalcola(const QString &quantita, const QString &prezzo, const QString &aliquota);
 
 // An amount in general form: decimal comma, no grouping, no trailing zeros ("37,5", "45").

@@ -21,7 +21,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QStackedLayout>
 #include <QTabWidget>
 #include <QTime>
@@ -43,6 +45,17 @@ using dataset::State;
 bool modificabile(State stato)
 {
     return stato == State::Edit || stato == State::Insert;
+}
+
+// The system's separator between hours and minutes.
+QChar separatoreOre()
+{
+    const QString formato = QLocale::system().timeFormat(QLocale::ShortFormat);
+    const int ore = formato.indexOf(QRegularExpression(QStringLiteral("[hH]")));
+    for (int i = ore; ore >= 0 && i < formato.size(); ++i)
+        if (formato[i] != QLatin1Char('h') && formato[i] != QLatin1Char('H'))
+            return formato[i] == QLatin1Char('m') ? QLatin1Char(':') : formato[i];
+    return QLatin1Char(':');
 }
 
 TfrmArchivioElenco::Descrizione descrizione()
@@ -447,8 +460,8 @@ void TfrmOrdini::OrdiniNewRecord()
     Principale->setValue(QStringLiteral("DATA"), oggi);
     Principale->setValue(QStringLiteral("DATATRASPORTO"), oggi);
     AssegnaNumero();
-    Principale->setValue(QStringLiteral("ORA"),
-                         QTime::currentTime().toString(QStringLiteral("hh:mm")));
+    Principale->setValue(QStringLiteral("ORA"), QTime::currentTime().toString(
+                                                    QStringLiteral("hh%1mm").arg(separatoreOre())));
 }
 
 void TfrmOrdini::ClientiAfterScroll()
@@ -473,7 +486,7 @@ void TfrmOrdini::statoCambiato(State stato)
     const bool modifica = modificabile(stato);
     m_cliente->setCurrentWidget(modifica ? static_cast<QWidget *>(LUCliente) : eCliente);
     LUCliente->setFocusPolicy(modifica ? Qt::StrongFocus : Qt::NoFocus);
-    eCliente->setFocusPolicy(Qt::NoFocus);
+    eCliente->setFocusPolicy(modifica ? Qt::NoFocus : Qt::TabFocus);
     abilitaRighe();
 }
 
@@ -483,12 +496,20 @@ void TfrmOrdini::abilitaRighe()
     PageControl1->setTabEnabled(PageControl1->indexOf(tsRighe),
                                 (stato == State::Search || stato == State::Browse) &&
                                     !Principale->isEmpty());
+    // a line belongs to an order already saved: its keys wait while the order is being written
+    const bool righe = stato == State::Browse && !Principale->isEmpty();
+    for (QAction *a : {TastiRighe->edit, TastiRighe->insert, TastiRighe->remove, TastiRighe->post,
+                       TastiRighe->cancel})
+        a->setEnabled(righe || modificabile(OrdiniDett->state()) ||
+                      OrdiniDett->state() == State::DeletePending);
 }
 
 void TfrmOrdini::DsDettStateChanged(State stato)
 {
     const bool libero = stato == State::Search || stato == State::Browse;
     pnlMaster->setEnabled(libero);
+    // nor can another order be chosen: the line belongs to the current one
+    Griglia->setEnabled(libero);
     // the orders' keys rest with their bars
     controls::KeyActions *tasti = tastiPrincipale();
     for (QAction *a :
@@ -496,6 +517,7 @@ void TfrmOrdini::DsDettStateChanged(State stato)
         if (a)
             a->setEnabled(libero);
     GrigliaDett->setEnabled(stato == State::Browse);
+    abilitaRighe();
 }
 
 void TfrmOrdini::ArticoliAfterScroll()
@@ -511,8 +533,13 @@ void TfrmOrdini::ArticoliAfterScroll()
     };
     copia("SIGLA", "SIGLA");
     copia("DES_ARTICOLO", "DESCRIZIONE");
-    copia("PREZZOVENDITA", "PREZZOSCONTATO");
-    copia("ALIQUOTAIVA", "PERC_IVA");
+    // as amount and rate: an article without them gives 0, not the previous line's figures
+    const db::Value prezzo = Articoli->value(QStringLiteral("PREZZOSCONTATO"));
+    const db::Value aliquota = Articoli->value(QStringLiteral("PERC_IVA"));
+    OrdiniDett->setValue(QStringLiteral("PREZZOVENDITA"),
+                         prezzo.isNull() ? db::Value(db::Money()) : prezzo);
+    OrdiniDett->setValue(QStringLiteral("ALIQUOTAIVA"),
+                         aliquota.isNull() ? db::Value(0.0) : aliquota);
     copia("CODICEBARRE", "CODICEBARRE");
     copia("NOTERIGHE", "NOTEBREVI");
     copia("FORNITORE", "DES_FORNITORE");
