@@ -328,6 +328,17 @@ private slots:
         }
         f->Principale->cancel();
 
+        // F3 with the focus in the field starts a new article there: leaving the field for
+        // "Descrizione" posts nothing
+        f->edtNoteBrevi->setFocus();
+        QCOMPARE(f->Principale->state(), State::Browse);
+        QTest::keyClick(f->edtNoteBrevi, Qt::Key_F3);
+        QCOMPARE(f->Principale->state(), State::Insert);
+        QTRY_VERIFY(f->edtDescrizione->hasFocus());
+        QCOMPARE(f->Principale->state(), State::Insert);
+        f->Principale->cancel();
+        QCOMPARE(scalar("SELECT COUNT(*) FROM ARTICOLI").toInt(), qint64(4));
+
         // F6 in the field cancels: the focus never left, nothing is posted
         f->Principale->edit();
         QTest::keyClicks(f->edtNoteBrevi, " e corto");

@@ -354,6 +354,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QVERIFY(f->Principale->locate("NUMERO", 2));
         newLine(f);
+        QTRY_VERIFY(f->LUArticoli->hasFocus()); // the keyboard goes on from the article
         QCOMPARE(f->OrdiniDett->value("QUANTITA").toDouble(), 1.0);
         QCOMPARE(f->OrdiniDett->value("ALIQUOTAIVA").toDouble(), 20.0);
         QCOMPARE(f->OrdiniDett->value("ANNO").toInt(), qint64(anno));
@@ -418,6 +419,17 @@ private slots:
                            "WHERE ANNO = %1 AND NUMERO = 2")
                 .arg(anno);
         QCOMPARE(scalar(totals).toString(), QStringLiteral("25.0000|5.0000|30.0000"));
+
+        // a new line asked for from "Note": leaving it for the article posts nothing
+        f->IB_Edit4->setFocus();
+        QTest::keyClick(f->IB_Edit4, Qt::Key_F3, Qt::ShiftModifier);
+        QTRY_VERIFY(f->LUArticoli->hasFocus());
+        QCOMPARE(f->OrdiniDett->state(), State::Insert);
+        f->OrdiniDett->cancel();
+        QCOMPARE(
+            scalar(QStringLiteral("SELECT COUNT(*) FROM ORDINI_DETTAGLI WHERE ANNO = %1").arg(anno))
+                .toInt(),
+            qint64(1));
 
         // an article without unit keeps the line's unit; a new line after one with an article
         // starts from the defaults all the same

@@ -167,15 +167,25 @@ void TfrmArchivioElenco::DsStateChanged(dataset::State stato)
         m_paginaDettagli && PageControl1->currentWidget() != m_paginaDettagli)
         PageControl1->setCurrentWidget(m_paginaDettagli);
     if (stato == dataset::State::Insert && m_primoCampo)
-        m_primoCampo->setFocus();
+        portaFuocoA(m_primoCampo);
     lblFiltro->setVisible(Principale->hasCriteria());
     if (m_d.stampaSoloInConsultazione)
         btnStampa->setEnabled(stato == dataset::State::Browse);
     statoCambiato(stato);
 }
 
+void TfrmArchivioElenco::portaFuocoA(QWidget *campo)
+{
+    // the field left was left for the new row, not after filling it in
+    m_fuocoPerNuovaRiga = true;
+    campo->setFocus();
+    m_fuocoPerNuovaRiga = false;
+}
+
 void TfrmArchivioElenco::postaSeInModifica(dataset::Dataset *dati)
 {
+    if (m_fuocoPerNuovaRiga)
+        return;
     dataset::Dataset *d = dati ? dati : Principale;
     const dataset::State stato = d->state();
     if (stato == dataset::State::Edit || stato == dataset::State::Insert)

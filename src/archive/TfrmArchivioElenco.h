@@ -103,6 +103,8 @@ protected:
     {
         connect(campo, &Campo::exited, this, [this, dati] { postaSeInModifica(dati); });
     }
+    // Gives a field the focus for a new row: the field left does not post it.
+    void portaFuocoA(QWidget *campo);
     // Beside the tabs, right of the incremental search box.
     QHBoxLayout *angoloSchede() const { return m_angolo; }
 
@@ -117,6 +119,7 @@ private:
 
     Descrizione m_d;
     QWidget *m_primoCampo = nullptr;
+    bool m_fuocoPerNuovaRiga = false;
     QWidget *m_paginaDettagli = nullptr;
     QWidget *m_invioLibero = nullptr;
     QHBoxLayout *m_angolo = nullptr;

@@ -518,6 +518,9 @@ void TfrmOrdini::DsDettStateChanged(State stato)
             a->setEnabled(libero);
     GrigliaDett->setEnabled(stato == State::Browse);
     abilitaRighe();
+    // a new line on its page starts from the article, so that the keyboard goes on at once
+    if (stato == State::Insert && PageControl1->currentWidget() == tsRighe)
+        portaFuocoA(LUArticoli);
 }
 
 void TfrmOrdini::ArticoliAfterScroll()
