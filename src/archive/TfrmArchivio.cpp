@@ -53,6 +53,22 @@ dataset::Dataset *TfrmArchivio::nuovoDataset(const QString &sql)
     return d;
 }
 
+dataset::Dataset *TfrmArchivio::nuovaConsultazione(const QString &tabella,
+                                                   dataset::Dataset *sorgente,
+                                                   const QString &colonnaSorgente,
+                                                   const QStringList &ordinamenti, int ordinamento,
+                                                   const QString &sql)
+{
+    dataset::Dataset *d =
+        nuovoDataset(!sql.isEmpty() ? sql : QStringLiteral("SELECT *\nFROM %1").arg(tabella));
+    const QString chiave = tabella + QStringLiteral(".CODICE");
+    d->setKeyLinks({chiave});
+    d->setOrderingItems(ordinamenti);
+    d->setOrdering(ordinamento);
+    d->setKeySource(sorgente, colonnaSorgente, chiave);
+    return d;
+}
+
 void TfrmArchivio::impostaPrincipale(dataset::Dataset *dataset, bool conRicerca)
 {
     m_principale = dataset;

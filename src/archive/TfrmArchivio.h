@@ -42,6 +42,13 @@ public:
 protected:
     // A dataset on the window's transaction, owned by the window.
     dataset::Dataset *nuovoDataset(const QString &sql);
+    // A look-up on `tabella`, keyed by CODICE, serving `colonnaSorgente` ("TABELLA.COLONNA") of
+    // `sorgente`: "SELECT * FROM tabella" unless `sql` says otherwise, with its orderings,
+    // standing on item `ordinamento`.
+    dataset::Dataset *nuovaConsultazione(const QString &tabella, dataset::Dataset *sorgente,
+                                         const QString &colonnaSorgente,
+                                         const QStringList &ordinamenti, int ordinamento = 1,
+                                         const QString &sql = QString());
     // The main dataset: its errors are translated, its state guards closing, the keys drive it.
     void impostaPrincipale(dataset::Dataset *dataset, bool conRicerca);
     // Further datasets the close guard and the error translation also serve (order lines).

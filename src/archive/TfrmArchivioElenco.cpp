@@ -1,6 +1,8 @@
 #include "TfrmArchivioElenco.h"
 
+#include "DbCheckBox.h"
 #include "DbGrid.h"
+#include "FieldLink.h"
 #include "IncrementalSearchBox.h"
 #include "RecordBar.h"
 #include "Sessione.h"
@@ -26,9 +28,9 @@ namespace
 class AngoloSchede : public QWidget
 {
 public:
-    AngoloSchede(QTabWidget *schede, bool estendi) : QWidget(schede), m_schede(schede)
+    AngoloSchede(QTabWidget *schede, bool estendi)
+        : QWidget(schede), m_schede(schede), m_estendi(estendi)
     {
-        m_estendi = estendi;
     }
 
     QSize sizeHint() const override
@@ -43,7 +45,7 @@ public:
 
 private:
     QTabWidget *m_schede;
-    bool m_estendi = false;
+    bool m_estendi;
 };
 
 } // namespace
@@ -172,6 +174,18 @@ void TfrmArchivioElenco::DsStateChanged(dataset::State stato)
     if (m_d.stampaSoloInConsultazione)
         btnStampa->setEnabled(stato == dataset::State::Browse);
     statoCambiato(stato);
+}
+
+controls::DbCheckBox *TfrmArchivioElenco::casellaAttivo(QWidget *pagina)
+{
+    auto *attivo = new controls::DbCheckBox(QStringLiteral("Attivo?"), Principale,
+                                            QStringLiteral("ATTIVO"), pagina);
+    QFont grassetto = attivo->font();
+    grassetto.setBold(true);
+    grassetto.setPixelSize(16);
+    attivo->setFont(grassetto);
+    attivo->link()->setColourExempt(true);
+    return attivo;
 }
 
 void TfrmArchivioElenco::portaFuocoA(QWidget *campo)

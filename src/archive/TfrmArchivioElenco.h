@@ -12,6 +12,7 @@ class QToolButton;
 
 namespace controls
 {
+class DbCheckBox;
 class DbGrid;
 class IncrementalSearchBox;
 class RecordBar;
@@ -103,6 +104,8 @@ protected:
     {
         connect(campo, &Campo::exited, this, [this, dati] { postaSeInModifica(dati); });
     }
+    // The "Attivo?" check box of the details page, on ATTIVO: bold, 16 pixels, its own colour.
+    controls::DbCheckBox *casellaAttivo(QWidget *pagina);
     // Gives a field the focus for a new row: the field left does not post it.
     void portaFuocoA(QWidget *campo);
     // Beside the tabs, right of the incremental search box.

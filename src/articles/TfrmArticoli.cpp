@@ -5,7 +5,6 @@
 #include "DbLookupCombo.h"
 #include "DbMemo.h"
 #include "DesktopService.h"
-#include "FieldLink.h"
 #include "FotoArticolo.h"
 #include "MessageService.h"
 #include "PercorsoFoto.h"
@@ -156,22 +155,16 @@ TfrmArticoli::TfrmArticoli(Sessione &sessione, QWidget *parent)
     connect(Principale, &dataset::Dataset::newRecord, this, &TfrmArticoli::NewRecord);
     connect(Principale, &dataset::Dataset::afterScroll, this, &TfrmArticoli::AggiornaFoto);
 
-    auto consultazione = [this](const QString &tabella, const QString &colonnaArticolo,
-                                const QString &ordine) {
-        dataset::Dataset *d = nuovoDataset(QStringLiteral("SELECT *\nFROM %1").arg(tabella));
-        d->setKeyLinks({tabella + QStringLiteral(".CODICE")});
-        d->setOrderingItems({ordine});
-        d->setOrdering(1);
-        d->setKeySource(Principale, QStringLiteral("ARTICOLI.") + colonnaArticolo,
-                        tabella + QStringLiteral(".CODICE"));
-        return d;
+    auto consultazione = [this](const char *tabella, const char *colonnaArticolo,
+                                const char *ordine) {
+        return nuovaConsultazione(QString::fromLatin1(tabella), Principale,
+                                  QStringLiteral("ARTICOLI.") +
+                                      QString::fromLatin1(colonnaArticolo),
+                                  {QString::fromLatin1(ordine)});
     };
-    Categorie = consultazione(QStringLiteral("CATEGORIE"), QStringLiteral("C_CATEGORIA"),
-                              QStringLiteral("DESCRIZIONE"));
-    Fornitori = consultazione(QStringLiteral("FORNITORI"), QStringLiteral("C_FORNITORE"),
-                              QStringLiteral("RAGIONESOCIALE"));
-    Unita = consultazione(QStringLiteral("UNITAMISURA"), QStringLiteral("C_UNITAMISURA"),
-                          QStringLiteral("DESCRIZIONE"));
+    Categorie = consultazione("CATEGORIE", "C_CATEGORIA", "DESCRIZIONE");
+    Fornitori = consultazione("FORNITORI", "C_FORNITORE", "RAGIONESOCIALE");
+    Unita = consultazione("UNITAMISURA", "C_UNITAMISURA", "DESCRIZIONE");
     connect(Fornitori, &dataset::Dataset::afterScroll, this, &TfrmArticoli::FornitoriAfterScroll);
     ValoriDefault = nuovoDataset(QStringLiteral("SELECT * FROM VALORIDEFAULT"));
     ValoriDefault->setReadOnly(true);
@@ -218,13 +211,7 @@ QWidget *TfrmArticoli::creaDettagli()
     LUCategorie = consultazione(Categorie, "LUCategorie", "DESCRIZIONE");
     griglia->addWidget(etichetta(QStringLiteral("Categoria")), riga, 0);
     griglia->addWidget(LUCategorie, riga, 1, 1, 3);
-    auto *attivo = new controls::DbCheckBox(QStringLiteral("Attivo?"), Principale,
-                                            QStringLiteral("ATTIVO"), pagina);
-    QFont grassetto = attivo->font();
-    grassetto.setBold(true);
-    grassetto.setPixelSize(16);
-    attivo->setFont(grassetto);
-    attivo->link()->setColourExempt(true);
+    controls::DbCheckBox *attivo = casellaAttivo(pagina);
     griglia->addWidget(attivo, riga++, 4, 1, 2, Qt::AlignRight);
 
     LUFornitori = consultazione(Fornitori, "LUFornitori", "RAGIONESOCIALE");

@@ -164,38 +164,30 @@ TfrmOrdini::TfrmOrdini(Sessione &sessione, QWidget *parent)
     connect(OrdiniDett, &dataset::Dataset::beforePost, this, &TfrmOrdini::OrdiniDettBeforePost);
     connect(OrdiniDett, &dataset::Dataset::afterPost, this, &TfrmOrdini::OrdiniDettAfterPost);
 
-    Clienti = nuovoDataset(QStringLiteral(
-        "SELECT CLIENTI.*, \n(SELECT DESCRIZIONE FROM COMUNI WHERE COMUNI.CODICE = "
-        "CLIENTI.C_COMUNE) AS COMUNE,\n(SELECT SIGLAPROVINCIA FROM COMUNI WHERE COMUNI.CODICE = "
-        "CLIENTI.C_COMUNE) AS SIGLAPROVINCIA\nFROM CLIENTI"));
-    Clienti->setKeyLinks({QStringLiteral("CLIENTI.CODICE")});
+    Clienti = nuovaConsultazione(
+        QStringLiteral("CLIENTI"), Principale, QStringLiteral("ORDINI.C_CLIENTE"),
+        TfrmArchivioElenco::ordinamenti({"CODICE", "ATTIVO", "SIGLA", "NOMINATIVO", "INDIRIZZO",
+                                         "DOCUMENTO", "C_COMUNE", "CAP", "TELEFONO1", "TELEFONO2",
+                                         "TELEFONO3", "FAX", "EMAIL", "CODFISCPIVA", "NOTEBREVI",
+                                         "SALDO", "SALDOARTICOLI"}),
+        4,
+        QStringLiteral("SELECT CLIENTI.*, \n(SELECT DESCRIZIONE FROM COMUNI WHERE COMUNI.CODICE = "
+                       "CLIENTI.C_COMUNE) AS COMUNE,\n(SELECT SIGLAPROVINCIA FROM COMUNI WHERE "
+                       "COMUNI.CODICE = CLIENTI.C_COMUNE) AS SIGLAPROVINCIA\nFROM CLIENTI"));
     Clienti->setUpperCaseColumns({QStringLiteral("NOMINATIVO")});
     Clienti->setAutoFetchFirst(false);
-    Clienti->setOrderingItems(TfrmArchivioElenco::ordinamenti(
-        {"CODICE", "ATTIVO", "SIGLA", "NOMINATIVO", "INDIRIZZO", "DOCUMENTO", "C_COMUNE", "CAP",
-         "TELEFONO1", "TELEFONO2", "TELEFONO3", "FAX", "EMAIL", "CODFISCPIVA", "NOTEBREVI", "SALDO",
-         "SALDOARTICOLI"}));
-    Clienti->setOrdering(4);
-    Clienti->setKeySource(Principale, QStringLiteral("ORDINI.C_CLIENTE"),
-                          QStringLiteral("CLIENTI.CODICE"));
     connect(Clienti, &dataset::Dataset::afterScroll, this, &TfrmOrdini::ClientiAfterScroll);
 
-    Articoli = nuovoDataset(QStringLiteral("SELECT *\nFROM ARTICOLI"));
-    Articoli->setKeyLinks({QStringLiteral("ARTICOLI.CODICE")});
+    Articoli = nuovaConsultazione(QStringLiteral("ARTICOLI"), OrdiniDett,
+                                  QStringLiteral("ORDINI_DETTAGLI.C_ARTICOLO"),
+                                  TfrmArticoli::ordinamentiArticoli(), 4);
     Articoli->setUpperCaseColumns({QStringLiteral("DESCRIZIONE")});
-    Articoli->setOrderingItems(TfrmArticoli::ordinamentiArticoli());
-    Articoli->setOrdering(4);
-    Articoli->setKeySource(OrdiniDett, QStringLiteral("ORDINI_DETTAGLI.C_ARTICOLO"),
-                           QStringLiteral("ARTICOLI.CODICE"));
     connect(Articoli, &dataset::Dataset::afterScroll, this, &TfrmOrdini::ArticoliAfterScroll);
 
-    UnitaMisura = nuovoDataset(QStringLiteral("SELECT *\nFROM UNITAMISURA"));
-    UnitaMisura->setKeyLinks({QStringLiteral("UNITAMISURA.CODICE")});
+    UnitaMisura = nuovaConsultazione(QStringLiteral("UNITAMISURA"), OrdiniDett,
+                                     QStringLiteral("ORDINI_DETTAGLI.C_UNITAMISURA"),
+                                     TfrmArchivioElenco::ordinamenti({"CODICE", "DESCRIZIONE"}), 2);
     UnitaMisura->setAutoFetchFirst(false);
-    UnitaMisura->setOrderingItems(TfrmArchivioElenco::ordinamenti({"CODICE", "DESCRIZIONE"}));
-    UnitaMisura->setOrdering(2);
-    UnitaMisura->setKeySource(OrdiniDett, QStringLiteral("ORDINI_DETTAGLI.C_UNITAMISURA"),
-                              QStringLiteral("UNITAMISURA.CODICE"));
 
     ValoriDefault = nuovoDataset(QStringLiteral("SELECT *\nFROM VALORIDEFAULT"));
     ValoriDefault->setReadOnly(true);

@@ -6,7 +6,6 @@
 #include "DbLookupCombo.h"
 #include "DbMemo.h"
 #include "DesktopService.h"
-#include "FieldLink.h"
 #include "IncrementalSearchBox.h"
 #include "Sessione.h"
 
@@ -23,13 +22,10 @@ TfrmAnagrafica::TfrmAnagrafica(Sessione &sessione, const Descrizione &d, QWidget
 {
     connect(Principale, &dataset::Dataset::newRecord, this, &TfrmAnagrafica::NewRecord);
 
-    Comuni = nuovoDataset(QStringLiteral("SELECT *\nFROM COMUNI"));
-    Comuni->setKeyLinks({QStringLiteral("COMUNI.CODICE")});
+    Comuni = nuovaConsultazione(QStringLiteral("COMUNI"), Principale,
+                                d.tabella + QStringLiteral(".C_COMUNE"),
+                                {QStringLiteral("DESCRIZIONE")});
     Comuni->setUpperCaseColumns({QStringLiteral("DESCRIZIONE")});
-    Comuni->setOrderingItems({QStringLiteral("DESCRIZIONE")});
-    Comuni->setOrdering(1);
-    Comuni->setKeySource(Principale, d.tabella + QStringLiteral(".C_COMUNE"),
-                         QStringLiteral("COMUNI.CODICE"));
     if (d.capDaComuneInModifica)
         connect(Comuni, &dataset::Dataset::afterScroll, this, &TfrmAnagrafica::ComuniAfterScroll);
     ValoriDefault = nuovoDataset(QStringLiteral("SELECT *\nFROM VALORIDEFAULT"));
@@ -81,13 +77,7 @@ QWidget *TfrmAnagrafica::creaDettagli()
     auto *codice = campo(QStringLiteral("CODFISCPIVA"), 269);
     codice->setMaximumWidth(269);
     griglia->addWidget(codice, riga, 1);
-    auto *attivo = new controls::DbCheckBox(QStringLiteral("Attivo?"), Principale,
-                                            QStringLiteral("ATTIVO"), pagina);
-    QFont grassetto = attivo->font();
-    grassetto.setBold(true);
-    grassetto.setPixelSize(16);
-    attivo->setFont(grassetto);
-    attivo->link()->setColourExempt(true);
+    controls::DbCheckBox *attivo = casellaAttivo(pagina);
     griglia->addWidget(attivo, riga++, 2, 1, 3, Qt::AlignRight);
 
     griglia->addWidget(etichetta(m_d.documento.caption), riga, 0);
