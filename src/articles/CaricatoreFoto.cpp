@@ -43,23 +43,9 @@ QString chiave(const QString &percorso, const QSize &area, bool riempi)
 
 constexpr int CacheKb = 64 * 1024;
 
-} // namespace
-
-CaricatoreFoto::CaricatoreFoto(QObject *parent)
-    : QObject(parent), m_ultima(std::make_shared<std::atomic<int>>(0))
+// Reads a file known to be there.
+QImage decodifica(const QString &percorso, const QSize &area, bool riempi)
 {
-    m_cache.setMaxCost(CacheKb);
-}
-
-CaricatoreFoto::~CaricatoreFoto()
-{
-    annulla();
-}
-
-QImage CaricatoreFoto::leggi(const QString &percorso, const QSize &area, bool riempi)
-{
-    if (percorso.isEmpty() || area.isEmpty() || !QFileInfo(percorso).isFile())
-        return {};
     QImageReader lettore(percorso);
     lettore.setAutoTransform(true);
     QSize propria = lettore.size();
@@ -78,6 +64,26 @@ QImage CaricatoreFoto::leggi(const QString &percorso, const QSize &area, bool ri
     if (!immagine.isNull() && immagine.size() != voluta) // a reader that cannot reduce
         immagine = immagine.scaled(voluta, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return immagine;
+}
+
+} // namespace
+
+CaricatoreFoto::CaricatoreFoto(QObject *parent)
+    : QObject(parent), m_ultima(std::make_shared<std::atomic<int>>(0))
+{
+    m_cache.setMaxCost(CacheKb);
+}
+
+CaricatoreFoto::~CaricatoreFoto()
+{
+    annulla();
+}
+
+QImage CaricatoreFoto::leggi(const QString &percorso, const QSize &area, bool riempi)
+{
+    if (percorso.isEmpty() || area.isEmpty() || !QFileInfo(percorso).isFile())
+        return {};
+    return decodifica(percorso, area, riempi);
 }
 
 void CaricatoreFoto::chiedi(const QString &percorso, const QSize &area, bool riempi)
@@ -107,7 +113,7 @@ void CaricatoreFoto::chiedi(const QString &percorso, const QSize &area, bool rie
         if (nota && *nota == letta.impronta)
             return; // the picture shown is the file's
         if (letta.impronta.dimensione >= 0)
-            letta.immagine = leggi(percorso, area, riempi);
+            letta.immagine = decodifica(percorso, area, riempi); // the file was just found
         if (*ultima != richiesta)
             return;
         QMetaObject::invokeMethod(QCoreApplication::instance(), [=] {
