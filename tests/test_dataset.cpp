@@ -841,6 +841,21 @@ private slots:
         QVERIFY(!lookup->canFetchBackward());
         QCOMPARE(lookup->value("DESCRIZIONE").toString(), QStringLiteral("COMUNE 000003"));
 
+        // a look-up that stopped following stands on no row when read again, and catches up
+        // when it follows again: moves nobody chose
+        lookup->setKeySeeking(false);
+        QVERIFY(clienti.next());
+        QCOMPARE(lookup->value("DESCRIZIONE").toString(), QStringLiteral("COMUNE 000003"));
+        QVector<bool> following;
+        const auto watch = connect(lookup.get(), &Dataset::afterScroll, lookup.get(),
+                                   [&] { following.append(lookup->isFollowingSource()); });
+        lookup->refresh();
+        QCOMPARE(lookup->currentRow(), -1);
+        lookup->setKeySeeking(true);
+        disconnect(watch);
+        QCOMPARE(lookup->value("DESCRIZIONE").toString(), QStringLiteral("COMUNE 001500"));
+        QCOMPARE(following, (QVector<bool>{true, true}));
+
         // no key: no row, and the first row of the list can then be chosen
         QVERIFY(clienti.last());
         QCOMPARE(lookup->currentRow(), -1);

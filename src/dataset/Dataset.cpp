@@ -400,9 +400,12 @@ void Dataset::refreshLookup()
     m_current = m_keySeeking ? sourceKeyRow() : NotFound;
     const QVector<db::Value> after =
         m_current >= 0 ? keyOf(rowAt(m_current)) : QVector<db::Value>();
-    // the same row read again is not a move
-    if (after != before)
+    // the same row read again is not a move; another one is the look-up catching up
+    if (after != before) {
+        m_following = true;
         emit afterScroll();
+        m_following = false;
+    }
 }
 
 void Dataset::setKeySeeking(bool on)
