@@ -13,6 +13,8 @@
 #include "DbGrid.h"
 #include "IncrementalSearchBox.h"
 #include "IndiciOrdinamento.h"
+#include "LetturaNuda.h"
+#include "Misure.h"
 #include "ScriptedMessageService.h"
 #include "TfrmArchivio.h"
 #include "TfrmMaster.h"
@@ -33,27 +35,9 @@
 namespace
 {
 
-double ms(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
+using Misure::median;
+using Misure::ms;
+using Misure::residentKb;
 
 // The name of the customer standing at `fraction` of the list ordered by name.
 QString nameAt(int rows, double fraction)
@@ -99,62 +83,6 @@ QString folderWith(const QString &root, int rows)
     QFile::setPermissions(path, QFileDevice::Permissions(0x6666));
     return folder;
 }
-
-// One indexed query reading a screen of rows, as a plain client-API loop: no value conversion.
-class BareQuery
-{
-public:
-    explicit BareQuery(isc_db_handle *db) : m_db(db) {}
-
-    double run(const QByteArray &prefix)
-    {
-        QElapsedTimer t;
-        t.start();
-        ISC_STATUS_ARRAY status;
-        isc_tr_handle tr = 0;
-        static char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                             isc_tpb_rec_version};
-        isc_start_transaction(status, &tr, 1, m_db, short(sizeof tpb), tpb);
-        isc_stmt_handle stmt = 0;
-        isc_dsql_allocate_statement(status, m_db, &stmt);
-        std::vector<char> outBuffer(sizeof(XSQLDA) + 40 * sizeof(XSQLVAR));
-        auto *out = reinterpret_cast<XSQLDA *>(outBuffer.data());
-        out->version = SQLDA_VERSION1;
-        out->sqln = 40;
-        const char *sql = "SELECT FIRST 50 * FROM CLIENTI WHERE NOMINATIVO >= ? "
-                          "ORDER BY NOMINATIVO";
-        isc_dsql_prepare(status, &tr, &stmt, 0, sql, 3, out);
-        std::vector<std::vector<char>> data(out->sqld);
-        std::vector<short> nulls(out->sqld);
-        for (int i = 0; i < out->sqld; ++i) {
-            XSQLVAR &v = out->sqlvar[i];
-            data[i].resize(v.sqllen + 2);
-            v.sqldata = data[i].data();
-            v.sqlind = &nulls[i];
-        }
-        XSQLDA in{};
-        in.version = SQLDA_VERSION1;
-        in.sqln = in.sqld = 1;
-        short notNull = 0;
-        XSQLVAR &p = in.sqlvar[0];
-        p.sqltype = SQL_TEXT + 1;
-        p.sqllen = short(prefix.size());
-        p.sqldata = const_cast<char *>(prefix.constData());
-        p.sqlind = &notNull;
-        isc_dsql_execute(status, &tr, &stmt, 1, &in);
-        int rows = 0;
-        while (rows < 50 && isc_dsql_fetch(status, &stmt, 1, out) == 0)
-            ++rows;
-        isc_dsql_free_statement(status, &stmt, DSQL_drop);
-        isc_commit_transaction(status, &tr);
-        if (rows == 0)
-            std::fprintf(stderr, "bare query read no row\n");
-        return ms(t);
-    }
-
-private:
-    isc_db_handle *m_db;
-};
 
 struct Window {
     TfrmArchivio *form = nullptr;
@@ -214,10 +142,13 @@ struct Figures {
 Figures measure(TfrmMaster &main, int rows)
 {
     Figures f;
-    BareQuery bare(main.Conn().handle());
     QVector<double> b, l20, l50, l99, key, last, open;
     for (int round = 0; round < 9; ++round) {
-        b.append(bare.run(nameAt(rows, 0.5).toLatin1()));
+        // one indexed query reading a screen of rows
+        b.append(letturaNuda(main.Conn().handle(),
+                             "SELECT FIRST 50 * FROM CLIENTI WHERE NOMINATIVO >= ? ORDER BY "
+                             "NOMINATIVO",
+                             {nameAt(rows, 0.5).toLatin1()}, 50));
 
         QElapsedTimer t;
         t.start();

@@ -11,6 +11,7 @@
 #include "Dataset.h"
 #include "DbError.h"
 #include "FotoArticolo.h"
+#include "Misure.h"
 #include "OpzioniBench.h"
 #include "ScriptedMessageService.h"
 #include "TfrmArticoli.h"
@@ -35,24 +36,11 @@
 namespace
 {
 
+using Misure::median;
+using Misure::ms;
+using Misure::percentile;
+
 constexpr int Sources = 8;
-
-double ms(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
-
-double percentile(QVector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[qMin(v.size() - 1, int(v.size() * p))];
-}
 
 // A photo-like picture: gradients and noise, so that it compresses like a real one.
 void writePhoto(const QString &path, int seed)

@@ -13,6 +13,8 @@
 #include "DbError.h"
 #include "DbGrid.h"
 #include "IndiciOrdinamento.h"
+#include "LetturaNuda.h"
+#include "Misure.h"
 #include "OpzioniBench.h"
 #include "ScriptedMessageService.h"
 #include "Statement.h"
@@ -38,30 +40,12 @@
 namespace
 {
 
+using Misure::median;
+using Misure::ms;
+using Misure::residentKb;
+
 constexpr int LinesPerOrder = 10;
 constexpr int Rounds = 9;
-
-double ms(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
-
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
 
 // A program folder whose archive holds `orders` orders of the current year, ten lines each.
 QString folderWith(const QString &root, int orders, int year)
@@ -131,57 +115,6 @@ QString folderWith(const QString &root, int orders, int year)
     return folder;
 }
 
-// One query through the plain client API: prepare, bind integers, fetch every row, no value
-// conversion.
-double bareFetch(isc_db_handle *db, const char *sql, const std::vector<int> &parameters)
-{
-    QElapsedTimer t;
-    t.start();
-    ISC_STATUS_ARRAY status;
-    isc_tr_handle tr = 0;
-    static char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                         isc_tpb_rec_version};
-    isc_start_transaction(status, &tr, 1, db, short(sizeof tpb), tpb);
-    isc_stmt_handle stmt = 0;
-    isc_dsql_allocate_statement(status, db, &stmt);
-    std::vector<char> outBuffer(XSQLDA_LENGTH(60));
-    auto *out = reinterpret_cast<XSQLDA *>(outBuffer.data());
-    out->version = SQLDA_VERSION1;
-    out->sqln = 60;
-    isc_dsql_prepare(status, &tr, &stmt, 0, sql, 3, out);
-    std::vector<std::vector<char>> data(out->sqld);
-    std::vector<short> nulls(out->sqld);
-    for (int i = 0; i < out->sqld; ++i) {
-        XSQLVAR &v = out->sqlvar[i];
-        data[i].resize(v.sqllen + 2);
-        v.sqldata = data[i].data();
-        v.sqlind = &nulls[i];
-    }
-    std::vector<char> inBuffer(XSQLDA_LENGTH(8));
-    auto *in = reinterpret_cast<XSQLDA *>(inBuffer.data());
-    in->version = SQLDA_VERSION1;
-    in->sqln = in->sqld = short(parameters.size());
-    std::vector<ISC_LONG> values(parameters.begin(), parameters.end());
-    short notNull = 0;
-    for (size_t i = 0; i < parameters.size(); ++i) {
-        XSQLVAR &p = in->sqlvar[i];
-        p.sqltype = SQL_LONG + 1;
-        p.sqllen = sizeof(ISC_LONG);
-        p.sqlscale = 0;
-        p.sqldata = reinterpret_cast<char *>(&values[i]);
-        p.sqlind = &notNull;
-    }
-    isc_dsql_execute(status, &tr, &stmt, 1, parameters.empty() ? nullptr : in);
-    int rows = 0;
-    while (isc_dsql_fetch(status, &stmt, 1, out) == 0)
-        ++rows;
-    isc_dsql_free_statement(status, &stmt, DSQL_drop);
-    isc_commit_transaction(status, &tr);
-    if (rows == 0)
-        std::fprintf(stderr, "bare query read no row: %s\n", sql);
-    return ms(t);
-}
-
 // An insert of a line and a read of its order by key, each committed, through the program's
 // own thin client layer.
 double bareInsertAndRead(db::Attachment &conn, int year, int order, int code)
@@ -234,10 +167,10 @@ Figures measure(TfrmMaster &main, int orders, int year)
     QVector<double> bareOpen, open, list, bareLines, move, bareInsert, post;
     int nextCode = 1000000 + int(QDateTime::currentSecsSinceEpoch() % 1000) * 100;
     for (int round = 0; round < Rounds; ++round) {
-        bareOpen.append(bareFetch(main.Conn().handle(),
-                                  "SELECT FIRST 50 * FROM ORDINI WHERE ANNO = ? ORDER BY ANNO, "
-                                  "NUMERO",
-                                  {year}));
+        bareOpen.append(letturaNuda(main.Conn().handle(),
+                                    "SELECT FIRST 50 * FROM ORDINI WHERE ANNO = ? ORDER BY ANNO, "
+                                    "NUMERO",
+                                    {year}));
         QElapsedTimer t;
         t.start();
         TfrmOrdini *w = openOrders(main);
@@ -254,12 +187,12 @@ Figures measure(TfrmMaster &main, int orders, int year)
         QApplication::processEvents();
         // orders spread over the year, reached from the first screen
         const int target = 1 + (round * 7919) % qMin(orders, 40);
-        bareLines.append(bareFetch(main.Conn().handle(),
-                                   "SELECT ORDINI_DETTAGLI.*, (SELECT DES_FORNITORE FROM "
-                                   "ARTICOLI WHERE ARTICOLI.CODICE = ORDINI_DETTAGLI.C_ARTICOLO) "
-                                   "FORNITORE FROM ORDINI_DETTAGLI WHERE ANNO = ? AND NUMERO = ? "
-                                   "ORDER BY C_ARTICOLO",
-                                   {year, target}));
+        bareLines.append(letturaNuda(main.Conn().handle(),
+                                     "SELECT ORDINI_DETTAGLI.*, (SELECT DES_FORNITORE FROM "
+                                     "ARTICOLI WHERE ARTICOLI.CODICE = ORDINI_DETTAGLI.C_ARTICOLO) "
+                                     "FORNITORE FROM ORDINI_DETTAGLI WHERE ANNO = ? AND NUMERO = ? "
+                                     "ORDER BY C_ARTICOLO",
+                                     {year, target}));
         t.start();
         w->Principale->moveTo(target - 1);
         w->GrigliaDett->viewport()->repaint();

@@ -4,6 +4,7 @@
 #include "Attachment.h"
 #include "CreazioneArchivio.h"
 #include "DbError.h"
+#include "Misure.h"
 #include "OpzioniBench.h"
 #include "Statement.h"
 #include "TfrmFastReport.h"
@@ -24,10 +25,7 @@
 namespace
 {
 
-double ms(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
+using Misure::ms;
 
 long kb(const char *field)
 {

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Misure.h"
+
+#include <QByteArray>
+#include <cstdio>
+#include <ibase.h>
+#include <variant>
+#include <vector>
+
+// One query through the plain client API, the yardstick of the benchmarks: prepare, bind, fetch
+// (at most `maxRows` rows, all when negative), no value conversion. Gives the milliseconds taken.
+// A parameter is an integer or a text.
+using ParametroNudo = std::variant<int, QByteArray>;
+
+inline double letturaNuda(isc_db_handle *db, const char *sql,
+                          const std::vector<ParametroNudo> &parameters, int maxRows = -1)
+{
+    QElapsedTimer t;
+    t.start();
+    ISC_STATUS_ARRAY status;
+    isc_tr_handle tr = 0;
+    static char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                         isc_tpb_rec_version};
+    isc_start_transaction(status, &tr, 1, db, short(sizeof tpb), tpb);
+    isc_stmt_handle stmt = 0;
+    isc_dsql_allocate_statement(status, db, &stmt);
+    std::vector<char> outBuffer(XSQLDA_LENGTH(60));
+    auto *out = reinterpret_cast<XSQLDA *>(outBuffer.data());
+    out->version = SQLDA_VERSION1;
+    out->sqln = 60;
+    isc_dsql_prepare(status, &tr, &stmt, 0, sql, 3, out);
+    std::vector<std::vector<char>> data(out->sqld);
+    std::vector<short> nulls(out->sqld);
+    for (int i = 0; i < out->sqld; ++i) {
+        XSQLVAR &v = out->sqlvar[i];
+        data[i].resize(v.sqllen + 2);
+        v.sqldata = data[i].data();
+        v.sqlind = &nulls[i];
+    }
+    std::vector<char> inBuffer(XSQLDA_LENGTH(8));
+    auto *in = reinterpret_cast<XSQLDA *>(inBuffer.data());
+    in->version = SQLDA_VERSION1;
+    in->sqln = in->sqld = short(parameters.size());
+    std::vector<ISC_LONG> integers(parameters.size());
+    short notNull = 0;
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        XSQLVAR &p = in->sqlvar[i];
+        p.sqlscale = 0;
+        p.sqlind = &notNull;
+        if (const int *n = std::get_if<int>(&parameters[i])) {
+            integers[i] = *n;
+            p.sqltype = SQL_LONG + 1;
+            p.sqllen = sizeof(ISC_LONG);
+            p.sqldata = reinterpret_cast<char *>(&integers[i]);
+        } else {
+            const QByteArray &text = std::get<QByteArray>(parameters[i]);
+            p.sqltype = SQL_TEXT + 1;
+            p.sqllen = short(text.size());
+            p.sqldata = const_cast<char *>(text.constData());
+        }
+    }
+    isc_dsql_execute(status, &tr, &stmt, 1, parameters.empty() ? nullptr : in);
+    int rows = 0;
+    while ((maxRows < 0 || rows < maxRows) && isc_dsql_fetch(status, &stmt, 1, out) == 0)
+        ++rows;
+    isc_dsql_free_statement(status, &stmt, DSQL_drop);
+    isc_commit_transaction(status, &tr);
+    if (rows == 0)
+        std::fprintf(stderr, "bare query read no row: %s\n", sql);
+    return Misure::ms(t);
+}
