@@ -10,6 +10,7 @@
 #include "DesktopService.h"
 #include "IncrementalSearchBox.h"
 #include "Interroga.h"
+#include "ProgrammaDiProva.h"
 #include "ScriptedMessageService.h"
 #include "TestArchive.h"
 #include "TfrmClienti.h"
@@ -32,29 +33,9 @@
 
 using dataset::State;
 
-class TestAnagrafiche : public QObject
+class TestAnagrafiche : public QObject, private ProgrammaDiProva
 {
     Q_OBJECT
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<services::ScriptedMessageService> messages;
-    std::unique_ptr<services::ScriptedDesktopService> desktop;
-    std::unique_ptr<TfrmMaster> w;
-    std::unique_ptr<db::Attachment> other;
-    QVector<report::PreparedReport> printed;
-
-    db::Value scalar(const QString &sql, const QMap<QString, db::Value> &values = {})
-    {
-        return Interroga::scalar(*other, sql, values);
-    }
-
-    void exec(const QString &sql) { Interroga::exec(*other, sql); }
-
-    template <class T> T *open(const char *command)
-    {
-        w->voceMenu(QString::fromLatin1(command))->trigger();
-        return qobject_cast<T *>(w->workspace()->activeSubWindow()->widget());
-    }
 
     // Answers the print confirmation dialog once it is up.
     void answerConfirmation(bool proceed, QString *filtro = nullptr)
@@ -82,12 +63,7 @@ class TestAnagrafiche : public QObject
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        messages = std::make_unique<services::ScriptedMessageService>();
-        desktop = std::make_unique<services::ScriptedDesktopService>();
-        other = std::make_unique<db::Attachment>();
-        other->connect(preparaCartellaDiProva(*m_dir, "[DATABASE]\nSERVER=\n"));
-        exec("EXECUTE PROCEDURE INIZIALIZZA_DB");
+        preparaProgramma();
         exec("INSERT INTO COMUNI (CODICE, DESCRIZIONE, SIGLAPROVINCIA, CAP) VALUES (1, 'PARMA', "
              "'PR', '43100')");
         exec("INSERT INTO COMUNI (CODICE, DESCRIZIONE, SIGLAPROVINCIA, CAP) VALUES (2, 'FIDENZA', "
@@ -105,23 +81,10 @@ private slots:
         exec("INSERT INTO FORNITORI (CODICE, ATTIVO, RAGIONESOCIALE, C_COMUNE, CAP) VALUES (2, "
              "'S', 'ZETA S.P.A.', 1, '43100')");
         exec("SET GENERATOR GEN_FORNITORI TO 2");
-        w = std::make_unique<TfrmMaster>();
-        w->resize(1200, 900);
-        w->show();
-        QVERIFY(w->connesso());
-        printed.clear();
-        w->frmFastReport().setMostra(
-            [this](const report::PreparedReport &r) { printed.append(r); });
+        QVERIFY(avviaProgramma());
     }
 
-    void cleanup()
-    {
-        w.reset();
-        other.reset();
-        desktop.reset();
-        messages.reset();
-        m_dir.reset();
-    }
+    void cleanup() { chiudiProgramma(); }
 
     void newRowsStartOnTheDefaultMunicipality_data()
     {

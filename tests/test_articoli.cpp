@@ -11,6 +11,7 @@
 #include "IncrementalSearchBox.h"
 #include "Interroga.h"
 #include "PercorsoFoto.h"
+#include "ProgrammaDiProva.h"
 #include "ScriptedMessageService.h"
 #include "TfrmArticoli.h"
 #include "TfrmAssegnaFoto.h"
@@ -38,25 +39,9 @@
 
 using dataset::State;
 
-class TestArticoli : public QObject
+class TestArticoli : public QObject, private ProgrammaDiProva
 {
     Q_OBJECT
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<services::ScriptedMessageService> messages;
-    std::unique_ptr<services::ScriptedDesktopService> desktop;
-    std::unique_ptr<TfrmMaster> w;
-    std::unique_ptr<db::Attachment> other;
-    QVector<report::PreparedReport> printed;
-
-    db::Value scalar(const QString &sql) { return Interroga::scalar(*other, sql); }
-    void exec(const QString &sql) { Interroga::exec(*other, sql); }
-
-    template <class T> T *open(const char *command)
-    {
-        w->voceMenu(QString::fromLatin1(command))->trigger();
-        return qobject_cast<T *>(w->workspace()->activeSubWindow()->widget());
-    }
 
     TfrmArticoli *articoli()
     {
@@ -115,12 +100,7 @@ class TestArticoli : public QObject
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        messages = std::make_unique<services::ScriptedMessageService>();
-        desktop = std::make_unique<services::ScriptedDesktopService>();
-        other = std::make_unique<db::Attachment>();
-        other->connect(preparaCartellaDiProva(*m_dir, "[DATABASE]\nSERVER=\n"));
-        exec("EXECUTE PROCEDURE INIZIALIZZA_DB");
+        preparaProgramma();
         exec("INSERT INTO CATEGORIE (CODICE, DESCRIZIONE) VALUES (1, 'FERRAMENTA')");
         exec("INSERT INTO CATEGORIE (CODICE, DESCRIZIONE) VALUES (2, 'GIARDINO')");
         exec("INSERT INTO UNITAMISURA (CODICE, DESCRIZIONE) VALUES (1, 'PEZZI')");
@@ -141,23 +121,10 @@ private slots:
                                 "NOTEBREVI) VALUES %1")
                      .arg(QString::fromLatin1(r)));
         exec("SET GENERATOR GEN_ARTICOLI TO 4");
-        w = std::make_unique<TfrmMaster>();
-        w->resize(1200, 900);
-        w->show();
-        QVERIFY(w->connesso());
-        printed.clear();
-        w->frmFastReport().setMostra(
-            [this](const report::PreparedReport &r) { printed.append(r); });
+        QVERIFY(avviaProgramma());
     }
 
-    void cleanup()
-    {
-        w.reset();
-        other.reset();
-        desktop.reset();
-        messages.reset();
-        m_dir.reset();
-    }
+    void cleanup() { chiudiProgramma(); }
 
     void newArticleTakesTheDefaultsRow_data()
     {

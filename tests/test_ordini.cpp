@@ -8,6 +8,7 @@
 #include "DbMemo.h"
 #include "Interroga.h"
 #include "KeyActions.h"
+#include "ProgrammaDiProva.h"
 #include "RecordBar.h"
 #include "RigaOrdine.h"
 #include "ScriptedMessageService.h"
@@ -26,24 +27,15 @@
 
 using dataset::State;
 
-class TestOrdini : public QObject
+class TestOrdini : public QObject, private ProgrammaDiProva
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<services::ScriptedMessageService> messages;
-    std::unique_ptr<TfrmMaster> w;
-    std::unique_ptr<db::Attachment> other;
-    QVector<report::PreparedReport> printed;
     const int anno = QDate::currentDate().year();
-
-    db::Value scalar(const QString &sql) { return Interroga::scalar(*other, sql); }
-    void exec(const QString &sql) { Interroga::exec(*other, sql); }
 
     TfrmOrdini *ordini()
     {
-        w->voceMenu(QStringLiteral("mnuOrdini"))->trigger();
-        auto *f = qobject_cast<TfrmOrdini *>(w->workspace()->activeSubWindow()->widget());
+        auto *f = open<TfrmOrdini>("mnuOrdini");
         // keys reach the window only once it is on screen and active
         if (!QTest::qWaitForWindowExposed(w.get()) || !QTest::qWaitForWindowActive(w.get()))
             qWarning("the main window is not active");
@@ -146,11 +138,7 @@ private slots:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        messages = std::make_unique<services::ScriptedMessageService>();
-        other = std::make_unique<db::Attachment>();
-        other->connect(preparaCartellaDiProva(*m_dir, "[DATABASE]\nSERVER=\n"));
-        exec("EXECUTE PROCEDURE INIZIALIZZA_DB");
+        preparaProgramma();
         exec(QStringLiteral("INSERT INTO ANNI (ANNO, INCREMENTALEORDINI) VALUES (%1, 1)")
                  .arg(anno - 1));
         exec("INSERT INTO COMUNI (CODICE, DESCRIZIONE, SIGLAPROVINCIA, CAP) VALUES (1, 'PARMA', "
@@ -179,23 +167,11 @@ private slots:
                             "(%1, 7, CURRENT_DATE, 'ANNO PRIMA')")
                  .arg(anno - 1));
         exec(QStringLiteral("UPDATE ANNI SET INCREMENTALEORDINI = 3 WHERE ANNO = %1").arg(anno));
-        w = std::make_unique<TfrmMaster>();
-        w->resize(1200, 900);
-        w->show();
-        QVERIFY(w->connesso());
+        QVERIFY(avviaProgramma());
         QVERIFY(w->Anni().locate("ANNO", anno));
-        printed.clear();
-        w->frmFastReport().setMostra(
-            [this](const report::PreparedReport &r) { printed.append(r); });
     }
 
-    void cleanup()
-    {
-        w.reset();
-        other.reset();
-        messages.reset();
-        m_dir.reset();
-    }
+    void cleanup() { chiudiProgramma(); }
 
     void newOrderTakesTheNextNumberDateAndTime()
     {
