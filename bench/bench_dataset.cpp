@@ -4,15 +4,14 @@
 // Usage: bench_dataset [--server HOST] [--sizes 100,10000,1000000] [--folder DIR]
 // With --server the program reaches the archives through that Firebird server (the folder must
 // be one the server can open); otherwise through the embedded engine.
+#include "ArchivioBench.h"
 #include "AreaDiLavoro.h"
 #include "Attachment.h"
 #include "CartellaProgramma.h"
-#include "CreazioneArchivio.h"
 #include "Dataset.h"
 #include "DbError.h"
 #include "DbGrid.h"
 #include "IncrementalSearchBox.h"
-#include "IndiciOrdinamento.h"
 #include "LetturaNuda.h"
 #include "Misure.h"
 #include "ScriptedMessageService.h"
@@ -50,25 +49,12 @@ QString nameAt(int rows, double fraction)
 QString folderWith(const QString &root, int rows)
 {
     const QString folder = QStringLiteral("%1/clienti_%2").arg(root).arg(rows);
-    const QString path = folder + QStringLiteral("/Archivio.GDB");
-    if (QFile::exists(path))
-        return folder;
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
-    db::ConnectionParams p;
-    p.path = path;
-    CreazioneArchivio::crea(p);
     db::Attachment conn;
-    conn.connect(p);
-    auto run = [&](const QString &sql) {
-        db::Transaction t(conn);
-        conn.executeImmediate(t, sql);
-        t.commit();
-    };
+    if (!ArchivioBench::crea(folder, conn))
+        return folder;
+    auto run = [&](const QString &sql) { ArchivioBench::esegui(conn, sql); };
     // indexes are built once after the load rather than row by row
-    for (const auto &i : IndiciOrdinamento::indici())
-        if (i.nome.contains(QLatin1String("_CLIENTI_")))
-            run(QStringLiteral("ALTER INDEX %1 INACTIVE").arg(i.nome));
+    ArchivioBench::indiciOrdinamento(conn, QStringLiteral("CLIENTI"), false);
     run(QStringLiteral(
             "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
             "INSERT INTO CLIENTI (CODICE, ATTIVO, NOMINATIVO, INDIRIZZO, TELEFONO1, SALDO) VALUES "
@@ -76,11 +62,8 @@ QString folderWith(const QString &root, int rows)
             "MOD(:I, 500), '0521 ' || :I, MOD(:I, 1000)); I = I + 1; END END")
             .arg(rows));
     run(QStringLiteral("SET GENERATOR GEN_CLIENTI TO %1").arg(rows));
-    for (const auto &i : IndiciOrdinamento::indici())
-        if (i.nome.contains(QLatin1String("_CLIENTI_")))
-            run(QStringLiteral("ALTER INDEX %1 ACTIVE").arg(i.nome));
-    conn.disconnect();
-    QFile::setPermissions(path, QFileDevice::Permissions(0x6666));
+    ArchivioBench::indiciOrdinamento(conn, QStringLiteral("CLIENTI"), true);
+    ArchivioBench::chiudi(folder, conn);
     return folder;
 }
 

@@ -4,10 +4,10 @@
 // read for the first time and when it was read before; and, for comparison, reading one such
 // file whole as a plain image load does.
 // Usage: bench_foto [--server HOST] [--folder DIR] [--rows N]
+#include "ArchivioBench.h"
 #include "AreaDiLavoro.h"
 #include "Attachment.h"
 #include "CartellaProgramma.h"
-#include "CreazioneArchivio.h"
 #include "Dataset.h"
 #include "DbError.h"
 #include "FotoArticolo.h"
@@ -64,11 +64,9 @@ QString prepare(const QString &root, int rows)
 {
     const QString folder = QStringLiteral("%1/articoli_foto_%2").arg(root).arg(rows);
     const QString photos = folder + QStringLiteral("/foto");
-    const QString path = folder + QStringLiteral("/Archivio.GDB");
-    if (QFile::exists(path))
+    if (QFile::exists(ArchivioBench::percorso(folder)))
         return folder;
     QDir().mkpath(photos);
-    QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
     for (int s = 0; s < Sources; ++s)
         writePhoto(QStringLiteral("%1/origine_%2.jpg").arg(photos).arg(s), s);
     for (int i = 0; i < rows; ++i) {
@@ -81,24 +79,20 @@ QString prepare(const QString &root, int rows)
         if (::link(from.constData(), to.constData()) != 0 && !QFile::exists(to))
             std::fprintf(stderr, "cannot link %s\n", to.constData());
     }
-    db::ConnectionParams p;
-    p.path = path;
-    CreazioneArchivio::crea(p);
+    // the archive last: a run stopped while the photos were made makes them again
     db::Attachment conn;
-    conn.connect(p);
-    db::Transaction t(conn);
-    conn.executeImmediate(
-        t, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-                          "INSERT INTO ARTICOLI (CODICE, ATTIVO, SIGLA, DESCRIZIONE, "
-                          "PREZZOSCONTATO, PERCORSOFOTO) VALUES (:I + 1, 'S', 'A' || :I, "
-                          "'ARTICOLO ' || LPAD(:I, 6, '0'), 10, '%2/foto_' || LPAD(:I, 5, '0') "
-                          "|| '.jpg'); I = I + 1; END END")
-               .arg(rows)
-               .arg(photos));
-    conn.executeImmediate(t, QStringLiteral("SET GENERATOR GEN_ARTICOLI TO %1").arg(rows));
-    t.commit();
-    conn.disconnect();
-    QFile::setPermissions(path, QFileDevice::Permissions(0x6666));
+    ArchivioBench::crea(folder, conn);
+    ArchivioBench::esegui(
+        conn,
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                       "INSERT INTO ARTICOLI (CODICE, ATTIVO, SIGLA, DESCRIZIONE, "
+                       "PREZZOSCONTATO, PERCORSOFOTO) VALUES (:I + 1, 'S', 'A' || :I, "
+                       "'ARTICOLO ' || LPAD(:I, 6, '0'), 10, '%2/foto_' || LPAD(:I, 5, '0') "
+                       "|| '.jpg'); I = I + 1; END END")
+            .arg(rows)
+            .arg(photos));
+    ArchivioBench::esegui(conn, QStringLiteral("SET GENERATOR GEN_ARTICOLI TO %1").arg(rows));
+    ArchivioBench::chiudi(folder, conn);
     return folder;
 }
 

@@ -5,14 +5,13 @@
 // against one fetch of those lines; (3) posting a line, with the re-read of the order that shows
 // the new totals, against an insert of the line plus a read of the order by key. Memory after.
 // Usage: bench_ordini [--server HOST] [--folder DIR] [--sizes 100,10000,100000]
+#include "ArchivioBench.h"
 #include "AreaDiLavoro.h"
 #include "Attachment.h"
 #include "CartellaProgramma.h"
-#include "CreazioneArchivio.h"
 #include "Dataset.h"
 #include "DbError.h"
 #include "DbGrid.h"
-#include "IndiciOrdinamento.h"
 #include "LetturaNuda.h"
 #include "Misure.h"
 #include "OpzioniBench.h"
@@ -51,21 +50,10 @@ constexpr int Rounds = 9;
 QString folderWith(const QString &root, int orders, int year)
 {
     const QString folder = QStringLiteral("%1/ordini_%2").arg(root).arg(orders);
-    const QString path = folder + QStringLiteral("/Archivio.GDB");
-    if (QFile::exists(path))
-        return folder;
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
-    db::ConnectionParams p;
-    p.path = path;
-    CreazioneArchivio::crea(p);
     db::Attachment conn;
-    conn.connect(p);
-    auto run = [&](const QString &sql) {
-        db::Transaction t(conn);
-        conn.executeImmediate(t, sql);
-        t.commit();
-    };
+    if (!ArchivioBench::crea(folder, conn))
+        return folder;
+    auto run = [&](const QString &sql) { ArchivioBench::esegui(conn, sql); };
     run(QStringLiteral("INSERT INTO ANNI (ANNO, INCREMENTALEORDINI) VALUES (%1, %2)")
             .arg(year)
             .arg(orders + 1));
@@ -82,9 +70,7 @@ QString folderWith(const QString &root, int orders, int year)
         "END END"));
     // loaded with the totals trigger and the list indexes off, then made whole at once
     run(QStringLiteral("ALTER TRIGGER ORDINI_DETTAGLI_TOTALI INACTIVE"));
-    for (const auto &i : IndiciOrdinamento::indici())
-        if (i.nome.contains(QLatin1String("_ORDINI_")))
-            run(QStringLiteral("ALTER INDEX %1 INACTIVE").arg(i.nome));
+    ArchivioBench::indiciOrdinamento(conn, QStringLiteral("ORDINI"), false);
     run(QStringLiteral(
             "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE J INTEGER; BEGIN "
             "WHILE (I <= %1) DO BEGIN "
@@ -107,11 +93,8 @@ QString folderWith(const QString &root, int orders, int year)
                        "ORDINI_DETTAGLI D WHERE D.ANNO = O.ANNO AND D.NUMERO = O.NUMERO)"));
     run(QStringLiteral("SET GENERATOR GEN_ORDINI_DETTAGLI TO %1").arg(LinesPerOrder + 1));
     run(QStringLiteral("ALTER TRIGGER ORDINI_DETTAGLI_TOTALI ACTIVE"));
-    for (const auto &i : IndiciOrdinamento::indici())
-        if (i.nome.contains(QLatin1String("_ORDINI_")))
-            run(QStringLiteral("ALTER INDEX %1 ACTIVE").arg(i.nome));
-    conn.disconnect();
-    QFile::setPermissions(path, QFileDevice::Permissions(0x6666));
+    ArchivioBench::indiciOrdinamento(conn, QStringLiteral("ORDINI"), true);
+    ArchivioBench::chiudi(folder, conn);
     return folder;
 }
 

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Attachment.h"
+#include "CreazioneArchivio.h"
+#include "IndiciOrdinamento.h"
+#include "Transaction.h"
+
+#include <QDir>
+#include <QFile>
+
+// The archive of a benchmark's program folder, made once and kept between runs: readable and
+// writable by a Firebird server as well, so that the same folder serves both ways to it.
+namespace ArchivioBench
+{
+
+inline QString percorso(const QString &folder)
+{
+    return folder + QStringLiteral("/Archivio.GDB");
+}
+
+// Creates the folder and an empty archive, and attaches `conn` to it; false, with nothing done,
+// when the archive is already there.
+inline bool crea(const QString &folder, db::Attachment &conn)
+{
+    if (QFile::exists(percorso(folder)))
+        return false;
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
+    db::ConnectionParams p;
+    p.path = percorso(folder);
+    CreazioneArchivio::crea(p);
+    conn.connect(p);
+    return true;
+}
+
+// One statement in a transaction of its own.
+inline void esegui(db::Attachment &conn, const QString &sql)
+{
+    db::Transaction t(conn);
+    conn.executeImmediate(t, sql);
+    t.commit();
+}
+
+// The ordering indexes of a table off while it is loaded, on again (built once) after.
+inline void indiciOrdinamento(db::Attachment &conn, const QString &tabella, bool attivi)
+{
+    const QString parte = QStringLiteral("_%1_").arg(tabella);
+    for (const auto &i : IndiciOrdinamento::indici())
+        if (i.nome.contains(parte))
+            esegui(conn, QStringLiteral("ALTER INDEX %1 %2")
+                             .arg(i.nome,
+                                  attivi ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
+}
+
+// Detaches and leaves the archive open to the server.
+inline void chiudi(const QString &folder, db::Attachment &conn)
+{
+    conn.disconnect();
+    QFile::setPermissions(percorso(folder), QFileDevice::Permissions(0x6666));
+}
+
+} // namespace ArchivioBench
