@@ -24,7 +24,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
-#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -131,6 +130,16 @@ double bareInsertAndRead(db::Attachment &conn, int year, int order, int code)
     return ms(t);
 }
 
+// Well past the codes the lines' generator will hand out while the benchmark runs.
+int firstFreeLineCode(db::Attachment &conn)
+{
+    db::Transaction r(conn, db::Transaction::Access::ReadOnly);
+    db::Statement s(conn, r, QStringLiteral("SELECT COALESCE(MAX(CODICE), 0) FROM ORDINI_DETTAGLI"));
+    s.execute();
+    s.fetch();
+    return int(s.value(0).toInt()) + 1000000;
+}
+
 struct Figures {
     double bareOpen = 0, open = 0, list = 0, bareLines = 0, move = 0, bareInsert = 0, post = 0;
     long memoryKb = 0;
@@ -148,7 +157,7 @@ Figures measure(TfrmMaster &main, int orders, int year)
 {
     Figures f;
     QVector<double> bareOpen, open, list, bareLines, move, bareInsert, post;
-    int nextCode = 1000000 + int(QDateTime::currentSecsSinceEpoch() % 1000) * 100;
+    int nextCode = firstFreeLineCode(main.Conn());
     for (int round = 0; round < Rounds; ++round) {
         bareOpen.append(letturaNuda(main.Conn().handle(),
                                     "SELECT FIRST 50 * FROM ORDINI WHERE ANNO = ? ORDER BY ANNO, "

@@ -7,6 +7,7 @@
 #include "DbLookupCombo.h"
 #include "DbMemo.h"
 #include "FieldLink.h"
+#include "GridCellDelegate.h"
 #include "GridLayoutFile.h"
 #include "IncrementalSearchBox.h"
 #include "KeyActions.h"
@@ -19,8 +20,10 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QHeaderView>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
@@ -65,6 +68,36 @@ class TestControls : public QObject
     }
 
     static QColor base(QWidget *w) { return w->palette().color(QPalette::Base); }
+
+    // The smallest rectangle holding every pixel unlike the top-left one.
+    static QRect ink(const QImage &image)
+    {
+        const QRgb background = image.pixel(0, 0);
+        QRect found;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != background)
+                    found |= QRect(x, y, 1, 1);
+        return found;
+    }
+
+    // One cell painted by the grid's delegate on a white image as wide as the cell.
+    static QImage paintedCell(controls::GridCellDelegate &delegate, const QModelIndex &index,
+                              int width, const QFont &font, bool selected = false)
+    {
+        QImage image(width, 17, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QStyleOptionViewItem option;
+        option.rect = image.rect();
+        option.font = font;
+        option.palette = QApplication::palette();
+        option.state = QStyle::State_Enabled | QStyle::State_Active;
+        if (selected)
+            option.state |= QStyle::State_Selected;
+        QPainter painter(&image);
+        delegate.paint(&painter, option, index);
+        return image;
+    }
 
     // Types any text, accented letters included, as key presses.
     static void type(QWidget *w, const QString &text)
@@ -461,6 +494,43 @@ private slots:
             QColor(0, 255, 255));
         QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("PARMA")); // same row kept
         QCOMPARE(grid.currentIndex().row(), d->currentRow());
+    }
+
+    void gridCellsKeepTheirTextsInside()
+    {
+        QStandardItemModel model(1, 2);
+        model.setData(model.index(0, 0), QStringLiteral("DESCRIZIONE MOLTO LUNGA DI UN ARTICOLO"));
+        model.setData(model.index(0, 1), QStringLiteral("1.234,50"));
+        model.setData(model.index(0, 1), int(Qt::AlignRight | Qt::AlignVCenter),
+                      Qt::TextAlignmentRole);
+        controls::GridCellDelegate delegate;
+        const QFont font = QApplication::font();
+        const int margin = controls::GridCellDelegate::TextMargin;
+
+        // cut to the cell, margins kept; the same text in a wider cell is not the cut one again
+        const QRect narrow = ink(paintedCell(delegate, model.index(0, 0), 60, font));
+        QVERIFY(narrow.isValid());
+        QVERIFY2(narrow.left() >= margin && narrow.right() < 60 - margin,
+                 qPrintable(QStringLiteral("%1..%2").arg(narrow.left()).arg(narrow.right())));
+        const QRect wide = ink(paintedCell(delegate, model.index(0, 0), 600, font));
+        QVERIFY(wide.width() > 3 * narrow.width());
+        QVERIFY(wide.right() < 600 - margin);
+
+        // amounts end at the right margin
+        const QRect amount = ink(paintedCell(delegate, model.index(0, 1), 120, font));
+        QVERIFY2(amount.right() >= 120 - margin - 3 && amount.right() < 120 - margin,
+                 qPrintable(QString::number(amount.right())));
+
+        // a larger font lays the texts out again
+        QFont large = font;
+        large.setPointSizeF(font.pointSizeF() * 1.5);
+        QVERIFY(ink(paintedCell(delegate, model.index(0, 1), 120, large)).height() >
+                amount.height());
+
+        // the selected row in the selection colour
+        const QImage selected = paintedCell(delegate, model.index(0, 1), 120, font, true);
+        QCOMPARE(QColor(selected.pixel(1, 1)),
+                 QApplication::palette().color(QPalette::Active, QPalette::Highlight));
     }
 
     void gridOverManyRowsFetchesOnlyWhatItShows()

@@ -1,6 +1,7 @@
 #include "DbGrid.h"
 
 #include "Dataset.h"
+#include "GridCellDelegate.h"
 #include "GridLayoutFile.h"
 
 #include <QHeaderView>
@@ -33,6 +34,7 @@ DbGrid::DbGrid(dataset::Dataset *dataset, QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
+    setItemDelegate(new GridCellDelegate(this));
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(RowHeight);
