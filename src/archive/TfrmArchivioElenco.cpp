@@ -206,6 +206,14 @@ void TfrmArchivioElenco::postaSeInModifica(dataset::Dataset *dati)
         d->post();
 }
 
+bool TfrmArchivioElenco::invioLibero(const QWidget *controllo) const
+{
+    for (const QWidget *libero : m_invioLiberi)
+        if (libero == controllo || libero->isAncestorOf(controllo))
+            return true;
+    return false;
+}
+
 bool TfrmArchivioElenco::eventFilter(QObject *watched, QEvent *event)
 {
     // only the key as it reaches the focused control, not again as it travels up to the parents
@@ -217,7 +225,7 @@ bool TfrmArchivioElenco::eventFilter(QObject *watched, QEvent *event)
         // a grid's cell editor keeps its Enter
         if (invio && qobject_cast<QWidget *>(watched) &&
             !qobject_cast<QAbstractItemView *>(watched->parent()) &&
-            (!m_invioLibero || watched != m_invioLibero)) {
+            !invioLibero(static_cast<QWidget *>(watched))) {
             if (m_d.invio == Invio::Sempre) {
                 if (Principale->state() == dataset::State::Search)
                     Principale->post();

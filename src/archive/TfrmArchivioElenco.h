@@ -92,8 +92,8 @@ protected:
     void completa(QWidget *dettagli, const QList<dataset::Dataset *> &altri);
     // The page that search, edit, insert and delete bring forward.
     void impostaPaginaDettagli(QWidget *pagina) { m_paginaDettagli = pagina; }
-    // Enter is left to this control.
-    void impostaInvioLibero(QWidget *controllo) { m_invioLibero = controllo; }
+    // Enter is left to this control and to those within it.
+    void impostaInvioLibero(QWidget *controllo) { m_invioLiberi.append(controllo); }
     // The window's column of panels: below the pages further panels can be added.
     QVBoxLayout *colonnaPrincipale() const { return m_colonna; }
     // The field that takes the focus when a new row starts.
@@ -119,12 +119,13 @@ protected:
 private:
     void DsStateChanged(dataset::State stato);
     void postaSeInModifica(dataset::Dataset *dati);
+    bool invioLibero(const QWidget *controllo) const;
 
     Descrizione m_d;
     QWidget *m_primoCampo = nullptr;
     bool m_fuocoPerNuovaRiga = false;
     QWidget *m_paginaDettagli = nullptr;
-    QWidget *m_invioLibero = nullptr;
+    QList<QWidget *> m_invioLiberi;
     QHBoxLayout *m_angolo = nullptr;
     QVBoxLayout *m_colonna = nullptr;
 };

@@ -4,8 +4,11 @@
 #include "GridCellDelegate.h"
 #include "GridLayoutFile.h"
 
+#include "NumberText.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -44,13 +47,19 @@ DbGrid::DbGrid(dataset::Dataset *dataset, QWidget *parent)
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DbGrid::titleClicked);
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (m_following || !current.isValid())
-                    return;
-                if (!m_dataset->moveTo(current.row()))
-                    followDataset(); // the dataset refuses to move while a row is edited
-            });
+            &DbGrid::currentRowMoved);
     connect(dataset, &dataset::Dataset::afterScroll, this, &DbGrid::followDataset);
+    connect(dataset, &dataset::Dataset::beforePost, this, [this] {
+        if (m_editable)
+            writeOpenEditor();
+    });
+    connect(dataset, &dataset::Dataset::stateChanged, this, [this](dataset::State state) {
+        if (!m_editable)
+            return;
+        if (state != dataset::State::Edit && state != dataset::State::Insert)
+            closeOpenEditor(); // posted (its text written already) or given up
+        followDataset();
+    });
     connect(dataset, &dataset::Dataset::reset, this, [this] {
         applyWidths();
         followDataset();
@@ -134,7 +143,142 @@ bool DbGrid::eventFilter(QObject *watched, QEvent *event)
         wheelEvent(static_cast<QWheelEvent *>(event)); // the wheel scrolls the rows
         return true;
     }
+    if (m_editable && watched->isWidgetType() && watched->parent() == viewport() &&
+        editorEvent(static_cast<QWidget *>(watched), event))
+        return true;
     return QTableView::eventFilter(watched, event);
+}
+
+void DbGrid::setEditable(bool editable)
+{
+    m_editable = editable;
+    m_model->setEditable(editable);
+    setEditTriggers(editable ? QAbstractItemView::AnyKeyPressed |
+                                   QAbstractItemView::DoubleClicked |
+                                   QAbstractItemView::EditKeyPressed
+                             : QAbstractItemView::NoEditTriggers);
+    if (auto *cells = qobject_cast<GridCellDelegate *>(itemDelegate()))
+        cells->setMarksCurrentCell(editable);
+    applyWidths();
+    followDataset();
+}
+
+void DbGrid::setFonts(const QFont &cells, const QFont &emphasis)
+{
+    setFont(cells);
+    horizontalHeader()->setFont(emphasis);
+    if (auto *delegate = qobject_cast<GridCellDelegate *>(itemDelegate()))
+        delegate->setEmphasisFont(emphasis);
+}
+
+QString DbGrid::currentColumnName() const
+{
+    return m_model->gridColumns().value(currentIndex().column()).name;
+}
+
+bool DbGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (!m_editable || !index.isValid() || !m_model->isEditable(index.column()) ||
+        state() == QAbstractItemView::EditingState)
+        return QTableView::edit(index, trigger, event);
+    if (!(editTriggers() & trigger) && trigger != QAbstractItemView::AllEditTriggers)
+        return QTableView::edit(index, trigger, event);
+    // typing in a cell of the current row starts editing that row
+    const int row = m_model->datasetRow(index.row());
+    if (m_dataset->state() == dataset::State::Browse && row >= 0 &&
+        row == m_dataset->currentRow())
+        m_dataset->edit();
+    const dataset::State now = m_dataset->state();
+    const bool writing = (now == dataset::State::Insert && row < 0) ||
+                         (now == dataset::State::Edit && row == m_dataset->currentRow());
+    if (!writing)
+        return false;
+    if (!QTableView::edit(index, trigger, event))
+        return false;
+    if (QWidget *editor = indexWidget(index))
+        editor->installEventFilter(this);
+    return true;
+}
+
+QWidget *DbGrid::openEditor() const
+{
+    if (state() != QAbstractItemView::EditingState)
+        return nullptr;
+    return indexWidget(currentIndex());
+}
+
+void DbGrid::writeOpenEditor()
+{
+    if (QWidget *editor = openEditor()) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void DbGrid::closeOpenEditor()
+{
+    if (QWidget *editor = openEditor())
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+bool DbGrid::editorEvent(QWidget *editor, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const QString column = currentColumnName();
+            writeOpenEditor();
+            setFocus();
+            emit enterPressed(column);
+            return true;
+        }
+        // the keypad's decimal key gives the decimal comma, as in the fields
+        const int column = m_model->datasetColumn(currentIndex().column());
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (line && column >= 0 &&
+            (key->key() == Qt::Key_Period || key->key() == Qt::Key_Comma)) {
+            const dataset::NumberKind kind = dataset::numberKind(m_dataset->column(column));
+            if (kind == dataset::NumberKind::Decimal || kind == dataset::NumberKind::Amount) {
+                if (!line->text().contains(QLatin1Char(',')))
+                    line->insert(QStringLiteral(","));
+                return true;
+            }
+        }
+    } else if (event->type() == QEvent::KeyRelease) {
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            emit cellTyped(currentColumnName(), line->text());
+    }
+    return false;
+}
+
+void DbGrid::currentRowMoved(const QModelIndex &current)
+{
+    if (m_following || !current.isValid())
+        return;
+    const int row = m_model->datasetRow(current.row());
+    const dataset::State state = m_dataset->state();
+    // leaving the row being written posts it
+    if (m_editable && (state == dataset::State::Edit || state == dataset::State::Insert)) {
+        const bool same = (state == dataset::State::Insert && row < 0) ||
+                          (state == dataset::State::Edit && row == m_dataset->currentRow());
+        if (same)
+            return;
+        writeOpenEditor();
+        const int column = current.column();
+        if (!m_dataset->post()) {
+            followDataset();
+            return;
+        }
+        // the rows stand as before: the inserted one is stored where it was shown
+        const QModelIndex target = m_model->index(current.row(), column);
+        const int stored = m_model->datasetRow(target.row());
+        if (stored >= 0)
+            m_dataset->moveTo(stored);
+        followDataset();
+        return;
+    }
+    if (row < 0 || !m_dataset->moveTo(row))
+        followDataset(); // the dataset refuses to move while a row is edited
 }
 
 bool DbGrid::atTop() const
@@ -211,7 +355,9 @@ bool DbGrid::saveColumns(const QString &path) const
 void DbGrid::followDataset()
 {
     m_following = true;
-    const int row = m_dataset->currentRow();
+    const int row = m_dataset->state() == dataset::State::Insert && m_model->pendingRow() >= 0
+                        ? m_model->pendingRow()
+                        : m_model->modelRow(m_dataset->currentRow());
     if (row >= 0 && row < m_model->rowCount()) {
         const int column = qMax(0, currentIndex().column());
         setCurrentIndex(m_model->index(row, column));
@@ -227,6 +373,10 @@ void DbGrid::keyPressEvent(QKeyEvent *event)
 {
     if (event->matches(QKeySequence::Copy)) {
         event->ignore(); // the window decides what a copy means
+        return;
+    }
+    if (m_editable && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        emit enterPressed(currentColumnName());
         return;
     }
     // the first and last rows of the whole list, not of the rows read so far

@@ -19,6 +19,10 @@ namespace controls
 // shown are the dataset's window: scrolling past either end of it reads on. The scroll bar stands
 // for the whole list: it shows where the rows in view are (estimated, nothing is counted), and
 // dragging it moves to about that place of the list.
+//
+// A grid can also edit its rows (setEditable): typing in a writable cell starts editing the row,
+// the row being inserted shows where it will be stored, the cell's text reaches the dataset when
+// the cell is left or the row is posted, and leaving the row posts it.
 class DbGrid : public QTableView
 {
     Q_OBJECT
@@ -37,11 +41,25 @@ public:
     QVector<dataset::DatasetModel::GridColumn> columns() const;
     void setStretchColumn(const QString &column);
 
+    // Cells in `cells`; titles, the current row and the ordering column in `emphasis`.
+    void setFonts(const QFont &cells, const QFont &emphasis);
+    void setEditable(bool editable);
+    bool isEditable() const { return m_editable; }
+    // The dataset column of the current cell.
+    QString currentColumnName() const;
+
     // Replaces the column list with the file's; a missing or unusable file changes nothing.
     bool loadColumns(const QString &path);
     bool saveColumns(const QString &path) const;
 
+signals:
+    // Enter in an editing grid, in a cell or in its editor (the cell's text written first).
+    void enterPressed(const QString &column);
+    // A key released in a cell's editor, with the editor's text as it now stands.
+    void cellTyped(const QString &column, const QString &text);
+
 protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void updateGeometries() override;
@@ -49,6 +67,12 @@ protected:
 
 private:
     void followDataset();
+    void currentRowMoved(const QModelIndex &current);
+    // The cell's editor when one is open.
+    QWidget *openEditor() const;
+    void writeOpenEditor();
+    void closeOpenEditor();
+    bool editorEvent(QWidget *editor, QEvent *event);
     void applyWidths();
     void titleClicked(int section);
     // Reads the rows before the first one held, keeping the rows in view where they are.
@@ -63,6 +87,7 @@ private:
     QScrollBar *m_position;
     QString m_stretch;
     bool m_following = false;
+    bool m_editable = false;
 };
 
 } // namespace controls

@@ -40,10 +40,17 @@ DbLookupCombo::DbLookupCombo(dataset::Dataset *lookup, const QString &shownColum
     followLookup();
 }
 
+void DbLookupCombo::setFollowsSource(bool follows)
+{
+    m_followsSource = follows;
+    if (m_lookup->keySource())
+        m_lookup->setKeySeeking(follows && isVisible());
+}
+
 void DbLookupCombo::showEvent(QShowEvent *event)
 {
     QComboBox::showEvent(event);
-    if (m_lookup->keySource())
+    if (m_lookup->keySource() && m_followsSource)
         m_lookup->setKeySeeking(true);
 }
 
@@ -73,7 +80,8 @@ bool DbLookupCombo::isEditable() const
     const dataset::Dataset *source = m_lookup->keySource();
     if (!source)
         return m_lookup->state() == dataset::State::Browse;
-    return source->state() == dataset::State::Edit || source->state() == dataset::State::Insert;
+    return source->state() == dataset::State::Edit || source->state() == dataset::State::Insert ||
+           source->state() == dataset::State::Search;
 }
 
 void DbLookupCombo::followLookup()

@@ -11,7 +11,7 @@ class FieldLink;
 
 // A drop-down look-up: shows a column of the look-up dataset's current row; its list shows the
 // look-up rows. Choosing a row moves the look-up, which writes its key into the source dataset
-// (see Dataset::setKeySource). Every drop-down reads the look-up again and gives the list the
+// (see Dataset::setKeySource), or a criterion while the source searches. Every drop-down reads the look-up again and gives the list the
 // box's own width. The look-up follows its source only while the box is on screen: rows passed
 // by meanwhile cost nothing.
 class DbLookupCombo : public QComboBox
@@ -23,6 +23,9 @@ public:
     void setDropDownColumns(const QVector<dataset::DatasetModel::GridColumn> &columns);
     dataset::Dataset *lookup() const { return m_lookup; }
     bool isEditable() const;
+    // Off, the look-up never follows its source: it only gives the source a key (or, in search,
+    // a criterion) when a row is chosen.
+    void setFollowsSource(bool follows);
 
     void showPopup() override;
     void hidePopup() override;
@@ -46,6 +49,7 @@ private:
     FieldLink *m_link = nullptr;
     QString m_shown;
     bool m_following = false;
+    bool m_followsSource = true;
 };
 
 } // namespace controls

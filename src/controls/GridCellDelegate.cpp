@@ -1,6 +1,9 @@
 #include "GridCellDelegate.h"
 
+#include "DatasetModel.h"
+
 #include <QPainter>
+#include <algorithm>
 
 namespace controls
 {
@@ -20,11 +23,24 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
             painter->fillRect(option.rect, background.value<QBrush>());
     }
 
+    if (m_marksCurrentCell && (option.state & QStyle::State_HasFocus)) {
+        painter->save();
+        painter->setPen(QPen(option.palette.color(group, QPalette::Text), 1, Qt::DotLine));
+        painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+        painter->restore();
+    }
+
     const QString text = index.data(Qt::DisplayRole).toString();
     const QRect room = option.rect.adjusted(TextMargin, 0, -TextMargin, 0);
     if (text.isEmpty() || room.width() <= 0)
         return;
-    const QStaticText &shown = laidOut(text, option.font, room.width());
+    QFont font = option.font;
+    if (m_hasEmphasis) {
+        const auto *model = qobject_cast<const dataset::DatasetModel *>(index.model());
+        if (selected || (model && model->isOrderingColumn(index.column())))
+            font = m_emphasis;
+    }
+    const QStaticText &shown = laidOut(text, font, room.width());
     const QSizeF size = shown.size();
     const QVariant alignment = index.data(Qt::TextAlignmentRole);
     const Qt::Alignment align = alignment.isValid() ? Qt::Alignment(alignment.toInt())
@@ -38,7 +54,7 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
     painter->save();
     painter->setClipRect(room, Qt::IntersectClip);
-    painter->setFont(option.font);
+    painter->setFont(font);
     painter->setPen(
         option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
     painter->drawStaticText(QPointF(x, y), shown);
@@ -48,30 +64,35 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 const QStaticText &GridCellDelegate::laidOut(const QString &text, const QFont &font,
                                              int width) const
 {
-    if (font != m_font) {
-        m_texts.clear();
-        m_font = font;
+    auto store = std::find_if(m_texts.begin(), m_texts.end(),
+                              [&](const Texts &t) { return t.font == font; });
+    if (store == m_texts.end()) {
+        if (m_texts.size() >= 4)
+            m_texts.clear();
+        m_texts.append({font, {}});
+        store = m_texts.end() - 1;
     }
-    if (m_texts.size() >= TextsKept)
-        m_texts.clear();
+    QHash<QString, QStaticText> &texts = store->laidOut;
+    if (texts.size() >= TextsKept)
+        texts.clear();
     // a text cut to fit is kept under its own key, one per width it was cut for
     const QString cutKey = QString::number(width) + QChar(0) + text;
-    auto cut = m_texts.constFind(cutKey);
-    if (cut != m_texts.constEnd())
+    auto cut = texts.constFind(cutKey);
+    if (cut != texts.constEnd())
         return *cut;
-    auto whole = m_texts.find(text);
-    if (whole == m_texts.end()) {
+    auto whole = texts.find(text);
+    if (whole == texts.end()) {
         QStaticText laid(text);
         laid.setTextFormat(Qt::PlainText);
         laid.prepare(QTransform(), font);
-        whole = m_texts.insert(text, laid);
+        whole = texts.insert(text, laid);
     }
     if (whole->size().width() <= width)
         return *whole;
     QStaticText elided(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
     elided.setTextFormat(Qt::PlainText);
     elided.prepare(QTransform(), font);
-    return *m_texts.insert(cutKey, elided);
+    return *texts.insert(cutKey, elided);
 }
 
 } // namespace controls

@@ -21,6 +21,11 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
 
+    // The current row and the ordering column in this font; the grid's own font otherwise.
+    void setEmphasisFont(const QFont &font) { m_emphasis = font; m_hasEmphasis = true; }
+    // A frame round the current cell, for grids whose cells are edited.
+    void setMarksCurrentCell(bool on) { m_marksCurrentCell = on; }
+
     // Room left between the cell's edges and its text.
     static constexpr int TextMargin = 3;
     // Laid-out texts kept; past this the store starts again empty.
@@ -29,8 +34,14 @@ public:
 private:
     const QStaticText &laidOut(const QString &text, const QFont &font, int width) const;
 
-    mutable QHash<QString, QStaticText> m_texts;
-    mutable QFont m_font;
+    struct Texts {
+        QFont font;
+        QHash<QString, QStaticText> laidOut;
+    };
+    mutable QVector<Texts> m_texts; // one store a font
+    QFont m_emphasis;
+    bool m_hasEmphasis = false;
+    bool m_marksCurrentCell = false;
 };
 
 } // namespace controls

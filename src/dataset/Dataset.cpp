@@ -451,7 +451,7 @@ void Dataset::writeKeyToSource()
     if (!m_keySource || m_following || m_current < 0)
         return;
     const State s = m_keySource->state();
-    if (s != State::Edit && s != State::Insert)
+    if (s != State::Edit && s != State::Insert && s != State::Search)
         return;
     const QString keyColumn = m_lookupKey.isEmpty() ? m_keys.value(0) : m_lookupKey;
     const int index = columnIndex(keyColumn);

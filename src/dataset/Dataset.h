@@ -111,7 +111,8 @@ public:
     void setMasterSearch(bool on);
 
     // Look-up: this dataset stands on the row whose key equals the source's column (key seeking),
-    // and a move made here while the source is edited writes the key into the source.
+    // and a move made here while the source is edited writes the key into the source (while it
+    // searches, the key becomes the column's criterion).
     void setKeySource(Dataset *source, const QString &sourceColumn,
                       const QString &keyColumn = QString());
     // Off, the look-up stays where it is when the source moves; turned on again it catches up.

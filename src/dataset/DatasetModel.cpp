@@ -1,9 +1,11 @@
 #include "DatasetModel.h"
 
 #include "Dataset.h"
+#include "NumberText.h"
 
 #include <QBrush>
 #include <QColor>
+#include <QDate>
 #include <QLocale>
 
 namespace dataset
@@ -26,27 +28,63 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
             columnsFromDataset();
         else
             mapColumns();
+        m_pending = m_editable && m_dataset->state() == State::Insert ? insertionRow() : -1;
         endResetModel();
         m_resetting = false;
     });
     connect(dataset, &Dataset::rowsAboutToBeFetched, this, [this](int first, int last) {
         m_resetting = true; // no fetching from inside the insertion
-        beginInsertRows(QModelIndex(), first, last);
+        const int at = modelRow(first);
+        beginInsertRows(QModelIndex(), at, at + last - first);
+        if (m_pending >= at)
+            m_pending += last - first + 1;
     });
     connect(dataset, &Dataset::rowsFetched, this, [this] {
         endInsertRows(); // views told of the rows may look at them, but not fetch yet more
         m_resetting = false;
     });
-    connect(dataset, &Dataset::rowAboutToBeInserted, this,
-            [this](int row) { beginInsertRows(QModelIndex(), row, row); });
-    connect(dataset, &Dataset::rowInserted, this, [this] { endInsertRows(); });
-    connect(dataset, &Dataset::rowAboutToBeRemoved, this,
-            [this](int row) { beginRemoveRows(QModelIndex(), row, row); });
+    connect(dataset, &Dataset::rowAboutToBeInserted, this, [this](int row) {
+        if (m_pending >= 0 && m_pending == row) {
+            m_becomingStored = true; // the row shown becomes the stored one
+            return;
+        }
+        if (m_pending >= 0) {
+            beginRemoveRows(QModelIndex(), m_pending, m_pending);
+            m_pending = -1;
+            endRemoveRows();
+        }
+        beginInsertRows(QModelIndex(), row, row);
+    });
+    connect(dataset, &Dataset::rowInserted, this, [this](int row) {
+        if (m_becomingStored) {
+            m_becomingStored = false;
+            m_pending = -1;
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+            return;
+        }
+        endInsertRows();
+    });
+    connect(dataset, &Dataset::rowAboutToBeRemoved, this, [this](int row) {
+        const int at = modelRow(row);
+        beginRemoveRows(QModelIndex(), at, at);
+        if (m_pending > at)
+            --m_pending;
+    });
     connect(dataset, &Dataset::rowRemoved, this, [this] { endRemoveRows(); });
-    connect(dataset, &Dataset::rowChanged, this,
-            [this](int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); });
+    connect(dataset, &Dataset::rowChanged, this, [this](int row) {
+        const int at = modelRow(row);
+        emit dataChanged(index(at, 0), index(at, columnCount() - 1));
+    });
     connect(dataset, &Dataset::reset, this,
             [this] { emit headerDataChanged(Qt::Horizontal, 0, qMax(0, columnCount() - 1)); });
+    connect(dataset, &Dataset::stateChanged, this, &DatasetModel::stateChanged);
+    connect(dataset, &Dataset::fieldChanged, this, [this] {
+        if (!m_editable)
+            return;
+        const int row = m_pending >= 0 ? m_pending : modelRow(m_dataset->currentRow());
+        if (row >= 0 && row < rowCount())
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    });
     columnsFromDataset();
 }
 
@@ -91,9 +129,84 @@ int DatasetModel::modelColumn(const QString &name) const
     return -1;
 }
 
+void DatasetModel::setEditable(bool editable)
+{
+    beginResetModel();
+    m_editable = editable;
+    m_pending = editable && m_dataset && m_dataset->state() == State::Insert ? insertionRow() : -1;
+    endResetModel();
+}
+
+bool DatasetModel::isEditable(int modelColumn) const
+{
+    const int column = datasetColumn(modelColumn);
+    if (!m_editable || column < 0)
+        return false;
+    const Column &c = m_dataset->column(column);
+    return c.isOwn() && !c.readOnly;
+}
+
+bool DatasetModel::isOrderingColumn(int modelColumn) const
+{
+    return m_dataset && modelColumn >= 0 && modelColumn < m_gridColumns.size() &&
+           m_gridColumns[modelColumn].name.compare(m_dataset->orderingColumn(),
+                                                   Qt::CaseInsensitive) == 0;
+}
+
+int DatasetModel::insertionRow() const
+{
+    return qBound(0, m_dataset->currentRow(), m_dataset->fetchedRows());
+}
+
+int DatasetModel::modelRow(int datasetRow) const
+{
+    return m_pending >= 0 && datasetRow >= m_pending ? datasetRow + 1 : datasetRow;
+}
+
+int DatasetModel::datasetRow(int modelRow) const
+{
+    if (m_pending < 0 || modelRow < m_pending)
+        return modelRow;
+    return modelRow == m_pending ? -1 : modelRow - 1;
+}
+
+void DatasetModel::stateChanged(State state)
+{
+    if (!m_editable || !m_dataset)
+        return;
+    if (state == State::Insert && m_pending < 0) {
+        const int at = insertionRow();
+        beginInsertRows(QModelIndex(), at, at);
+        m_pending = at;
+        endInsertRows();
+    } else if (state != State::Insert && m_pending >= 0) {
+        // the new row given up
+        beginRemoveRows(QModelIndex(), m_pending, m_pending);
+        m_pending = -1;
+        endRemoveRows();
+    } else {
+        // the edited row as stored again, or as it is being edited
+        const int row = modelRow(m_dataset->currentRow());
+        if (row >= 0 && row < rowCount())
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    }
+}
+
+db::Value DatasetModel::valueAt(int modelRow, int column) const
+{
+    const int row = datasetRow(modelRow);
+    const bool edited = row < 0 || (m_editable && m_dataset->state() == State::Edit &&
+                                    row == m_dataset->currentRow());
+    if (edited) // the row being written, as it stands in the edit
+        return m_dataset->value(column);
+    return row < m_dataset->fetchedRows() ? m_dataset->rowValue(row, column) : db::Value();
+}
+
 int DatasetModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_dataset ? 0 : m_dataset->fetchedRows();
+    if (parent.isValid() || !m_dataset)
+        return 0;
+    return m_dataset->fetchedRows() + (m_pending >= 0 ? 1 : 0);
 }
 
 int DatasetModel::columnCount(const QModelIndex &parent) const
@@ -126,16 +239,17 @@ QString DatasetModel::displayText(const QVariant &value)
 
 QVariant DatasetModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || !m_dataset || index.row() >= m_dataset->fetchedRows())
+    if (!index.isValid() || !m_dataset || index.row() >= rowCount())
         return QVariant();
     const int column = datasetColumn(index.column());
     if (column < 0)
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(m_dataset->rowValue(index.row(), column).toVariant());
+        return displayText(valueAt(index.row(), column).toVariant());
     case Qt::EditRole:
-        return m_dataset->rowValue(index.row(), column).toVariant();
+        return m_editable ? QVariant(editText(valueAt(index.row(), column)))
+                          : valueAt(index.row(), column).toVariant();
     case Qt::TextAlignmentRole: {
         const Column &c = m_dataset->column(column);
         return c.isNumeric() ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
@@ -143,6 +257,20 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     }
     default:
         return QVariant();
+    }
+}
+
+QString DatasetModel::editText(const db::Value &value)
+{
+    if (value.isNull())
+        return QString();
+    switch (value.kind()) {
+    case db::Value::Kind::Integer:
+    case db::Value::Kind::Double:
+    case db::Value::Kind::Money:
+        return numberEditText(value);
+    default:
+        return displayText(value.toVariant());
     }
 }
 
@@ -156,8 +284,7 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
         return column >= 0 ? m_dataset->column(column).gridLabel : m_gridColumns[section].name;
     case Qt::BackgroundRole:
         // the column the rows are ordered by
-        if (m_dataset && m_gridColumns[section].name.compare(m_dataset->orderingColumn(),
-                                                             Qt::CaseInsensitive) == 0)
+        if (isOrderingColumn(section))
             return QBrush(QColor(0, 255, 255));
         return QVariant();
     default:
@@ -167,8 +294,51 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren
-                           : Qt::NoItemFlags;
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (isEditable(index.column()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const int column = datasetColumn(index.column());
+    if (role != Qt::EditRole || !isEditable(index.column()) || !m_dataset)
+        return false;
+    const State state = m_dataset->state();
+    const int row = datasetRow(index.row());
+    const bool writing = (state == State::Insert && row < 0) ||
+                         (state == State::Edit && row == m_dataset->currentRow());
+    if (!writing)
+        return false;
+    const Column &c = m_dataset->column(column);
+    const QString text = value.toString();
+    db::Value read;
+    QString reason;
+    if (!c.isNumeric() && !c.isDate()) {
+        read = db::Value(text);
+    } else if (text.trimmed().isEmpty()) {
+        read = db::Value();
+    } else if (c.isDate()) {
+        const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("d/M/yyyy"));
+        if (!d.isValid()) {
+            m_dataset->setInputError(c.name, QStringLiteral("Il valore \"%1\" non è valido per "
+                                                            "il campo \"%2\".")
+                                                 .arg(text.trimmed(), c.displayLabel));
+            return false;
+        }
+        read = db::Value(d);
+    } else if (!readNumber(c, text.trimmed(), &read, &reason)) {
+        m_dataset->setInputError(c.name, QStringLiteral("Il valore \"%1\" non è valido per il "
+                                                        "campo \"%2\".")
+                                             .arg(text.trimmed(), c.displayLabel));
+        return false;
+    }
+    m_dataset->clearInputError(c.name);
+    m_dataset->setValue(c.name, read);
+    return true;
 }
 
 bool DatasetModel::canFetchMore(const QModelIndex &parent) const

@@ -9,6 +9,8 @@ namespace dataset
 {
 
 // A grid's view of a dataset: the fetched rows, more fetched only as the view scrolls to them.
+// A grid that edits shows the row being inserted, where the dataset will put it, and the row
+// being edited as it stands in the edit; its editable columns take texts as the fields do.
 class DatasetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -28,27 +30,50 @@ public:
     int datasetColumn(int modelColumn) const;
     int modelColumn(const QString &name) const;
 
+    // Shows the row being inserted and lets the dataset's own writable columns be edited.
+    void setEditable(bool editable);
+    bool isEditable(int modelColumn) const;
+    // The model row of a dataset row and back; the row being inserted has no dataset row (-1).
+    int modelRow(int datasetRow) const;
+    int datasetRow(int modelRow) const;
+    // The column the rows are ordered by.
+    bool isOrderingColumn(int modelColumn) const;
+    // The row standing for the one being inserted, -1 when none.
+    int pendingRow() const { return m_pending; }
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // A text for an editable column, read as the column's fields read it: an unreadable number
+    // keeps the row from being posted, with a message naming the column.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
     // The text a value shows in a grid: Italian number and date forms.
     static QString displayText(const QVariant &value);
+    // The text a value shows while it is edited: numbers without grouping, decimal comma.
+    static QString editText(const db::Value &value);
 
 private:
     void columnsFromDataset();
     void mapColumns();
+    void stateChanged(State state);
+    // Where the dataset puts the row it inserts.
+    int insertionRow() const;
+    db::Value valueAt(int modelRow, int column) const;
 
     QPointer<Dataset> m_dataset;
     QVector<GridColumn> m_gridColumns;
     QVector<int> m_map;
     bool m_explicitColumns = false;
     bool m_resetting = false; // views must not fetch while the rows are being replaced
+    bool m_editable = false;
+    int m_pending = -1;
+    bool m_becomingStored = false; // the inserted row is being stored where it was shown
 };
 
 } // namespace dataset
