@@ -1,11 +1,16 @@
 #include "TfrmOrdini.h"
 
+#include "CampoCodiceBarre.h"
+#include "CercaArticolo.h"
 #include "DbDateEdit.h"
 #include "DbEdit.h"
 #include "DbGrid.h"
 #include "DbLookupCombo.h"
 #include "DbMemo.h"
+#include "FoldButton.h"
+#include "FotoArticolo.h"
 #include "KeyActions.h"
+#include "MessageService.h"
 #include "RecordBar.h"
 #include "RigaOrdine.h"
 #include "Sessione.h"
@@ -15,6 +20,7 @@
 #include "Transaction.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -24,6 +30,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QSplitter>
 #include <QStackedLayout>
 #include <QTabWidget>
 #include <QTime>
@@ -192,14 +199,45 @@ TfrmOrdini::TfrmOrdini(Sessione &sessione, QWidget *parent)
     ValoriDefault = nuovoDataset(QStringLiteral("SELECT *\nFROM VALORIDEFAULT"));
     ValoriDefault->setReadOnly(true);
 
+    ArticoliCat = nuovoDataset(QStringLiteral("SELECT *\nFROM ARTICOLI"));
+    ArticoliCat->setKeyLinks({QStringLiteral("ARTICOLI.CODICE")});
+    ArticoliCat->setReadOnly(true);
+    ArticoliCat->setUpperCaseColumns({QStringLiteral("DESCRIZIONE")});
+    ArticoliCat->setOrderingItems(TfrmArticoli::ordinamentiArticoli());
+    ArticoliCat->setOrdering(4);
+    ArticoliCat->setLabels({}, {{QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione")},
+                                {QStringLiteral("DES_FORNITORE"), QStringLiteral("Fornitore")},
+                                {QStringLiteral("PREZZOSCONTATO"), QStringLiteral("Prezzo")},
+                                {QStringLiteral("NOTEBREVI"), QStringLiteral("Note")},
+                                {QStringLiteral("SIGLA"), QStringLiteral("Sigla")}});
+    connect(ArticoliCat, &dataset::Dataset::afterScroll, this,
+            &TfrmOrdini::ArticoliCatAfterScroll);
+    connect(ArticoliCat, &dataset::Dataset::stateChanged, this,
+            &TfrmOrdini::DsArticoliCatStateChanged);
+
+    // the catalogue's filters: they give criteria, they do not follow the articles browsed
+    FornitoriArt = nuovaConsultazione(
+        QStringLiteral("FORNITORI"), ArticoliCat, QStringLiteral("ARTICOLI.C_FORNITORE"),
+        TfrmArchivioElenco::ordinamenti({"CODICE", "ATTIVO", "SIGLA", "RAGIONESOCIALE",
+                                         "INDIRIZZO", "C_COMUNE", "CAP", "TELEFONO1", "TELEFONO2",
+                                         "TELEFONO3", "FAX", "EMAIL", "CODFISCPIVA", "NOTEBREVI",
+                                         "RIFERIMENTO", "SALDOARTICOLI"}),
+        4);
+    CategorieArt = nuovaConsultazione(QStringLiteral("CATEGORIE"), ArticoliCat,
+                                      QStringLiteral("ARTICOLI.C_CATEGORIA"),
+                                      TfrmArchivioElenco::ordinamenti({"CODICE", "DESCRIZIONE"}), 2);
+    for (dataset::Dataset *filtro : {FornitoriArt, CategorieArt}) {
+        filtro->setReadOnly(true);
+        filtro->setKeySeeking(false);
+    }
+
     mnuStampaOrdine = pupStampa->addAction(QStringLiteral("Stampa"));
     mnuStampaOrdine->setObjectName(QStringLiteral("mnuStampaOrdine"));
     connect(mnuStampaOrdine, &QAction::triggered, this, &TfrmOrdini::mnuStampaOrdineClick);
     connect(btnStampa, &QToolButton::clicked, this, &TfrmOrdini::mnuStampaOrdineClick);
 
     tsDettagli = creaDettagli();
-    tsCatalogo = new QWidget(PageControl1);
-    tsCatalogo->setObjectName(QStringLiteral("tsCatalogo"));
+    tsCatalogo = creaCatalogo();
     tsRighe = creaRighe();
     PageControl1->addTab(tsDettagli, QStringLiteral("&Dettagli"));
     PageControl1->addTab(tsCatalogo, QStringLiteral("&Catalogo"));
@@ -208,7 +246,9 @@ TfrmOrdini::TfrmOrdini(Sessione &sessione, QWidget *parent)
     impostaPrimoCampo(IB_Edit2);
     colonnaPrincipale()->addWidget(creaTotali());
 
-    completa(nullptr, {OrdiniDett, Clienti, Articoli, UnitaMisura, ValoriDefault});
+    completa(nullptr, {OrdiniDett, Clienti, Articoli, UnitaMisura, ValoriDefault, ArticoliCat,
+                       FornitoriArt, CategorieArt});
+    DsArticoliCatStateChanged();
     DsDettStateChanged(OrdiniDett->state());
     connect(Principale, &dataset::Dataset::afterScroll, this, &TfrmOrdini::abilitaRighe);
     connect(Principale, &dataset::Dataset::reset, this, &TfrmOrdini::abilitaRighe);
@@ -354,7 +394,12 @@ QWidget *TfrmOrdini::creaRighe()
                                     controls::RecordBar::Refresh | controls::RecordBar::Search,
                                 pagina);
     BarraRighe->setObjectName(QStringLiteral("Panel3"));
-    colonna->addWidget(BarraRighe);
+    auto *barra = new QHBoxLayout;
+    barra->addWidget(BarraRighe, 1);
+    CodiceRighe = creaCodiceBarre(pagina);
+    CodiceRighe->setObjectName(QStringLiteral("CodiceRighe"));
+    barra->addWidget(CodiceRighe);
+    colonna->addLayout(barra);
 
     auto *Panel4 = new QWidget(pagina);
     Panel4->setObjectName(QStringLiteral("Panel4"));
@@ -431,6 +476,188 @@ QWidget *TfrmOrdini::creaRighe()
     return pagina;
 }
 
+CampoCodiceBarre *TfrmOrdini::creaCodiceBarre(QWidget *genitore)
+{
+    auto *campo = new CampoCodiceBarre(genitore);
+    impostaInvioLibero(campo);
+    connect(campo, &CampoCodiceBarre::letto, this,
+            [this, campo](const QString &codice) { LeggiCodice(codice, campo); });
+    return campo;
+}
+
+QWidget *TfrmOrdini::creaCatalogo()
+{
+    auto *pagina = new QWidget(PageControl1);
+    pagina->setObjectName(QStringLiteral("tsCatalogo"));
+    auto *riga = new QHBoxLayout(pagina);
+    riga->setContentsMargins(2, 2, 2, 2);
+    const QString blu = QStringLiteral("QSplitter::handle { background: navy; }");
+    Splitter1 = new QSplitter(Qt::Horizontal, pagina);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(8);
+    Splitter1->setStyleSheet(blu);
+    Splitter1->setChildrenCollapsible(false);
+    riga->addWidget(Splitter1);
+
+    auto *pnlArticoli = new QWidget(Splitter1);
+    pnlArticoli->setObjectName(QStringLiteral("pnlArticoli"));
+    auto *articoli = new QVBoxLayout(pnlArticoli);
+    articoli->setContentsMargins(0, 0, 0, 0);
+    articoli->addWidget(creaRicercaCatalogo(pnlArticoli));
+    GrigliaCat = new controls::DbGrid(ArticoliCat, pnlArticoli);
+    GrigliaCat->setObjectName(QStringLiteral("GrigliaCat"));
+    GrigliaCat->setFonts(QFont(QStringLiteral("Arial"), 9), QFont(QStringLiteral("Arial"), 10));
+    GrigliaCat->setColumns({{QStringLiteral("SIGLA"), 47},
+                            {QStringLiteral("DESCRIZIONE"), 300},
+                            {QStringLiteral("DES_FORNITORE"), 68},
+                            {QStringLiteral("PREZZOSCONTATO"), 58},
+                            {QStringLiteral("NOTEBREVI"), 53}});
+    GrigliaCat->setStretchColumn(QStringLiteral("DESCRIZIONE"));
+    connect(GrigliaCat, &QAbstractItemView::doubleClicked, this, &TfrmOrdini::GrigliaCatDblClick);
+    articoli->addWidget(GrigliaCat, 1);
+
+    auto *pnlRighe = creaRigheCatalogo(Splitter1);
+    Splitter1->addWidget(pnlArticoli);
+    Splitter1->addWidget(pnlRighe);
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 0);
+    Splitter1->setSizes({700, 313});
+    return pagina;
+}
+
+QWidget *TfrmOrdini::creaRicercaCatalogo(QWidget *genitore)
+{
+    auto *pnlRicerca = new QFrame(genitore);
+    pnlRicerca->setObjectName(QStringLiteral("pnlRicerca"));
+    pnlRicerca->setFrameShape(QFrame::StyledPanel);
+    auto *colonna = new QVBoxLayout(pnlRicerca);
+    colonna->setContentsMargins(2, 1, 2, 1);
+    colonna->setSpacing(2);
+
+    auto *criteri = new QWidget(pnlRicerca);
+    criteri->setObjectName(QStringLiteral("pnlCriteri"));
+    auto *testa = new QHBoxLayout;
+    XFoldButton1 = new controls::FoldButton(criteri, pnlRicerca);
+    XFoldButton1->setObjectName(QStringLiteral("XFoldButton1"));
+    XFoldButton1->setToolTip(QStringLiteral("Apri / chiudi maschera ricerca"));
+    connect(XFoldButton1, &controls::FoldButton::unfolded, this,
+            &TfrmOrdini::XFoldButton1UnFolded);
+    connect(XFoldButton1, &controls::FoldButton::folded, this, &TfrmOrdini::XFoldButton1Folded);
+    auto *titolo = new QLabel(QStringLiteral("Ricerca"), pnlRicerca);
+    titolo->setFont(QFont(QStringLiteral("Courier New"), 8));
+    lblDatiFiltratiCat = new QLabel(pnlRicerca);
+    lblDatiFiltratiCat->setObjectName(QStringLiteral("lblDatiFiltratiCat"));
+    QFont grassetto = lblDatiFiltratiCat->font();
+    grassetto.setBold(true);
+    lblDatiFiltratiCat->setFont(grassetto);
+    lblDatiFiltratiCat->setAlignment(Qt::AlignCenter);
+    testa->addWidget(XFoldButton1);
+    testa->addWidget(titolo);
+    testa->addStretch(1);
+    testa->addWidget(lblDatiFiltratiCat, 1);
+    colonna->addLayout(testa);
+
+    auto *campi = new QGridLayout(criteri);
+    campi->setContentsMargins(0, 0, 0, 0);
+    LUFornitoreCat = new controls::DbLookupCombo(FornitoriArt, QStringLiteral("RAGIONESOCIALE"),
+                                                 criteri);
+    LUFornitoreCat->setObjectName(QStringLiteral("LUFornitoreCat"));
+    LUCategoriaCat =
+        new controls::DbLookupCombo(CategorieArt, QStringLiteral("DESCRIZIONE"), criteri);
+    LUCategoriaCat->setObjectName(QStringLiteral("LUCategoriaCat"));
+    for (controls::DbLookupCombo *filtro : {LUFornitoreCat, LUCategoriaCat})
+        filtro->setFollowsSource(false);
+    IB_Edit10 = new controls::DbEdit(ArticoliCat, QStringLiteral("DESCRIZIONE"), criteri);
+    IB_Edit10->setObjectName(QStringLiteral("IB_Edit10"));
+    // Enter in the description runs the search, as folding does
+    impostaInvioLibero(IB_Edit10);
+    IB_Edit10->installEventFilter(this);
+    campi->addWidget(new QLabel(QStringLiteral("Fornitore"), criteri), 0, 0);
+    campi->addWidget(LUFornitoreCat, 0, 1);
+    campi->addWidget(new QLabel(QStringLiteral("Categoria"), criteri), 1, 0);
+    campi->addWidget(LUCategoriaCat, 1, 1);
+    campi->addWidget(new QLabel(QStringLiteral("Descrizione"), criteri), 2, 0);
+    campi->addWidget(IB_Edit10, 2, 1);
+    campi->setColumnStretch(1, 1);
+    colonna->addWidget(criteri);
+    return pnlRicerca;
+}
+
+QWidget *TfrmOrdini::creaRigheCatalogo(QWidget *genitore)
+{
+    auto *pnlRighe = new QWidget(genitore);
+    pnlRighe->setObjectName(QStringLiteral("pnlRighe"));
+    pnlRighe->setMinimumWidth(200);
+    auto *colonna = new QVBoxLayout(pnlRighe);
+    colonna->setContentsMargins(0, 0, 0, 0);
+
+    auto *didascalia = new QHBoxLayout;
+    auto *fotografia = new QLabel(QStringLiteral("Fotografia"), pnlRighe);
+    QFont grassetto = fotografia->font();
+    grassetto.setBold(true);
+    fotografia->setFont(grassetto);
+    cbRidimensione = new QCheckBox(QStringLiteral("Ridimensiona"), pnlRighe);
+    cbRidimensione->setObjectName(QStringLiteral("cbRidimensione"));
+    cbRidimensione->setFont(QFont(QStringLiteral("Arial"), 8));
+    cbRidimensione->setFocusPolicy(Qt::NoFocus);
+    connect(cbRidimensione, &QCheckBox::clicked, this, &TfrmOrdini::cbRidimensioneClick);
+    didascalia->addWidget(fotografia);
+    didascalia->addStretch(1);
+    didascalia->addWidget(cbRidimensione);
+    colonna->addLayout(didascalia);
+
+    Splitter2 = new QSplitter(Qt::Vertical, pnlRighe);
+    Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    Splitter2->setHandleWidth(8);
+    Splitter2->setStyleSheet(QStringLiteral("QSplitter::handle { background: navy; }"));
+    Splitter2->setChildrenCollapsible(false);
+    auto *pnlFoto = new QFrame(Splitter2);
+    pnlFoto->setObjectName(QStringLiteral("pnlFoto"));
+    pnlFoto->setFrameShape(QFrame::Box);
+    pnlFoto->setMinimumHeight(60);
+    auto *foto = new QVBoxLayout(pnlFoto);
+    foto->setContentsMargins(1, 1, 1, 1);
+    Foto = new FotoArticolo(pnlFoto);
+    // stretched to the panel until the box is first clicked
+    Foto->setRiempi(true);
+    foto->addWidget(Foto);
+
+    auto *sotto = new QWidget(Splitter2);
+    auto *righe = new QVBoxLayout(sotto);
+    righe->setContentsMargins(0, 0, 0, 0);
+    CodiceCatalogo = creaCodiceBarre(sotto);
+    CodiceCatalogo->setObjectName(QStringLiteral("CodiceCatalogo"));
+    righe->addWidget(CodiceCatalogo);
+    BarraRigheCat = new controls::RecordBar(
+        OrdiniDett, controls::RecordBar::Update | controls::RecordBar::Refresh, sotto);
+    BarraRigheCat->setObjectName(QStringLiteral("BarraRigheCat"));
+    BarraRigheCat->insert->setVisible(false); // lines come from the catalogue
+    righe->addWidget(BarraRigheCat);
+    GrigliaRighe = new controls::DbGrid(OrdiniDett, sotto);
+    GrigliaRighe->setObjectName(QStringLiteral("GrigliaRighe"));
+    GrigliaRighe->setFonts(QFont(QStringLiteral("Arial"), 8), QFont(QStringLiteral("Arial"), 8));
+    GrigliaRighe->setColumns({{QStringLiteral("DES_ARTICOLO"), 0},
+                              {QStringLiteral("FORNITORE"), 50},
+                              {QStringLiteral("PREZZOVENDITA"), 51},
+                              {QStringLiteral("QUANTITA"), 36},
+                              {QStringLiteral("NOTERIGHE"), 26}});
+    GrigliaRighe->setStretchColumn(QStringLiteral("DES_ARTICOLO"));
+    GrigliaRighe->setEditable(true);
+    impostaInvioLibero(GrigliaRighe);
+    connect(GrigliaRighe, &controls::DbGrid::enterPressed, this,
+            &TfrmOrdini::GrigliaRigheKeyPress);
+    connect(GrigliaRighe, &controls::DbGrid::cellTyped, this, &TfrmOrdini::GrigliaRigheKeyUp);
+    righe->addWidget(GrigliaRighe, 1);
+
+    Splitter2->addWidget(pnlFoto);
+    Splitter2->addWidget(sotto);
+    Splitter2->setStretchFactor(0, 0);
+    Splitter2->setStretchFactor(1, 1);
+    Splitter2->setSizes({232, 400});
+    colonna->addWidget(Splitter2, 1);
+    return pnlRighe;
+}
+
 void TfrmOrdini::AssegnaNumero()
 {
     db::Attachment &conn = m_sessione.Conn();
@@ -498,6 +725,8 @@ void TfrmOrdini::abilitaRighe()
 
 void TfrmOrdini::DsDettStateChanged(State stato)
 {
+    if (!modificabile(stato))
+        m_articoloLetto = -1;
     const bool libero = stato == State::Search || stato == State::Browse;
     pnlMaster->setEnabled(libero);
     // nor can another order be chosen: the line belongs to the current one
@@ -575,6 +804,120 @@ void TfrmOrdini::OrdiniDettAfterPost()
     Principale->refreshCurrentRow();
 }
 
+void TfrmOrdini::ArticoliCatAfterScroll()
+{
+    MostraFoto();
+}
+
+void TfrmOrdini::DsArticoliCatStateChanged()
+{
+    lblDatiFiltratiCat->setText(ArticoliCat->hasCriteria() ? QStringLiteral("DATI FILTRATI")
+                                                           : QString());
+    MostraFoto();
+}
+
+void TfrmOrdini::MostraFoto()
+{
+    if (!ArticoliCat->isOpen())
+        return;
+    if (ArticoliCat->state() == State::Search || ArticoliCat->currentRow() < 0) {
+        Foto->pulisci();
+        return;
+    }
+    Foto->mostra(ArticoliCat->value(QStringLiteral("PERCORSOFOTO")).toString());
+}
+
+void TfrmOrdini::cbRidimensioneClick()
+{
+    Foto->setRiempi(cbRidimensione->isChecked());
+}
+
+void TfrmOrdini::XFoldButton1UnFolded()
+{
+    ArticoliCat->search();
+}
+
+void TfrmOrdini::XFoldButton1Folded()
+{
+    if (ArticoliCat->state() == State::Search)
+        ArticoliCat->post();
+}
+
+bool TfrmOrdini::AggiungiRiga(qint64 codice)
+{
+    if (Principale->state() != State::Browse || Principale->currentRow() < 0)
+        return false;
+    const State stato = OrdiniDett->state();
+    if ((modificabile(stato) || stato == State::DeletePending) && !OrdiniDett->post())
+        return false;
+    if (OrdiniDett->state() != State::Browse)
+        return false;
+    OrdiniDett->insert();
+    if (OrdiniDett->state() != State::Insert)
+        return false;
+    m_articoloLetto = -1;
+    // the article as it stands now, new ones included: the look-up's move fills the line
+    Articoli->refresh();
+    Articoli->locate(QStringLiteral("CODICE"), db::Value(codice));
+    // the quantity is what is typed next
+    dataset::DatasetModel *modello = GrigliaRighe->datasetModel();
+    GrigliaRighe->setCurrentIndex(modello->index(modello->pendingRow(),
+                                                 modello->modelColumn(QStringLiteral("QUANTITA"))));
+    return true;
+}
+
+void TfrmOrdini::GrigliaCatDblClick()
+{
+    if (ArticoliCat->state() != State::Browse || ArticoliCat->currentRow() < 0 ||
+        OrdiniDett->state() == State::Search)
+        return;
+    if (!AggiungiRiga(ArticoliCat->value(QStringLiteral("CODICE")).toInt()))
+        return;
+    GrigliaRighe->setFocus();
+}
+
+void TfrmOrdini::GrigliaRigheKeyPress(const QString &colonna)
+{
+    if (modificabile(OrdiniDett->state()) && colonna == QStringLiteral("QUANTITA"))
+        OrdiniDett->post();
+}
+
+void TfrmOrdini::GrigliaRigheKeyUp(const QString &colonna, const QString &testo)
+{
+    if (!modificabile(OrdiniDett->state()))
+        return;
+    if (colonna == QStringLiteral("PREZZOVENDITA"))
+        IB_Edit20->setText(testo);
+    else if (colonna == QStringLiteral("QUANTITA"))
+        IB_Edit1->setText(testo);
+    RigaDaRicalcolare = true;
+}
+
+void TfrmOrdini::LeggiCodice(const QString &codice, CampoCodiceBarre *campo)
+{
+    if (OrdiniDett->state() == State::Search)
+        return;
+    const std::optional<qint64> articolo = cercaArticoloPerCodice(m_sessione.Conn(), codice);
+    if (!articolo) {
+        services::MessageService::current().beep();
+        campo->nonTrovato(codice);
+        return;
+    }
+    // the same article again: one more on the line just added
+    if (modificabile(OrdiniDett->state()) && m_articoloLetto == *articolo &&
+        OrdiniDett->value(QStringLiteral("C_ARTICOLO")).toInt() == *articolo) {
+        const db::Value quantita = OrdiniDett->value(QStringLiteral("QUANTITA"));
+        OrdiniDett->setValue(QStringLiteral("QUANTITA"),
+                             (quantita.isNull() ? 0.0 : quantita.toDouble()) + 1.0);
+        RicalcolaRiga();
+        return;
+    }
+    if (!AggiungiRiga(*articolo))
+        return;
+    m_articoloLetto = *articolo;
+    campo->campo()->setFocus();
+}
+
 void TfrmOrdini::mnuStampaOrdineClick()
 {
     if (Principale->currentRow() < 0)
@@ -586,6 +929,14 @@ void TfrmOrdini::mnuStampaOrdineClick()
 
 bool TfrmOrdini::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == IB_Edit10 && event->type() == QEvent::KeyPress) {
+        const int tasto = static_cast<QKeyEvent *>(event)->key();
+        if ((tasto == Qt::Key_Return || tasto == Qt::Key_Enter) &&
+            ArticoliCat->state() == State::Search) {
+            XFoldButton1->setFolded(true);
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyRelease &&
         (watched == IB_Edit1 || watched == IB_Edit20 || watched == IB_Edit25)) {
         const int tasto = static_cast<QKeyEvent *>(event)->key();

@@ -2,7 +2,12 @@
 
 #include "TfrmArchivioElenco.h"
 
+class CampoCodiceBarre;
+class FotoArticolo;
 class QAction;
+class QCheckBox;
+class QLabel;
+class QSplitter;
 class QStackedLayout;
 
 namespace controls
@@ -12,6 +17,7 @@ class DbEdit;
 class DbGrid;
 class DbLookupCombo;
 class DbMemo;
+class FoldButton;
 class KeyActions;
 class RecordBar;
 } // namespace controls
@@ -33,6 +39,12 @@ public:
     // Prints the current order.
     void mnuStampaOrdineClick();
 
+    // A new line of the current order from the article `codice`, a pending line posted first;
+    // false when none was added.
+    bool AggiungiRiga(qint64 codice);
+    // A code from the reader: a new line from its article, or one more of the line just added.
+    void LeggiCodice(const QString &codice, CampoCodiceBarre *campo);
+
     // A quantity or price typed in the catalogue's line grid: the next post computes the line.
     bool RigaDaRicalcolare = false;
 
@@ -41,6 +53,9 @@ public:
     dataset::Dataset *Articoli = nullptr;
     dataset::Dataset *UnitaMisura = nullptr;
     dataset::Dataset *ValoriDefault = nullptr;
+    dataset::Dataset *ArticoliCat = nullptr;
+    dataset::Dataset *FornitoriArt = nullptr;
+    dataset::Dataset *CategorieArt = nullptr;
 
     QWidget *tsDettagli = nullptr;
     QWidget *tsCatalogo = nullptr;
@@ -79,6 +94,22 @@ public:
     controls::DbEdit *IB_Edit14 = nullptr; // Imposta
     controls::DbEdit *IB_Edit19 = nullptr; // Totale
     controls::DbGrid *GrigliaDett = nullptr;
+    CampoCodiceBarre *CodiceRighe = nullptr;
+
+    // the catalogue page
+    QSplitter *Splitter1 = nullptr;
+    QSplitter *Splitter2 = nullptr;
+    controls::FoldButton *XFoldButton1 = nullptr;
+    QLabel *lblDatiFiltratiCat = nullptr;
+    controls::DbLookupCombo *LUFornitoreCat = nullptr;
+    controls::DbLookupCombo *LUCategoriaCat = nullptr;
+    controls::DbEdit *IB_Edit10 = nullptr; // Descrizione
+    controls::DbGrid *GrigliaCat = nullptr;
+    QCheckBox *cbRidimensione = nullptr;
+    FotoArticolo *Foto = nullptr;
+    controls::RecordBar *BarraRigheCat = nullptr;
+    controls::DbGrid *GrigliaRighe = nullptr;
+    CampoCodiceBarre *CodiceCatalogo = nullptr;
 
 protected:
     void statoCambiato(dataset::State stato) override;
@@ -92,9 +123,24 @@ private:
     void OrdiniDettBeforePost();
     void OrdiniDettAfterPost();
     void abilitaRighe();
+    void ArticoliCatAfterScroll();
+    void DsArticoliCatStateChanged();
+    void XFoldButton1UnFolded();
+    void XFoldButton1Folded();
+    void GrigliaCatDblClick();
+    void GrigliaRigheKeyPress(const QString &colonna);
+    void GrigliaRigheKeyUp(const QString &colonna, const QString &testo);
+    void cbRidimensioneClick();
+    void MostraFoto();
     QWidget *creaDettagli();
     QWidget *creaRighe();
+    QWidget *creaCatalogo();
+    QWidget *creaRicercaCatalogo(QWidget *genitore);
+    QWidget *creaRigheCatalogo(QWidget *genitore);
     QWidget *creaTotali();
+    CampoCodiceBarre *creaCodiceBarre(QWidget *genitore);
 
     QStackedLayout *m_cliente = nullptr;
+    // the pending line was added from the reader, and from this article
+    qint64 m_articoloLetto = -1;
 };

@@ -1,0 +1,54 @@
+#include "CampoCodiceBarre.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+const QString CampoCodiceBarre::Etichetta = QStringLiteral("Codice a barre");
+const QString CampoCodiceBarre::NonTrovato = QStringLiteral("Articolo non trovato: ");
+
+CampoCodiceBarre::CampoCodiceBarre(QWidget *parent)
+    : QWidget(parent), m_etichetta(new QLabel(Etichetta, this)), m_campo(new QLineEdit(this))
+{
+    auto *riga = new QHBoxLayout(this);
+    riga->setContentsMargins(0, 0, 0, 0);
+    m_campo->setObjectName(QStringLiteral("edtCodiceBarre"));
+    m_campo->setFocusPolicy(Qt::ClickFocus);
+    m_campo->setMaxLength(40);
+    m_campo->setMinimumWidth(160);
+    m_campo->setClearButtonEnabled(true);
+    m_campo->installEventFilter(this);
+    m_etichetta->setBuddy(m_campo);
+    riga->addWidget(m_etichetta);
+    riga->addWidget(m_campo, 1);
+    connect(m_campo, &QLineEdit::textEdited, this, [this] {
+        m_etichetta->setText(Etichetta);
+        m_etichetta->setStyleSheet(QString());
+    });
+}
+
+void CampoCodiceBarre::nonTrovato(const QString &codice)
+{
+    m_etichetta->setText(NonTrovato + codice);
+    m_etichetta->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    m_campo->selectAll();
+}
+
+bool CampoCodiceBarre::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_campo && event->type() == QEvent::KeyPress) {
+        const int tasto = static_cast<QKeyEvent *>(event)->key();
+        if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter) {
+            const QString codice = m_campo->text().trimmed();
+            if (codice.isEmpty())
+                return true;
+            m_etichetta->setText(Etichetta);
+            m_etichetta->setStyleSheet(QString());
+            m_campo->clear();
+            emit letto(codice);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

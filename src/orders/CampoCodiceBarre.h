@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+
+// "Codice a barre": where a bar-code reader types a code and Enter. It never takes the focus by
+// itself (only a click gives it), keeps it after each code for the next one, and tells an
+// unknown code in its own label instead of a box that would swallow the next scan.
+class CampoCodiceBarre : public QWidget
+{
+    Q_OBJECT
+public:
+    static const QString Etichetta;
+    static const QString NonTrovato; // followed by the code
+
+    explicit CampoCodiceBarre(QWidget *parent = nullptr);
+
+    QLineEdit *campo() const { return m_campo; }
+    QLabel *etichetta() const { return m_etichetta; }
+    // The code was not found: said in the label, the text selected for the next scan.
+    void nonTrovato(const QString &codice);
+
+signals:
+    // A code confirmed with Enter, without the blanks around it; empty codes are not told.
+    void letto(const QString &codice);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLabel *m_etichetta;
+    QLineEdit *m_campo;
+};
