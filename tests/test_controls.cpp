@@ -533,6 +533,112 @@ private slots:
                  QApplication::palette().color(QPalette::Active, QPalette::Highlight));
     }
 
+    void editingGridShowsAndWritesTheRow()
+    {
+        auto d = comuni();
+        d->open();
+        controls::DbGrid grid(d.get());
+        grid.setColumns({{"DESCRIZIONE", 200}, {"SIGLAPROVINCIA", 60}});
+        grid.setEditable(true);
+        QAbstractItemModelTester tester(grid.model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QSignalSpy enters(&grid, &controls::DbGrid::enterPressed);
+        QSignalSpy typed(&grid, &controls::DbGrid::cellTyped);
+        auto cell = [&](int row, int column) {
+            return grid.model()->index(row, column).data().toString();
+        };
+        auto type = [](const QString &text) {
+            for (const QChar c : text) {
+                QTest::keyPress(QApplication::focusWidget(), c.toLatin1());
+                QTest::keyRelease(QApplication::focusWidget(), c.toLatin1());
+            }
+        };
+
+        // the row being inserted shows where it will be stored, before the current one
+        QVERIFY(d->moveTo(1));
+        QCOMPARE(cell(1, 0), QStringLiteral("MODENA"));
+        d->insert();
+        QCOMPARE(grid.model()->rowCount(), 4);
+        QCOMPARE(grid.datasetModel()->pendingRow(), 1);
+        QCOMPARE(grid.currentIndex().row(), 1);
+        QVERIFY(cell(1, 0).isEmpty());
+        QCOMPARE(cell(2, 0), QStringLiteral("MODENA"));
+        // given up, it goes
+        d->cancel();
+        QCOMPARE(grid.model()->rowCount(), 3);
+        QCOMPARE(cell(1, 0), QStringLiteral("MODENA"));
+
+        // typed into its cell and confirmed with Enter: in the row, capitals as the column wants
+        d->insert();
+        grid.setFocus();
+        grid.setCurrentIndex(grid.model()->index(1, 0));
+        type("reggio");
+        QCOMPARE(typed.last().at(0).toString(), QStringLiteral("DESCRIZIONE"));
+        QCOMPARE(typed.last().at(1).toString(), QStringLiteral("reggio"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(enters.count(), 1);
+        QCOMPARE(enters.last().at(0).toString(), QStringLiteral("DESCRIZIONE"));
+        QCOMPARE(QApplication::focusWidget(), &grid);
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("REGGIO"));
+        QCOMPARE(cell(1, 0), QStringLiteral("REGGIO"));
+        // a text still open in its cell is written when the row is posted
+        grid.setCurrentIndex(grid.model()->index(1, 1));
+        type("re");
+        QVERIFY(d->post());
+        QCOMPARE(grid.model()->rowCount(), 4);
+        QCOMPARE(grid.datasetModel()->pendingRow(), -1);
+        QCOMPARE(a->scalar("SELECT SIGLAPROVINCIA FROM COMUNI WHERE DESCRIZIONE = 'REGGIO'")
+                     .toString(),
+                 QStringLiteral("RE"));
+        QCOMPARE(cell(1, 0), QStringLiteral("REGGIO"));
+
+        // typing in a stored row edits it; leaving the row posts it
+        grid.setFocus();
+        grid.setCurrentIndex(grid.model()->index(0, 1));
+        QCOMPARE(d->currentRow(), 0);
+        type("xx");
+        QCOMPARE(d->state(), State::Edit);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(d->state(), State::Browse);
+        QCOMPARE(d->currentRow(), 1);
+        QCOMPARE(a->scalar("SELECT SIGLAPROVINCIA FROM COMUNI WHERE DESCRIZIONE = 'FIDENZA'")
+                     .toString(),
+                 QStringLiteral("XX"));
+    }
+
+    void editingGridRefusesAnUnreadableNumber()
+    {
+        auto d = clienti();
+        d->open();
+        controls::DbGrid grid(d.get());
+        grid.setColumns({{"NOMINATIVO", 200}, {"SALDO", 80}});
+        grid.setEditable(true);
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.setFocus();
+        grid.setCurrentIndex(grid.model()->index(0, 1));
+        QTest::keyClicks(&grid, "a");
+        QTest::keyClicks(QApplication::focusWidget(), "bc");
+        QCOMPARE(d->state(), State::Edit);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!d->post());
+        QCOMPARE(messages->texts().size(), 1);
+        QVERIFY(messages->texts().first().contains(QStringLiteral("\"abc\"")));
+        QCOMPARE(d->state(), State::Edit);
+        // mended, it goes in; the point typed is the decimal comma
+        grid.setCurrentIndex(grid.model()->index(0, 1));
+        QTest::keyClicks(&grid, "1");
+        QTest::keyClicks(QApplication::focusWidget(), "2.5");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(d->post());
+        QCOMPARE(a->scalar("SELECT SALDO FROM CLIENTI WHERE CODICE = 1").toMoney(),
+                 db::Money::fromUnits(125000));
+    }
+
     void gridOverManyRowsFetchesOnlyWhatItShows()
     {
         a->execBlock("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 20000) DO BEGIN "

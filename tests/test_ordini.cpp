@@ -1,11 +1,14 @@
 // The orders window and the arithmetic of an order line, offscreen on a real embedded archive.
 #include "AreaDiLavoro.h"
+#include "CampoCodiceBarre.h"
 #include "CartellaDiProva.h"
 #include "DbDateEdit.h"
 #include "DbEdit.h"
 #include "DbGrid.h"
 #include "DbLookupCombo.h"
 #include "DbMemo.h"
+#include "FoldButton.h"
+#include "FotoArticolo.h"
 #include "Interroga.h"
 #include "KeyActions.h"
 #include "ProgrammaDiProva.h"
@@ -17,7 +20,10 @@
 #include "TfrmOrdini.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -68,6 +74,83 @@ class TestOrdini : public QObject, private ProgrammaDiProva
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Backspace);
         QTest::keyClicks(e, text);
+    }
+
+    // The catalogue page, on the order `numero`.
+    TfrmOrdini *catalogo(int numero)
+    {
+        auto *f = ordini();
+        if (!f->Principale->locate("NUMERO", numero))
+            qWarning("no order %d", numero);
+        f->PageControl1->setCurrentWidget(f->tsCatalogo);
+        return f;
+    }
+
+    // A double click on the catalogue's row of the article `sigla`.
+    void doubleClickArticle(TfrmOrdini *f, const QString &sigla)
+    {
+        QVERIFY(f->ArticoliCat->locate("SIGLA", sigla));
+        const QRect cell = f->GrigliaCat->visualRect(
+            f->GrigliaCat->model()->index(f->GrigliaCat->currentIndex().row(), 1));
+        doubleClick(f->GrigliaCat, cell.center());
+    }
+
+    // As a mouse gives it: a click, then the second press that makes it double.
+    static void doubleClick(QAbstractItemView *view, const QPoint &where)
+    {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, where);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, where);
+    }
+
+    // Keys as the keyboard gives them: each to the control that has the focus at that moment.
+    static void typeAtFocus(const QString &text)
+    {
+        for (const QChar c : text) {
+            QTest::keyPress(QApplication::focusWidget(), c.toLatin1());
+            QTest::keyRelease(QApplication::focusWidget(), c.toLatin1());
+        }
+    }
+
+    static void keyAtFocus(Qt::Key key)
+    {
+        QTest::keyClick(QApplication::focusWidget(), key);
+    }
+
+    // The lines of an order as "SIGLA:quantity" in the order they were written.
+    QString linesOf(int numero)
+    {
+        return scalar(QStringLiteral("SELECT LIST(R, ',') FROM (SELECT SIGLA || ':' || "
+                                     "CAST(QUANTITA AS INTEGER) R FROM ORDINI_DETTAGLI WHERE "
+                                     "ANNO = %1 AND NUMERO = %2 ORDER BY CODICE)")
+                          .arg(anno)
+                          .arg(numero))
+            .toString();
+    }
+
+    QString totalOf(int numero)
+    {
+        return scalar(QStringLiteral("SELECT TOTALE || '' FROM ORDINI WHERE ANNO = %1 AND NUMERO = %2")
+                          .arg(anno)
+                          .arg(numero))
+            .toString();
+    }
+
+    // Suppliers for the catalogue's filter, and a photo for the first article.
+    QString suppliersAndPhoto()
+    {
+        exec("INSERT INTO FORNITORI (CODICE, ATTIVO, RAGIONESOCIALE) VALUES (1, 'S', 'ACME')");
+        exec("INSERT INTO FORNITORI (CODICE, ATTIVO, RAGIONESOCIALE) VALUES (2, 'S', 'BETA')");
+        exec("UPDATE ARTICOLI SET C_FORNITORE = CODICE");
+        exec("INSERT INTO ARTICOLI (CODICE, SIGLA, DESCRIZIONE, PREZZOSCONTATO, PERC_IVA, "
+             "C_FORNITORE) VALUES (3, 'VIB', 'VITI BRUNITE', 2, 20, 2)");
+        const QString foto = m_dir->filePath("viti.jpg");
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        if (!image.save(foto))
+            qWarning("the photo was not written");
+        exec(QStringLiteral("UPDATE ARTICOLI SET PERCORSOFOTO = '%1' WHERE CODICE = 1")
+                 .arg(QString(foto).replace(QLatin1Char('\''), QStringLiteral("''"))));
+        return foto;
     }
 
 private slots:
@@ -437,6 +520,243 @@ private slots:
         QCOMPARE(messages->questions(), QStringList{TfrmOrdini::DomandaCancellazione});
         QCOMPARE(f->OrdiniDett->state(), State::Browse);
         QCOMPARE(f->Principale->value("TOTALE").toMoney(), db::Money::fromUnits(300000));
+    }
+
+    void catalogueAddsALineTypedInItsGrid()
+    {
+        auto *f = catalogo(2);
+        QTRY_VERIFY(f->GrigliaCat->isVisible());
+        // the article under a double click becomes a new line with quantity 1, the cursor on
+        // its quantity
+        doubleClickArticle(f, "VIT");
+        QCOMPARE(f->OrdiniDett->state(), State::Insert);
+        QCOMPARE(f->OrdiniDett->value("DES_ARTICOLO").toString(), QStringLiteral("VITI"));
+        QCOMPARE(f->OrdiniDett->value("C_UNITAMISURA").toInt(), qint64(2));
+        QCOMPARE(f->OrdiniDett->value("QUANTITA").toDouble(), 1.0);
+        QCOMPARE(f->GrigliaRighe->currentColumnName(), QStringLiteral("QUANTITA"));
+        QTRY_VERIFY(f->GrigliaRighe->hasFocus());
+        const QModelIndex shown = f->GrigliaRighe->currentIndex();
+        QCOMPARE(shown.row(), f->GrigliaRighe->datasetModel()->pendingRow());
+        QCOMPARE(f->GrigliaRighe->model()->index(shown.row(), 0).data().toString(),
+                 QStringLiteral("VITI"));
+
+        // "3" and Enter in the quantity cell: saved with its amounts, the totals from the archive
+        typeAtFocus("3");
+        QCOMPARE(f->IB_Edit1->text(), QStringLiteral("3")); // mirrored while typed
+        QVERIFY(f->RigaDaRicalcolare);
+        keyAtFocus(Qt::Key_Return);
+        QCOMPARE(f->OrdiniDett->state(), State::Browse);
+        QCOMPARE(linesOf(2), QStringLiteral("VIT:3"));
+        QCOMPARE(scalar(QStringLiteral("SELECT IMPONIBILE || '|' || TOTALE FROM ORDINI_DETTAGLI "
+                                       "WHERE ANNO = %1 AND NUMERO = 2")
+                            .arg(anno))
+                     .toString(),
+                 QStringLiteral("37.5000|41.2500"));
+        QCOMPARE(totalOf(2), QStringLiteral("41.2500"));
+        QCOMPARE(f->edtTotale->text(), QStringLiteral("41,25"));
+        QVERIFY(!f->RigaDaRicalcolare);
+        // Enter never takes the focus away from the line grid
+        QCOMPARE(QApplication::focusWidget(), f->GrigliaRighe);
+        keyAtFocus(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), f->GrigliaRighe);
+
+        // a price typed in its cell, then the quantity cell and Enter: the typed price is saved
+        doubleClickArticle(f, "BUL");
+        const auto *model = f->GrigliaRighe->datasetModel();
+        f->GrigliaRighe->setCurrentIndex(model->index(model->pendingRow(),
+                                                      model->modelColumn("PREZZOVENDITA")));
+        typeAtFocus("2");
+        QCOMPARE(f->IB_Edit20->text(), QStringLiteral("2"));
+        keyAtFocus(Qt::Key_Tab);
+        QCOMPARE(f->GrigliaRighe->currentColumnName(), QStringLiteral("QUANTITA"));
+        keyAtFocus(Qt::Key_Return);
+        QCOMPARE(f->OrdiniDett->state(), State::Browse);
+        QCOMPARE(scalar(QStringLiteral("SELECT PREZZOVENDITA || '|' || IMPONIBILE FROM "
+                                       "ORDINI_DETTAGLI WHERE ANNO = %1 AND NUMERO = 2 AND SIGLA "
+                                       "= 'BUL'")
+                            .arg(anno))
+                     .toString(),
+                 QStringLiteral("2.0000|2.0000"));
+        QCOMPARE(QApplication::focusWidget(), f->GrigliaRighe);
+    }
+
+    void catalogueSavesAPendingLineFirst()
+    {
+        auto *f = catalogo(2);
+        // a double click with a new line unsaved: that one is saved, then the next one added
+        doubleClickArticle(f, "VIT");
+        doubleClickArticle(f, "BUL");
+        QCOMPARE(linesOf(2), QStringLiteral("VIT:1"));
+        QCOMPARE(f->OrdiniDett->state(), State::Insert);
+        QCOMPARE(f->OrdiniDett->value("SIGLA").toString(), QStringLiteral("BUL"));
+
+        // a pending line that cannot be saved: its message, and no other line
+        f->OrdiniDett->setValue("QUANTITA", 1e15);
+        f->OrdiniDett->setValue("PREZZOVENDITA", db::Money::fromUnits(Q_INT64_C(10000000000)));
+        f->RigaDaRicalcolare = true;
+        doubleClickArticle(f, "VIT");
+        QCOMPARE(messages->texts(), QStringList{RigaOrdine::MessaggioTroppoGrande});
+        QCOMPARE(f->OrdiniDett->state(), State::Insert);
+        QCOMPARE(f->OrdiniDett->value("SIGLA").toString(), QStringLiteral("BUL"));
+        f->OrdiniDett->cancel();
+        QCOMPARE(linesOf(2), QStringLiteral("VIT:1"));
+
+        // nothing is added while the lines or the catalogue search
+        QTest::keyClick(f->GrigliaCat, Qt::Key_F8);
+        QCOMPARE(f->OrdiniDett->state(), State::Search);
+        f->PageControl1->setCurrentWidget(f->tsCatalogo);
+        doubleClickArticle(f, "VIT");
+        QCOMPARE(f->OrdiniDett->state(), State::Search);
+        f->Principale->cancel();
+        QCOMPARE(f->OrdiniDett->state(), State::Browse);
+        f->XFoldButton1->setFolded(false);
+        QCOMPARE(f->ArticoliCat->state(), State::Search);
+        doubleClick(f->GrigliaCat,
+                    f->GrigliaCat->visualRect(f->GrigliaCat->model()->index(0, 1)).center());
+        QCOMPARE(f->OrdiniDett->state(), State::Browse);
+        QCOMPARE(linesOf(2), QStringLiteral("VIT:1"));
+    }
+
+    void catalogueFilterAndPhoto()
+    {
+        const QString foto = suppliersAndPhoto();
+        auto *f = catalogo(1);
+        QCOMPARE(f->ArticoliCat->orderingColumn(), QStringLiteral("DESCRIZIONE"));
+        QVERIFY(f->XFoldButton1->isFolded());
+        QVERIFY(!f->LUFornitoreCat->isVisible());
+        QVERIFY(f->lblDatiFiltratiCat->text().isEmpty());
+
+        // a supplier chosen in the unfolded search, then folded: only that supplier's articles
+        f->XFoldButton1->setFolded(false);
+        QCOMPARE(f->ArticoliCat->state(), State::Search);
+        QTRY_VERIFY(f->LUFornitoreCat->isVisible());
+        f->LUFornitoreCat->showPopup();
+        const int beta = f->LUFornitoreCat->findText("BETA");
+        QVERIFY(beta >= 0);
+        f->LUFornitoreCat->setCurrentIndex(beta);
+        emit f->LUFornitoreCat->activated(beta);
+        f->LUFornitoreCat->hidePopup();
+        f->XFoldButton1->setFolded(true);
+        QCOMPARE(f->ArticoliCat->state(), State::Browse);
+        f->ArticoliCat->fetchAll();
+        QStringList shown;
+        for (int r = 0; r < f->ArticoliCat->fetchedRows(); ++r)
+            shown << f->ArticoliCat->rowValue(r, f->ArticoliCat->columnIndex("SIGLA")).toString();
+        QCOMPARE(shown, (QStringList{"BUL", "VIB"}));
+        QCOMPARE(f->lblDatiFiltratiCat->text(), QStringLiteral("DATI FILTRATI"));
+        // browsing the catalogue never touches the order's lines
+        QCOMPARE(f->OrdiniDett->state(), State::Browse);
+
+        // a description typed in small letters, Enter runs the search
+        f->XFoldButton1->setFolded(false);
+        f->ArticoliCat->clearCriteria();
+        f->ArticoliCat->search();
+        typeInto(f->IB_Edit10, "viti");
+        QCOMPARE(f->ArticoliCat->value("DESCRIZIONE").toString(), QStringLiteral("VITI"));
+        QTest::keyClick(f->IB_Edit10, Qt::Key_Return);
+        QVERIFY(f->XFoldButton1->isFolded());
+        QCOMPARE(f->ArticoliCat->state(), State::Browse);
+        QCOMPARE(f->ArticoliCat->value("SIGLA").toString(), QStringLiteral("VIT"));
+        QCOMPARE(f->lblDatiFiltratiCat->text(), QStringLiteral("DATI FILTRATI"));
+        f->ArticoliCat->clearCriteria();
+        QVERIFY(f->lblDatiFiltratiCat->text().isEmpty() || !f->ArticoliCat->hasCriteria());
+
+        // the photo follows the article; none clears it; stretched until the first click
+        QVERIFY(f->Foto->riempi());
+        QVERIFY(!f->cbRidimensione->isChecked());
+        QVERIFY(f->ArticoliCat->locate("SIGLA", "VIT"));
+        QCOMPARE(f->Foto->percorso(), foto);
+        QTRY_VERIFY(!f->Foto->immagine().isNull());
+        QVERIFY(f->ArticoliCat->locate("SIGLA", "BUL"));
+        QVERIFY(f->Foto->percorso().isEmpty());
+        QVERIFY(f->Foto->immagine().isNull());
+        QVERIFY(f->ArticoliCat->locate("SIGLA", "VIT"));
+        QTRY_VERIFY(!f->Foto->immagine().isNull());
+        f->cbRidimensione->click();
+        QVERIFY(f->Foto->riempi());
+        f->cbRidimensione->click();
+        QVERIFY(!f->Foto->riempi());
+        // a photo file gone: an empty picture, no message
+        QVERIFY(QFile::remove(foto));
+        QVERIFY(f->ArticoliCat->locate("SIGLA", "BUL"));
+        QVERIFY(f->ArticoliCat->locate("SIGLA", "VIT"));
+        QTRY_VERIFY(!f->Foto->inCaricamento());
+        QVERIFY(f->Foto->immagine().isNull());
+        QVERIFY(messages->texts().isEmpty());
+    }
+
+    void barCodeReader_data()
+    {
+        QTest::addColumn<QStringList>("scans");
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<int>("beeps");
+        QTest::addColumn<QString>("label");
+        const QString ok = CampoCodiceBarre::Etichetta;
+        // clang-format off
+        QTest::newRow("bar code")        << QStringList{"8001"}             << "VIT:1"       << 0 << ok;
+        QTest::newRow("sigla")           << QStringList{"BUL"}              << "BUL:1"       << 0 << ok;
+        QTest::newRow("unknown")         << QStringList{"999"}              << ""            << 1 << "Articolo non trovato: 999";
+        QTest::newRow("same twice")      << QStringList{"8001", "8001"}     << "VIT:2"       << 0 << ok;
+        QTest::newRow("blanks round")    << QStringList{"  8001 "}          << "VIT:1"       << 0 << ok;
+        QTest::newRow("empty Enter")     << QStringList{""}                 << ""            << 0 << ok;
+        QTest::newRow("another between") << QStringList{"8001", "BUL", "8001"} << "VIT:1,BUL:1,VIT:1" << 0 << ok;
+        QTest::newRow("bar code first")  << QStringList{"X1"}               << "BUL:1"       << 0 << ok;
+        QTest::newRow("unknown, then ok") << QStringList{"8001", "7", "8001"} << "VIT:2"     << 1 << ok;
+        // clang-format on
+    }
+
+    void barCodeReader()
+    {
+        QFETCH(QStringList, scans);
+        QFETCH(QString, lines);
+        QFETCH(int, beeps);
+        QFETCH(QString, label);
+        // "X1" is one article's sigla and another's bar code: the bar code wins
+        exec("UPDATE ARTICOLI SET CODICEBARRE = 'X1' WHERE CODICE = 2");
+        exec("INSERT INTO ARTICOLI (CODICE, SIGLA, DESCRIZIONE) VALUES (3, 'X1', 'ALTRO')");
+        auto *f = ordini();
+        QVERIFY(f->Principale->locate("NUMERO", 2));
+        f->PageControl1->setCurrentWidget(f->tsRighe);
+        QLineEdit *field = f->CodiceRighe->campo();
+        QCOMPARE(field->focusPolicy(), Qt::ClickFocus); // never by Tab or by itself
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTRY_VERIFY(field->hasFocus());
+        for (const QString &code : scans) {
+            QTest::keyClicks(field, code);
+            QTest::keyClick(field, Qt::Key_Return);
+            QVERIFY(field->hasFocus()); // ready for the next scan
+            QVERIFY(messages->texts().isEmpty()); // no box ever
+        }
+        QCOMPARE(f->CodiceRighe->etichetta()->text(), label);
+        QCOMPARE(messages->beeps, beeps);
+        if (f->OrdiniDett->state() == State::Insert)
+            QVERIFY(f->OrdiniDett->post());
+        QCOMPARE(linesOf(2), lines);
+    }
+
+    void barCodeOnTheCataloguePage()
+    {
+        auto *f = catalogo(2);
+        QLineEdit *field = f->CodiceCatalogo->campo();
+        QTRY_VERIFY(field->isVisible());
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClicks(field, "8001");
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClicks(field, "8001");
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(field->hasFocus());
+        QCOMPARE(f->OrdiniDett->state(), State::Insert);
+        // the line shows in the grid with its amounts, the cursor on its quantity
+        const auto *model = f->GrigliaRighe->datasetModel();
+        const int row = model->pendingRow();
+        QCOMPARE(f->GrigliaRighe->currentIndex().row(), row);
+        QCOMPARE(model->index(row, model->modelColumn("QUANTITA")).data().toString(),
+                 QStringLiteral("2"));
+        QCOMPARE(f->IB_Edit24->text(), QStringLiteral("25"));
+        QTest::keyClicks(field, "BUL");
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(linesOf(2), QStringLiteral("VIT:2"));
+        QCOMPARE(totalOf(2), QStringLiteral("27.5000"));
     }
 
     void linesWaitForTheOrderAndHoldIt()

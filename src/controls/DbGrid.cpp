@@ -245,7 +245,9 @@ bool DbGrid::editorEvent(QWidget *editor, QEvent *event)
             }
         }
     } else if (event->type() == QEvent::KeyRelease) {
-        if (auto *line = qobject_cast<QLineEdit *>(editor))
+        // the release of a key that closed an editor may reach that editor after another opened
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (line && editor == openEditor())
             emit cellTyped(currentColumnName(), line->text());
     }
     return false;
