@@ -1,6 +1,7 @@
 // The same archive reached over TCP/IP through the local Firebird server.
 #include "ArchiveFixture.h"
 #include "CartellaProgramma.h"
+#include "CopieDiSicurezza.h"
 #include "Dataset.h"
 #include "DbError.h"
 #include "Interroga.h"
@@ -204,6 +205,57 @@ private slots:
         const auto [written, none] = print(false);
         QVERIFY2(written == 0, qPrintable(none));
         QVERIFY(QFileInfo(pdf).size() > 8192);
+    }
+
+    void backupAndRestoreThroughTheServer()
+    {
+        db::Attachment admin;
+        admin.connect(m_params);
+        exec(admin, "INSERT INTO CLIENTI (CODICE, ATTIVO, NOMINATIVO) VALUES (901, 'S', 'PRIMA')");
+        // the server writes the backup, while the program stays attached
+        const QString file = CopieDiSicurezza::crea(m_params);
+        QVERIFY(QFileInfo(file).size() > 0);
+        QCOMPARE(QFileInfo(file).absolutePath(), m_dir.filePath("BAK"));
+        exec(admin, "INSERT INTO CLIENTI (CODICE, ATTIVO, NOMINATIVO) VALUES (902, 'S', 'DOPO')");
+        auto count = [&](db::Attachment &conn) {
+            return Interroga::scalar(conn, "SELECT COUNT(*) FROM CLIENTI WHERE CODICE IN (901, "
+                                           "902)")
+                .toInt();
+        };
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::Files, QDir::Name);
+
+        // another connection on the archive: refused, nothing lost
+        try {
+            CopieDiSicurezza::ripristina(file, m_params);
+            QFAIL("a restore under another connection's feet");
+        } catch (const db::DbError &e) {
+            QVERIFY2(e.message().contains("altro collegamento"), qPrintable(e.message()));
+        }
+        QCOMPARE(count(admin), 2);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files, QDir::Name), before);
+
+        // a corrupt backup: refused, nothing left behind
+        admin.disconnect();
+        QFile buona(file);
+        QVERIFY(buona.open(QIODevice::ReadOnly));
+        QByteArray dati = buona.readAll();
+        buona.close();
+        for (int i = dati.size() / 2; i < dati.size() / 2 + 4000; ++i)
+            dati[i] = char(dati[i] ^ 0x5a);
+        QFile cattiva(m_dir.filePath("BAK/cattiva.GBK"));
+        QVERIFY(cattiva.open(QIODevice::WriteOnly));
+        cattiva.write(dati);
+        cattiva.close();
+        QVERIFY_THROWS_EXCEPTION(db::DbError, CopieDiSicurezza::ripristina(cattiva.fileName(),
+                                                                           m_params));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files, QDir::Name), before);
+
+        // alone: the backup takes the archive's place
+        CopieDiSicurezza::ripristina(file, m_params);
+        db::Attachment fresh;
+        fresh.connect(m_params);
+        QCOMPARE(count(fresh), 1);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files, QDir::Name), before);
     }
 
     void wrongPasswordIsAFailedConnection()

@@ -5,6 +5,7 @@
 #include "Configurazione.h"
 #include "CreazioneArchivio.h"
 #include "DatiEsempio.h"
+#include "CopieDiSicurezza.h"
 #include "DbError.h"
 #include "MessageService.h"
 #include "SegnaliDiChiusura.h"
@@ -85,6 +86,14 @@ RigaComando RigaComando::analizza(const QStringList &argomenti)
                 return r;
             }
             r.pdf = argomenti[++i];
+        } else if (a == QLatin1String("--crea-copia")) {
+            r.creaCopia = true;
+        } else if (a == QLatin1String("--ripristina-copia")) {
+            if (i + 1 >= argomenti.size()) {
+                r.errore = QStringLiteral("Manca il nome del file dopo --ripristina-copia.");
+                return r;
+            }
+            r.ripristinaCopia = argomenti[++i];
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             r.aiuto = true;
         } else if (a.startsWith(QLatin1Char('-'))) {
@@ -107,6 +116,11 @@ QString RigaComando::uso()
         "                     100 = 100.000 articoli e circa 1.000.000 di righe d'ordine)\n"
         "  --stampa-ordine ANNO NUMERO --pdf FILE\n"
         "                     scrive il documento dell'ordine in un file PDF\n"
+        "  --crea-copia       fa una copia di sicurezza dell'archivio nella cartella BAK e ne\n"
+        "                     scrive il nome\n"
+        "  --ripristina-copia FILE\n"
+        "                     rimette la copia FILE al posto dell'archivio (l'archivio resta\n"
+        "                     com'era se la copia non è buona)\n"
         "Senza azioni avvia il programma.");
 }
 
@@ -198,6 +212,14 @@ int eseguiAzioni(const RigaComando &riga)
             scrivi(stdout, QStringLiteral("Documento scritto in %1 (%2 pagine).")
                                .arg(riga.pdf)
                                .arg(documento->pageCount()));
+        }
+        if (riga.creaCopia)
+            scrivi(stdout, CopieDiSicurezza::crea(parametri));
+        if (!riga.ripristinaCopia.isEmpty()) {
+            CopieDiSicurezza::ripristina(QFileInfo(riga.ripristinaCopia).absoluteFilePath(),
+                                         parametri);
+            scrivi(stdout, QStringLiteral("Ripristino della copia di sicurezza effettuato "
+                                          "correttamente"));
         }
     } catch (const db::DbError &errore) {
         scrivi(stderr, QStringLiteral("Errore: %1").arg(errore.message()));

@@ -12,6 +12,8 @@ struct RigaComando {
     bool aiuto = false;                              // --help
     std::optional<std::pair<int, int>> stampaOrdine; // --stampa-ordine ANNO NUMERO
     QString pdf;                                     // --pdf FILE
+    bool creaCopia = false;                          // --crea-copia
+    QString ripristinaCopia;                         // --ripristina-copia FILE
     QString errore;                                  // set when the line cannot be understood
 
     static RigaComando analizza(const QStringList &argomenti);
@@ -19,7 +21,8 @@ struct RigaComando {
 
     bool soloAzioni() const
     {
-        return creaArchivio || datiEsempio.has_value() || aiuto || stampaOrdine.has_value();
+        return creaArchivio || datiEsempio.has_value() || aiuto || stampaOrdine.has_value() ||
+               creaCopia || !ripristinaCopia.isEmpty();
     }
 };
 

@@ -6,7 +6,10 @@
 #include "AreaDiLavoro.h"
 #include "Banner.h"
 #include "CartellaProgramma.h"
+#include "BackgroundJob.h"
+#include "CopieDiSicurezza.h"
 #include "DbError.h"
+#include "DesktopService.h"
 #include "DesktopService.h"
 #include "Icone.h"
 #include "MessageService.h"
@@ -44,6 +47,25 @@ const QString TfrmMaster::MessaggioChiudereFinestre =
     QStringLiteral("Chiudere tutte le finestre attive");
 const QString TfrmMaster::MessaggioNonDisponibile =
     QStringLiteral("Questa funzione non è ancora disponibile in questa versione del programma.");
+
+const QString TfrmMaster::TitoloAttesa = QStringLiteral("ATTENDERE... OPERAZIONE IN CORSO...");
+const QString TfrmMaster::DomandaCopia =
+    QStringLiteral("Effettuo la copia di sicurezza dell'archivio?");
+const QString TfrmMaster::DomandaRipristino =
+    QStringLiteral("Ripristino la copia di sicurezza dell'archivio?\nATTENZIONE!!! L'archivio "
+                   "corrente verrà sovrascritto.\nContinuo lo stesso ?");
+const QString TfrmMaster::CopiaRiuscita =
+    QStringLiteral("Copia di sicurezza effettuata correttamente");
+const QString TfrmMaster::CopiaFallita =
+    QStringLiteral("IMPOSSIBILE effettuare la copia di sicurezza");
+const QString TfrmMaster::RipristinoRiuscito =
+    QStringLiteral("Ripristino della copia di sicurezza effettuato correttamente");
+const QString TfrmMaster::RipristinoFallito =
+    QStringLiteral("IMPOSSIBILE ripristinare la copia di sicurezza");
+const QString TfrmMaster::TitoloSceltaCopia =
+    QStringLiteral("Selezionare la copia di sicurezza da ripristinare...");
+// the files of either case: on this system names are not compared without case
+const QString TfrmMaster::FiltroCopie = QStringLiteral("Copie sicurezza (*.GBK *.gbk)");
 
 const QString TfrmMaster::MessaggioOpzioniIlleggibili =
     QStringLiteral("Impossibile leggere il file di configurazione %1: il programma usa le "
@@ -304,8 +326,17 @@ void TfrmMaster::mnuComuniClick(QAction *voce)
             applicaBarraAiuto();
         } else if (nome == QLatin1String("mnuCreaCopia") ||
                    nome == QLatin1String("mnuRipristinaCopia")) {
-            if (!avvisaSeFinestreAperte())
-                services::MessageService::current().information(MessaggioNonDisponibile);
+            if (!avvisaSeFinestreAperte()) {
+                const bool copia = nome == QLatin1String("mnuCreaCopia");
+                impostaTitolo(TitoloAttesa);
+                const bool fatto = CopiaSicurezza(copia ? QStringLiteral("B") : QStringLiteral("R"));
+                services::MessageService &messaggi = services::MessageService::current();
+                if (fatto)
+                    messaggi.information(copia ? CopiaRiuscita : RipristinoRiuscito);
+                else
+                    messaggi.error(copia ? CopiaFallita : RipristinoFallito);
+                impostaTitolo(QString());
+            }
         } else if (nome == QLatin1String("mnuSistemaFinestre"))
             sistemaOrizzontale();
         else if (nome == QLatin1String("mnuIncascataFinestre"))
@@ -331,6 +362,51 @@ void TfrmMaster::mnuComuniClick(QAction *voce)
     } catch (const db::DbError &errore) {
         erroreNonGestito(errore);
     }
+}
+
+bool TfrmMaster::CopiaSicurezza(const QString &modo)
+{
+    services::MessageService &messaggi = services::MessageService::current();
+    const db::ConnectionParams archivio =
+        m_config.parametriArchivio(CartellaProgramma::archivio());
+    const bool copia = modo == QLatin1String("B");
+    if (!messaggi.askYesNo(copia ? DomandaCopia : DomandaRipristino))
+        return false;
+    QString file;
+    if (!copia) {
+        file = services::DesktopService::current().openFileName(
+            this, TitoloSceltaCopia, CopieDiSicurezza::cartellaDi(archivio.path), FiltroCopie);
+        if (file.isEmpty())
+            return false;
+    }
+    const int tabelle = CopieDiSicurezza::tabelle(m_conn);
+    m_copiaInCorso = true;
+    QString errore;
+    if (copia) {
+        errore = services::BackgroundJob::run(
+            this, QStringLiteral("Copia di sicurezza dell'archivio in corso..."), tabelle,
+            CopieDiSicurezza::rigaDiTabella,
+            [&](const services::BackgroundJob::Report &riga) {
+                CopieDiSicurezza::crea(archivio, riga);
+            });
+    } else {
+        m_ripristinoInCorso = true;
+        Disconnetti();
+        errore = services::BackgroundJob::run(
+            this, QStringLiteral("Ripristino della copia di sicurezza in corso..."), tabelle,
+            CopieDiSicurezza::rigaDiTabella,
+            [&](const services::BackgroundJob::Report &riga) {
+                CopieDiSicurezza::ripristina(file, archivio, riga);
+            });
+        m_ripristinoInCorso = false;
+    }
+    m_copiaInCorso = false;
+    if (!errore.isEmpty()) {
+        // the reason first, then the operation's own failure message
+        messaggi.error(dataset::Dataset::MessageDatabaseError.arg(errore));
+        return false;
+    }
+    return true;
 }
 
 void TfrmMaster::erroreNonGestito(const std::exception &errore)
@@ -487,6 +563,10 @@ void TfrmMaster::showEvent(QShowEvent *event)
 
 void TfrmMaster::closeEvent(QCloseEvent *event)
 {
+    if (m_copiaInCorso) {
+        event->ignore(); // the backup or the restore ends first
+        return;
+    }
     chiudiTutte();
     if (!finestreAperte().isEmpty()) {
         event->ignore(); // a window in the middle of an edit keeps the program open

@@ -33,6 +33,15 @@ public:
     static const QString MessaggioChiudereFinestre;
     static const QString MessaggioNonDisponibile;
     static const QString MessaggioOpzioniIlleggibili; // %1: the file
+    static const QString TitoloAttesa;
+    static const QString DomandaCopia;
+    static const QString DomandaRipristino;
+    static const QString CopiaRiuscita;
+    static const QString CopiaFallita;
+    static const QString RipristinoRiuscito;
+    static const QString RipristinoFallito;
+    static const QString TitoloSceltaCopia;
+    static const QString FiltroCopie;
     static constexpr int LarghezzaNavigatore = 100;
     static constexpr int AltezzaTitolo = 41;
 
@@ -56,6 +65,8 @@ public:
 
     // The one command dispatcher: every menu item leads here.
     void mnuComuniClick(QAction *voce);
+    // Backs up the archive ("B") or restores a backup over it ("R"); true when it was done.
+    bool CopiaSicurezza(const QString &modo);
     // Finds the menu item with the navigator item's caption in the menu named like its group.
     void OutlookItemClick(const QString &gruppo, const QString &voce);
     QAction *voceMenu(const QString &nome) const;
@@ -123,5 +134,6 @@ private:
     bool m_mostrato = false;
     bool m_comandoInCorso = false;
     bool m_ripristinoInCorso = false;
+    bool m_copiaInCorso = false;
     bool m_configLeggibile = true;
 };

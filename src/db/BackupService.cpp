@@ -1,0 +1,229 @@
+#include "BackupService.h"
+
+#include "DbError.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <fcntl.h>
+#include <ibase.h>
+#include <unistd.h>
+
+namespace db
+{
+
+namespace
+{
+
+// The engine's last words on a whole job: without them the job stopped short, whatever else it
+// said (a truncated backup file only makes it print a prompt and stop).
+const char *const BackupFinished = "closing file, committing, and finishing";
+const char *const RestoreFinished = "finishing, closing, and going home";
+
+class ServiceBuffer
+{
+public:
+    explicit ServiceBuffer(char first) { m_bytes.append(first); }
+    void text(char tag, const QString &value)
+    {
+        const QByteArray bytes = value.toLocal8Bit();
+        m_bytes.append(tag);
+        const quint16 n = quint16(bytes.size());
+        m_bytes.append(char(n & 0xff));
+        m_bytes.append(char(n >> 8));
+        m_bytes.append(bytes);
+    }
+    void number(char tag, quint32 value)
+    {
+        m_bytes.append(tag);
+        for (int i = 0; i < 4; ++i)
+            m_bytes.append(char((value >> (8 * i)) & 0xff));
+    }
+    void flag(char tag) { m_bytes.append(tag); }
+    void byte(char tag, char value)
+    {
+        m_bytes.append(tag);
+        m_bytes.append(value);
+    }
+    const QByteArray &bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
+// The engine may ask on the console (a truncated backup makes it ask for the next volume): in
+// this process that would wait on the program's own input for ever, so while it works it reads
+// nothing and its console prompts go nowhere; what it has to say comes through the service.
+class NoConsole
+{
+public:
+    NoConsole() : m_input(::dup(0)), m_output(::dup(1))
+    {
+        const int nothing = ::open("/dev/null", O_RDWR);
+        if (nothing >= 0) {
+            ::dup2(nothing, 0);
+            ::dup2(nothing, 1);
+            ::close(nothing);
+        }
+    }
+    ~NoConsole()
+    {
+        std::fflush(stdout);
+        if (m_input >= 0) {
+            ::dup2(m_input, 0);
+            ::close(m_input);
+        }
+        if (m_output >= 0) {
+            ::dup2(m_output, 1);
+            ::close(m_output);
+        }
+    }
+    NoConsole(const NoConsole &) = delete;
+    NoConsole &operator=(const NoConsole &) = delete;
+
+private:
+    int m_input;
+    int m_output;
+};
+
+class Service
+{
+public:
+    explicit Service(const ConnectionParams &params)
+    {
+        const QByteArray manager = params.isEmbedded()
+                                       ? QByteArray("service_mgr")
+                                       : (params.server + QStringLiteral(":service_mgr")).toLocal8Bit();
+        ServiceBuffer spb(isc_spb_version);
+        QByteArray attach = spb.bytes();
+        attach.append(char(isc_spb_current_version));
+        const QByteArray user = params.user.toLocal8Bit();
+        const QByteArray password = params.password.toLocal8Bit();
+        attach.append(char(isc_spb_user_name));
+        attach.append(char(user.size()));
+        attach.append(user);
+        if (!password.isEmpty()) {
+            attach.append(char(isc_spb_password));
+            attach.append(char(password.size()));
+            attach.append(password);
+        }
+        ISC_STATUS_ARRAY status;
+        if (isc_service_attach(status, 0, manager.constData(), &m_handle, quint16(attach.size()),
+                               attach.constData()))
+            throw DbError::fromStatus(status);
+    }
+    ~Service()
+    {
+        if (m_handle) {
+            ISC_STATUS_ARRAY status;
+            isc_service_detach(status, &m_handle);
+        }
+    }
+    Service(const Service &) = delete;
+    Service &operator=(const Service &) = delete;
+
+    void start(const QByteArray &request)
+    {
+        ISC_STATUS_ARRAY status;
+        if (isc_service_start(status, &m_handle, nullptr, quint16(request.size()),
+                              request.constData()))
+            throw DbError::fromStatus(status);
+    }
+
+    // Reads the engine's report to its end; true when `lastWords` were among its lines.
+    bool follow(const char *lastWords, const BackupService::LineHandler &onLine)
+    {
+        // a timeout in the request lets a silent engine be noticed
+        const char ask[] = {isc_info_svc_line};
+        char send[8];
+        send[0] = isc_info_svc_timeout;
+        const quint32 seconds = 2;
+        for (int i = 0; i < 4; ++i)
+            send[1 + i] = char((seconds >> (8 * i)) & 0xff);
+        send[5] = isc_info_end;
+        QElapsedTimer silence;
+        silence.start();
+        bool finished = false;
+        QByteArray pending;
+        std::vector<char> answer(16384);
+        for (;;) {
+            ISC_STATUS_ARRAY status;
+            if (isc_service_query(status, &m_handle, nullptr, 6, send, sizeof ask, ask,
+                                  quint16(answer.size()), answer.data()))
+                throw DbError::fromStatus(status);
+            const char *p = answer.data();
+            const char *end = p + answer.size();
+            bool over = false, heard = false;
+            while (p < end && *p != isc_info_end) {
+                const char tag = *p++;
+                if (tag == isc_info_svc_line) {
+                    const int n = int(isc_vax_integer(p, 2));
+                    p += 2;
+                    if (n == 0) {
+                        over = true;
+                        break;
+                    }
+                    const QString line = QString::fromLocal8Bit(p, n).trimmed();
+                    p += n;
+                    heard = true;
+                    if (line.contains(QLatin1String(lastWords)))
+                        finished = true;
+                    if (onLine)
+                        onLine(line);
+                } else if (tag == isc_info_svc_timeout || tag == isc_info_data_not_ready) {
+                    break;
+                } else if (tag == isc_info_truncated) {
+                    break;
+                } else {
+                    over = true;
+                    break;
+                }
+            }
+            if (over)
+                return finished;
+            if (heard)
+                silence.restart();
+            else if (silence.elapsed() > qint64(BackupService::SilenceLimit) * 1000)
+                throw DbError({}, QStringLiteral("il servizio di copia non risponde più"));
+        }
+    }
+
+private:
+    isc_svc_handle m_handle = 0;
+};
+
+} // namespace
+
+void BackupService::backup(const ConnectionParams &database, const QString &backupFile,
+                           const LineHandler &onLine)
+{
+    const NoConsole noConsole;
+    Service service(database);
+    ServiceBuffer request(isc_action_svc_backup);
+    request.text(isc_spb_dbname, database.path);
+    request.text(isc_spb_bkp_file, backupFile);
+    request.flag(isc_spb_verbose);
+    request.number(isc_spb_options, isc_spb_bkp_no_garbage_collect);
+    service.start(request.bytes());
+    if (!service.follow(BackupFinished, onLine))
+        throw DbError({}, QStringLiteral("la copia si è interrotta prima della fine"));
+}
+
+void BackupService::restore(const QString &backupFile, const ConnectionParams &database,
+                            const LineHandler &onLine)
+{
+    const NoConsole noConsole;
+    Service service(database);
+    ServiceBuffer request(isc_action_svc_restore);
+    request.text(isc_spb_bkp_file, backupFile);
+    request.text(isc_spb_dbname, database.path);
+    request.flag(isc_spb_verbose);
+    request.number(isc_spb_options, isc_spb_res_create | isc_spb_res_use_all_space);
+    request.number(isc_spb_res_page_size, quint32(database.pageSize > 0 ? database.pageSize : 8192));
+    request.byte(isc_spb_res_access_mode, char(isc_spb_res_am_readwrite));
+    service.start(request.bytes());
+    if (!service.follow(RestoreFinished, onLine))
+        throw DbError({}, QStringLiteral("il ripristino si è interrotto prima della fine"));
+}
+
+} // namespace db
