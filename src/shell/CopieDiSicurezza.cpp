@@ -5,6 +5,7 @@
 #include "Statement.h"
 #include "Transaction.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -94,10 +95,17 @@ void CopieDiSicurezza::ripristina(const QString &file, const db::ConnectionParam
 {
     if (!QFileInfo(file).isFile())
         throw db::DbError({}, QStringLiteral("il file %1 non esiste").arg(file));
+    // what an interrupted restore left
+    const QFileInfo posto(archivio.path);
+    for (const QFileInfo &resto :
+         posto.dir().entryInfoList({posto.fileName() + QStringLiteral(".ripristino-*")}, QDir::Files))
+        QFile::remove(resto.absoluteFilePath());
+    // a name of its own each time: a server may still hold a failed attempt's file for a while
     db::ConnectionParams nuovo = archivio;
-    nuovo.path = archivio.path + QStringLiteral(".ripristino");
+    nuovo.path = QStringLiteral("%1.ripristino-%2")
+                     .arg(archivio.path)
+                     .arg(QDateTime::currentMSecsSinceEpoch());
     const QString prima = archivio.path + QStringLiteral(".prima-del-ripristino");
-    QFile::remove(nuovo.path); // what an interrupted restore left
     try {
         db::BackupService::restore(file, nuovo, riga);
         verifica(nuovo);
