@@ -609,6 +609,63 @@ private slots:
                  QStringLiteral("XX"));
     }
 
+    void editingGridKeepsTheNewRowWhileRowsArrive()
+    {
+        a->execBlock("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 1000) DO BEGIN "
+                     "INSERT INTO COMUNI (CODICE, DESCRIZIONE) VALUES (GEN_ID(GEN_COMUNI, 1), "
+                     "'C' || LPAD(:I, 3, '0')); I = I + 1; END END");
+        auto d = comuni();
+        d->setFetchBatch(20);
+        d->open();
+        controls::DbGrid grid(d.get());
+        grid.setColumns({{"DESCRIZIONE", 200}});
+        grid.setEditable(true);
+        grid.resize(300, 120);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        auto *model = grid.datasetModel();
+        auto text = [&](int row) { return grid.model()->index(row, 0).data().toString(); };
+
+        // rows read after the window while a row is inserted come below it (the tester reads
+        // on as a view would)
+        QVERIFY(d->locate("DESCRIZIONE", "C500"));
+        QVERIFY(d->moveTo(5));
+        const QString fifth = text(5);
+        d->insert();
+        const int held = d->fetchedRows();
+        QAbstractItemModelTester tester(grid.model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        d->fetchMore(20);
+        QVERIFY(d->fetchedRows() > held);
+        QCOMPARE(model->pendingRow(), 5);
+        QCOMPARE(grid.model()->rowCount(), d->fetchedRows() + 1);
+        QCOMPARE(text(6), fifth);
+        d->cancel();
+        QCOMPARE(text(5), fifth);
+
+        // rows read before the window push the inserted row down with the place it will take
+        QVERIFY(d->canFetchBackward());
+        QVERIFY(d->moveTo(0));
+        const QString first = text(0);
+        d->insert();
+        QCOMPARE(model->pendingRow(), 0);
+        const int came = d->fetchBackward(20);
+        QVERIFY(came > 0);
+        QCOMPARE(model->pendingRow(), came);
+        QCOMPARE(text(came + 1), first);
+        d->setValue("DESCRIZIONE", "C479X");
+        QVERIFY(d->post());
+        QCOMPARE(model->pendingRow(), -1);
+        QCOMPARE(text(came), QStringLiteral("C479X"));
+        QCOMPARE(text(came + 1), first);
+
+        // closed in the middle of an insert: an empty grid, no row left over
+        d->insert();
+        d->close();
+        QCOMPARE(grid.model()->rowCount(), 0);
+        QCOMPARE(model->pendingRow(), -1);
+    }
+
     void editingGridRefusesAnUnreadableNumber()
     {
         auto d = clienti();

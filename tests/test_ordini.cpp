@@ -658,8 +658,19 @@ private slots:
         QCOMPARE(f->ArticoliCat->state(), State::Browse);
         QCOMPARE(f->ArticoliCat->value("SIGLA").toString(), QStringLiteral("VIT"));
         QCOMPARE(f->lblDatiFiltratiCat->text(), QStringLiteral("DATI FILTRATI"));
-        f->ArticoliCat->clearCriteria();
-        QVERIFY(f->lblDatiFiltratiCat->text().isEmpty() || !f->ArticoliCat->hasCriteria());
+
+        // the criteria removed: every article again, and the label says so
+        f->XFoldButton1->setFolded(false);
+        QTRY_VERIFY(f->LUFornitoreCat->isVisible());
+        QTest::keyClick(f->LUFornitoreCat, Qt::Key_Delete);
+        QVERIFY(f->LUFornitoreCat->currentText().isEmpty());
+        typeInto(f->IB_Edit10, "");
+        f->XFoldButton1->setFolded(true);
+        QCOMPARE(f->ArticoliCat->state(), State::Browse);
+        QVERIFY(!f->ArticoliCat->hasCriteria());
+        QVERIFY(f->lblDatiFiltratiCat->text().isEmpty());
+        f->ArticoliCat->fetchAll();
+        QCOMPARE(f->ArticoliCat->fetchedRows(), 3);
 
         // the photo follows the article; none clears it; stretched until the first click
         QVERIFY(f->Foto->riempi());
@@ -702,6 +713,7 @@ private slots:
         QTest::newRow("another between") << QStringList{"8001", "BUL", "8001"} << "VIT:1,BUL:1,VIT:1" << 0 << ok;
         QTest::newRow("bar code first")  << QStringList{"X1"}               << "BUL:1"       << 0 << ok;
         QTest::newRow("unknown, then ok") << QStringList{"8001", "7", "8001"} << "VIT:2"     << 1 << ok;
+        QTest::newRow("sigla in small")  << QStringList{"bul"}              << "BUL:1"       << 0 << ok;
         // clang-format on
     }
 
@@ -732,6 +744,31 @@ private slots:
         if (f->OrdiniDett->state() == State::Insert)
             QVERIFY(f->OrdiniDett->post());
         QCOMPARE(linesOf(2), lines);
+    }
+
+    void barCodeWaitsForAnOrderReady()
+    {
+        auto *f = ordini();
+        QVERIFY(f->Principale->locate("NUMERO", 2));
+        f->Principale->edit(); // the order itself being written
+        f->PageControl1->setCurrentWidget(f->tsCatalogo);
+        QLineEdit *field = f->CodiceCatalogo->campo();
+        QTRY_VERIFY(field->isVisible());
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClicks(field, "8001");
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(messages->beeps, 1);
+        QCOMPARE(f->CodiceCatalogo->etichetta()->text(), TfrmOrdini::NessunOrdinePronto);
+        QVERIFY(messages->texts().isEmpty());
+        QCOMPARE(f->OrdiniDett->state(), State::Browse);
+        f->Principale->cancel();
+        // the next code goes in, and the label is the field's name again
+        f->PageControl1->setCurrentWidget(f->tsCatalogo);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClicks(field, "8001");
+        QCOMPARE(f->CodiceCatalogo->etichetta()->text(), CampoCodiceBarre::Etichetta);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(f->OrdiniDett->state(), State::Insert);
     }
 
     void barCodeOnTheCataloguePage()

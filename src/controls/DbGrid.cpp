@@ -195,8 +195,15 @@ bool DbGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
         return false;
     if (!QTableView::edit(index, trigger, event))
         return false;
-    if (QWidget *editor = indexWidget(index))
+    if (QWidget *editor = indexWidget(index)) {
         editor->installEventFilter(this);
+        // a text changed without a key (pasted from the menu) is told as well
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            connect(line, &QLineEdit::textEdited, this, [this, line] {
+                if (line == openEditor())
+                    emit cellTyped(currentColumnName(), line->text());
+            });
+    }
     return true;
 }
 

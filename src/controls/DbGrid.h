@@ -47,6 +47,8 @@ public:
     bool isEditable() const { return m_editable; }
     // The dataset column of the current cell.
     QString currentColumnName() const;
+    // Writes the text of a cell being edited into the row and closes its editor.
+    void commitOpenEditor() { writeOpenEditor(); }
 
     // Replaces the column list with the file's; a missing or unusable file changes nothing.
     bool loadColumns(const QString &path);
@@ -55,7 +57,8 @@ public:
 signals:
     // Enter in an editing grid, in a cell or in its editor (the cell's text written first).
     void enterPressed(const QString &column);
-    // A key released in a cell's editor, with the editor's text as it now stands.
+    // A key released in a cell's editor (or a text pasted there), with the editor's text as it
+    // now stands.
     void cellTyped(const QString &column, const QString &text);
 
 protected:

@@ -125,6 +125,15 @@ void DbLookupCombo::hidePopup()
 
 void DbLookupCombo::keyPressEvent(QKeyEvent *event)
 {
+    dataset::Dataset *source = m_lookup->keySource();
+    if (source && source->state() == dataset::State::Search &&
+        (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)) {
+        // no criterion on the column any more, and the box says so
+        source->setValue(m_lookup->keySourceColumn(), db::Value());
+        m_lookup->followSourceNow();
+        followLookup();
+        return;
+    }
     if (!isEditable() && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
         event->ignore();
         return;

@@ -11,9 +11,10 @@ class FieldLink;
 
 // A drop-down look-up: shows a column of the look-up dataset's current row; its list shows the
 // look-up rows. Choosing a row moves the look-up, which writes its key into the source dataset
-// (see Dataset::setKeySource), or a criterion while the source searches. Every drop-down reads the look-up again and gives the list the
-// box's own width. The look-up follows its source only while the box is on screen: rows passed
-// by meanwhile cost nothing.
+// (see Dataset::setKeySource), or a criterion while the source searches; then Delete or Backspace
+// removes the criterion. Every drop-down reads the look-up again and gives the list the box's own
+// width. The look-up follows its source only while the box is on screen: rows passed by
+// meanwhile cost nothing.
 class DbLookupCombo : public QComboBox
 {
     Q_OBJECT

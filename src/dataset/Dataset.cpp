@@ -397,7 +397,17 @@ void Dataset::refreshLookup()
     // a drop-down shows the list from its top when the row stands near it
     while (m_rows.size() < 2 * m_batch && !allFetched() && fetchMore(m_batch) > 0) {
     }
-    m_current = m_keySeeking ? sourceKeyRow() : NotFound;
+    if (m_keySeeking) {
+        m_current = sourceKeyRow();
+    } else {
+        // not following the source, it keeps the row it stood on when that one is still held
+        m_current = NotFound;
+        for (int r = 0; r < m_rows.size() && !before.isEmpty(); ++r)
+            if (keyOf(m_rows[r]) == before) {
+                m_current = r;
+                break;
+            }
+    }
     const QVector<db::Value> after =
         m_current >= 0 ? keyOf(rowAt(m_current)) : QVector<db::Value>();
     // the same row read again is not a move; another one is the look-up catching up
@@ -446,12 +456,13 @@ void Dataset::followKeySource()
     });
 }
 
-void Dataset::writeKeyToSource()
+void Dataset::writeKeyToSource(bool choice)
 {
     if (!m_keySource || m_following || m_current < 0)
         return;
     const State s = m_keySource->state();
-    if (s != State::Edit && s != State::Insert && s != State::Search)
+    // a criterion comes only from a row chosen, never from the look-up reading its list
+    if (s != State::Edit && s != State::Insert && !(s == State::Search && choice))
         return;
     const QString keyColumn = m_lookupKey.isEmpty() ? m_keys.value(0) : m_lookupKey;
     const int index = columnIndex(keyColumn);
@@ -1087,7 +1098,7 @@ bool Dataset::moveTo(int row)
             return false;
         if (row != m_current) {
             m_current = row;
-            writeKeyToSource();
+            writeKeyToSource(true);
             emit afterScroll();
         }
         return true;

@@ -122,6 +122,8 @@ public:
     // The move now being announced follows the source: it is nobody's choice.
     bool isFollowingSource() const { return m_following; }
     Dataset *keySource() const { return m_keySource; }
+    // The source's column the look-up's key goes into.
+    const QString &keySourceColumn() const { return m_keySourceColumn; }
     // When off, opening reads no row until one is asked for.
     void setAutoFetchFirst(bool on) { m_autoFetchFirst = on; }
 
@@ -337,7 +339,9 @@ private:
     void refreshLookup();
     // A look-up moved by a command (not by following) while its source is edited: the source
     // takes the key of the row it now stands on.
-    void writeKeyToSource();
+    // The current row's key into the source being edited; into the source searching only for
+    // a row chosen (`choice`).
+    void writeKeyToSource(bool choice = false);
     QStringList criteriaConditions(const SqlParts &parts, const QVector<Column> &columns,
                                    const QMap<QString, QString> &criteria, const QString &prefix,
                                    QMap<QString, db::Value> *parameters) const;

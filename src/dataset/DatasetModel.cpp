@@ -34,7 +34,9 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
     });
     connect(dataset, &Dataset::rowsAboutToBeFetched, this, [this](int first, int last) {
         m_resetting = true; // no fetching from inside the insertion
-        const int at = modelRow(first);
+        // rows read before the window go above the row being inserted, as its place moves down
+        const bool before = first == 0 && m_dataset->fetchedRows() > 0;
+        const int at = before ? 0 : modelRow(first);
         beginInsertRows(QModelIndex(), at, at + last - first);
         if (m_pending >= at)
             m_pending += last - first + 1;
@@ -174,6 +176,10 @@ void DatasetModel::stateChanged(State state)
 {
     if (!m_editable || !m_dataset)
         return;
+    if (m_resetting) {
+        m_pending = -1; // the reset under way tells the views
+        return;
+    }
     if (state == State::Insert && m_pending < 0) {
         const int at = insertionRow();
         beginInsertRows(QModelIndex(), at, at);

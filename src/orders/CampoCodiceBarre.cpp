@@ -30,9 +30,13 @@ CampoCodiceBarre::CampoCodiceBarre(QWidget *parent)
 
 void CampoCodiceBarre::nonTrovato(const QString &codice)
 {
-    m_etichetta->setText(NonTrovato + codice);
+    avviso(NonTrovato + codice);
+}
+
+void CampoCodiceBarre::avviso(const QString &testo)
+{
+    m_etichetta->setText(testo);
     m_etichetta->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
-    m_campo->selectAll();
 }
 
 bool CampoCodiceBarre::eventFilter(QObject *watched, QEvent *event)

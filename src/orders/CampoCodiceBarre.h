@@ -19,8 +19,10 @@ public:
 
     QLineEdit *campo() const { return m_campo; }
     QLabel *etichetta() const { return m_etichetta; }
-    // The code was not found: said in the label, the text selected for the next scan.
+    // The code was not found: said in the label.
     void nonTrovato(const QString &codice);
+    // Why a code added nothing, in the label (back to its name at the next code typed).
+    void avviso(const QString &testo);
 
 signals:
     // A code confirmed with Enter, without the blanks around it; empty codes are not told.

@@ -9,5 +9,5 @@ class Attachment;
 }
 
 // The article a code read at the counter stands for: the one with that bar code, else the one
-// with that sigla. One indexed read.
+// with that sigla (in capitals, however typed). One indexed read.
 std::optional<qint64> cercaArticoloPerCodice(db::Attachment &conn, const QString &codice);

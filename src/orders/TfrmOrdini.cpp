@@ -41,6 +41,8 @@
 const QString TfrmOrdini::RigaAiutoOrdini = QStringLiteral(
     "F2 : Modifica -- F3 : Aggiungi -- F4 : Cancella -- F5 : Conferma -- F6 : Annulla -- F7 : "
     "Aggiorna -- F8 : Ricerca -- Usare Maiuscolo per le registrazioni in basso");
+const QString TfrmOrdini::NessunOrdinePronto =
+    QStringLiteral("Codice non usato: nessun ordine pronto per nuove righe");
 const QString TfrmOrdini::DomandaCancellazione =
     QStringLiteral("Sei sicuro di voler cancellare la registrazione corrente?");
 
@@ -793,6 +795,8 @@ void TfrmOrdini::RicalcolaRiga()
 
 void TfrmOrdini::OrdiniDettBeforePost()
 {
+    // a quantity or price still open in the catalogue's line grid counts
+    GrigliaRighe->commitOpenEditor();
     if (RigaDaRicalcolare)
         RicalcolaRiga();
     RigaDaRicalcolare = false;
@@ -895,9 +899,28 @@ void TfrmOrdini::GrigliaRigheKeyUp(const QString &colonna, const QString &testo)
 
 void TfrmOrdini::LeggiCodice(const QString &codice, CampoCodiceBarre *campo)
 {
-    if (OrdiniDett->state() == State::Search)
+    // said in the field, never in a box: the next scan must not be swallowed
+    services::MessageService &messaggi = services::MessageService::current();
+    if (Principale->state() != State::Browse || Principale->currentRow() < 0 ||
+        OrdiniDett->state() == State::Search) {
+        messaggi.beep();
+        campo->avviso(NessunOrdinePronto);
         return;
-    const std::optional<qint64> articolo = cercaArticoloPerCodice(m_sessione.Conn(), codice);
+    }
+    std::optional<qint64> articolo;
+    try {
+        if (!m_sessione.Conn().ensureConnected()) {
+            campo->avviso(dataset::Dataset::MessageConnectionLost);
+            return;
+        }
+        articolo = cercaArticoloPerCodice(m_sessione.Conn(), codice);
+    } catch (const db::DbError &errore) {
+        if (errore.isConnectionLost())
+            m_sessione.Conn().markLost();
+        messaggi.beep();
+        campo->avviso(dataset::Dataset::MessageDatabaseError.arg(errore.message()));
+        return;
+    }
     if (!articolo) {
         services::MessageService::current().beep();
         campo->nonTrovato(codice);
@@ -912,8 +935,10 @@ void TfrmOrdini::LeggiCodice(const QString &codice, CampoCodiceBarre *campo)
         RicalcolaRiga();
         return;
     }
-    if (!AggiungiRiga(*articolo))
+    if (!AggiungiRiga(*articolo)) {
+        messaggi.beep(); // the pending line could not be saved: its message was shown
         return;
+    }
     m_articoloLetto = *articolo;
     campo->campo()->setFocus();
 }

@@ -29,6 +29,7 @@ class TfrmOrdini : public TfrmArchivioElenco
 public:
     static const QString RigaAiutoOrdini;
     static const QString DomandaCancellazione;
+    static const QString NessunOrdinePronto;
 
     explicit TfrmOrdini(Sessione &sessione, QWidget *parent = nullptr);
 
