@@ -587,6 +587,14 @@ private slots:
         doubleClickArticle(f, "VIT");
         doubleClickArticle(f, "BUL");
         QCOMPARE(linesOf(2), QStringLiteral("VIT:1"));
+        // the same article twice makes two whole lines
+        doubleClickArticle(f, "BUL");
+        QCOMPARE(f->OrdiniDett->value("DES_ARTICOLO").toString(), QStringLiteral("BULLONI"));
+        f->OrdiniDett->cancel();
+        exec(QStringLiteral("DELETE FROM ORDINI_DETTAGLI WHERE ANNO = %1 AND SIGLA = 'BUL'")
+                 .arg(anno));
+        f->OrdiniDett->refresh();
+        doubleClickArticle(f, "BUL");
         QCOMPARE(f->OrdiniDett->state(), State::Insert);
         QCOMPARE(f->OrdiniDett->value("SIGLA").toString(), QStringLiteral("BUL"));
 
@@ -636,6 +644,9 @@ private slots:
         f->LUFornitoreCat->setCurrentIndex(beta);
         emit f->LUFornitoreCat->activated(beta);
         f->LUFornitoreCat->hidePopup();
+        f->LUFornitoreCat->showPopup(); // read again, the choice stays in view
+        f->LUFornitoreCat->hidePopup();
+        QCOMPARE(f->LUFornitoreCat->currentText(), QStringLiteral("BETA"));
         f->XFoldButton1->setFolded(true);
         QCOMPARE(f->ArticoliCat->state(), State::Browse);
         f->ArticoliCat->fetchAll();

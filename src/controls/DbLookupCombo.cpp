@@ -43,6 +43,7 @@ DbLookupCombo::DbLookupCombo(dataset::Dataset *lookup, const QString &shownColum
 void DbLookupCombo::setFollowsSource(bool follows)
 {
     m_followsSource = follows;
+    m_lookup->setNeverFollows(!follows);
     if (m_lookup->keySource())
         m_lookup->setKeySeeking(follows && isVisible());
 }

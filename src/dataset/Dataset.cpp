@@ -400,9 +400,10 @@ void Dataset::refreshLookup()
     if (m_keySeeking) {
         m_current = sourceKeyRow();
     } else {
-        // not following the source, it keeps the row it stood on when that one is still held
+        // a look-up that only gives criteria keeps its row when that one is still held; one that
+        // will follow again stands on none, not on a row its source has left
         m_current = NotFound;
-        for (int r = 0; r < m_rows.size() && !before.isEmpty(); ++r)
+        for (int r = 0; r < m_rows.size() && m_neverFollows && !before.isEmpty(); ++r)
             if (keyOf(m_rows[r]) == before) {
                 m_current = r;
                 break;

@@ -117,6 +117,9 @@ public:
                       const QString &keyColumn = QString());
     // Off, the look-up stays where it is when the source moves; turned on again it catches up.
     void setKeySeeking(bool on);
+    // A look-up that never follows its source (it only gives criteria) keeps its row when read
+    // again.
+    void setNeverFollows(bool never) { m_neverFollows = never; }
     // Stands on the source's row now, even while key seeking is off.
     void followSourceNow();
     // The move now being announced follows the source: it is nobody's choice.
@@ -386,6 +389,7 @@ private:
     QString m_keySourceColumn;
     QString m_lookupKey;
     bool m_keySeeking = true;
+    bool m_neverFollows = false;
     bool m_following = false;
     bool m_autoFetchFirst = true;
     bool m_resetting = false;    // rows are being replaced: no row-by-row signals
