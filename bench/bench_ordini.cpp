@@ -153,8 +153,18 @@ TfrmOrdini *openOrders(TfrmMaster &main)
     return f;
 }
 
+// Takes away the lines earlier runs added, so that every run finds ten lines an order.
+void removeAddedLines(db::Attachment &conn)
+{
+    db::Transaction w(conn);
+    conn.executeImmediate(
+        w, QStringLiteral("DELETE FROM ORDINI_DETTAGLI WHERE CODICE > %1").arg(LinesPerOrder));
+    w.commit();
+}
+
 Figures measure(TfrmMaster &main, int orders, int year)
 {
+    removeAddedLines(main.Conn());
     Figures f;
     QVector<double> bareOpen, open, list, bareLines, move, bareInsert, post;
     int nextCode = firstFreeLineCode(main.Conn());
