@@ -43,10 +43,13 @@ double seconds(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-// gbak by hand; the password from the environment (ISC_PASSWORD), as an administrator would.
-bool gbak(const QStringList &arguments)
+// gbak by hand, given the password through its environment (ISC_PASSWORD).
+bool gbak(const QStringList &arguments, const QString &password)
 {
     QProcess p;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ISC_PASSWORD"), password);
+    p.setProcessEnvironment(environment);
     p.setStandardInputFile(QProcess::nullDevice());
     p.start(QStringLiteral("gbak"), arguments);
     if (!p.waitForFinished(-1) || p.exitCode() != 0) {
@@ -86,7 +89,7 @@ int main(int argc, char **argv)
 
             QFile::remove(byHand);
             t.start();
-            if (!gbak({"-b", "-g", "-user", archive.user, name, byHand}))
+            if (!gbak({"-b", "-g", "-user", archive.user, name, byHand}, archive.password))
                 return 1;
             gbakBackup.append(seconds(t));
 
@@ -100,7 +103,8 @@ int main(int argc, char **argv)
                                         : archive.server + QLatin1Char(':') + restoredByHand;
             t.start();
             if (!gbak({"-c", "-page_size", "8192", "-use_all_space", "-user", archive.user, byHand,
-                       target}))
+                       target},
+                      archive.password))
                 return 1;
             gbakRestore.append(seconds(t));
             QFile::remove(file);

@@ -725,6 +725,7 @@ private slots:
         QTest::newRow("bar code first")  << QStringList{"X1"}               << "BUL:1"       << 0 << ok;
         QTest::newRow("unknown, then ok") << QStringList{"8001", "7", "8001"} << "VIT:2"     << 1 << ok;
         QTest::newRow("sigla in small")  << QStringList{"bul"}              << "BUL:1"       << 0 << ok;
+        QTest::newRow("Enter closes it") << QStringList{"8001", "", "8001"} << "VIT:1,VIT:1" << 0 << ok;
         // clang-format on
     }
 
@@ -752,8 +753,19 @@ private slots:
         }
         QCOMPARE(f->CodiceRighe->etichetta()->text(), label);
         QCOMPARE(messages->beeps, beeps);
-        if (f->OrdiniDett->state() == State::Insert)
-            QVERIFY(f->OrdiniDett->post());
+        // Enter alone saves the line read last
+        const int before = scalar(QStringLiteral("SELECT COUNT(*) FROM ORDINI_DETTAGLI WHERE "
+                                                 "ANNO = %1 AND NUMERO = 2")
+                                      .arg(anno))
+                               .toInt();
+        const bool pending = f->OrdiniDett->state() == State::Insert;
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(f->OrdiniDett->state(), State::Browse);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM ORDINI_DETTAGLI WHERE ANNO = %1 AND "
+                                       "NUMERO = 2")
+                            .arg(anno))
+                     .toInt(),
+                 before + (pending ? 1 : 0));
         QCOMPARE(linesOf(2), lines);
     }
 

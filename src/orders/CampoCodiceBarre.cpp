@@ -1,6 +1,6 @@
 #include "CampoCodiceBarre.h"
 
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,11 +8,16 @@
 const QString CampoCodiceBarre::Etichetta = QStringLiteral("Codice a barre");
 const QString CampoCodiceBarre::NonTrovato = QStringLiteral("Articolo non trovato: ");
 
-CampoCodiceBarre::CampoCodiceBarre(QWidget *parent)
+CampoCodiceBarre::CampoCodiceBarre(bool sopra, QWidget *parent)
     : QWidget(parent), m_etichetta(new QLabel(Etichetta, this)), m_campo(new QLineEdit(this))
 {
-    auto *riga = new QHBoxLayout(this);
+    QBoxLayout *riga = sopra ? static_cast<QBoxLayout *>(new QVBoxLayout(this))
+                             : static_cast<QBoxLayout *>(new QHBoxLayout(this));
     riga->setContentsMargins(0, 0, 0, 0);
+    riga->setSpacing(2);
+    // a long message wraps instead of pushing the field away
+    m_etichetta->setWordWrap(true);
+    m_etichetta->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     m_campo->setObjectName(QStringLiteral("edtCodiceBarre"));
     m_campo->setFocusPolicy(Qt::ClickFocus);
     m_campo->setMaxLength(40);
@@ -45,8 +50,11 @@ bool CampoCodiceBarre::eventFilter(QObject *watched, QEvent *event)
         const int tasto = static_cast<QKeyEvent *>(event)->key();
         if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter) {
             const QString codice = m_campo->text().trimmed();
-            if (codice.isEmpty())
+            if (codice.isEmpty()) {
+                m_campo->clear();
+                emit confermato();
                 return true;
+            }
             m_etichetta->setText(Etichetta);
             m_etichetta->setStyleSheet(QString());
             m_campo->clear();

@@ -15,7 +15,8 @@ public:
     static const QString Etichetta;
     static const QString NonTrovato; // followed by the code
 
-    explicit CampoCodiceBarre(QWidget *parent = nullptr);
+    // `sopra`: the label above the field, for narrow panels.
+    explicit CampoCodiceBarre(bool sopra, QWidget *parent = nullptr);
 
     QLineEdit *campo() const { return m_campo; }
     QLabel *etichetta() const { return m_etichetta; }
@@ -25,8 +26,10 @@ public:
     void avviso(const QString &testo);
 
 signals:
-    // A code confirmed with Enter, without the blanks around it; empty codes are not told.
+    // A code confirmed with Enter, without the blanks around it.
     void letto(const QString &codice);
+    // Enter in the empty field: the line read last is complete.
+    void confermato();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

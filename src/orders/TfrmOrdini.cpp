@@ -398,7 +398,7 @@ QWidget *TfrmOrdini::creaRighe()
     BarraRighe->setObjectName(QStringLiteral("Panel3"));
     auto *barra = new QHBoxLayout;
     barra->addWidget(BarraRighe, 1);
-    CodiceRighe = creaCodiceBarre(pagina);
+    CodiceRighe = creaCodiceBarre(pagina, false);
     CodiceRighe->setObjectName(QStringLiteral("CodiceRighe"));
     barra->addWidget(CodiceRighe);
     colonna->addLayout(barra);
@@ -478,12 +478,17 @@ QWidget *TfrmOrdini::creaRighe()
     return pagina;
 }
 
-CampoCodiceBarre *TfrmOrdini::creaCodiceBarre(QWidget *genitore)
+CampoCodiceBarre *TfrmOrdini::creaCodiceBarre(QWidget *genitore, bool sopra)
 {
-    auto *campo = new CampoCodiceBarre(genitore);
+    auto *campo = new CampoCodiceBarre(sopra, genitore);
     impostaInvioLibero(campo);
     connect(campo, &CampoCodiceBarre::letto, this,
             [this, campo](const QString &codice) { LeggiCodice(codice, campo); });
+    // Enter alone closes the sale of the line read last: saved, the totals up to date
+    connect(campo, &CampoCodiceBarre::confermato, this, [this] {
+        if (modificabile(OrdiniDett->state()))
+            OrdiniDett->post();
+    });
     return campo;
 }
 
@@ -627,7 +632,7 @@ QWidget *TfrmOrdini::creaRigheCatalogo(QWidget *genitore)
     auto *sotto = new QWidget(Splitter2);
     auto *righe = new QVBoxLayout(sotto);
     righe->setContentsMargins(0, 0, 0, 0);
-    CodiceCatalogo = creaCodiceBarre(sotto);
+    CodiceCatalogo = creaCodiceBarre(sotto, true);
     CodiceCatalogo->setObjectName(QStringLiteral("CodiceCatalogo"));
     righe->addWidget(CodiceCatalogo);
     BarraRigheCat = new controls::RecordBar(

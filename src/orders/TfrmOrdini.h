@@ -139,7 +139,7 @@ private:
     QWidget *creaRicercaCatalogo(QWidget *genitore);
     QWidget *creaRigheCatalogo(QWidget *genitore);
     QWidget *creaTotali();
-    CampoCodiceBarre *creaCodiceBarre(QWidget *genitore);
+    CampoCodiceBarre *creaCodiceBarre(QWidget *genitore, bool sopra);
 
     QStackedLayout *m_cliente = nullptr;
     // the pending line was added from the reader, and from this article
