@@ -27,10 +27,8 @@ CampoCodiceBarre::CampoCodiceBarre(bool sopra, QWidget *parent)
     m_etichetta->setBuddy(m_campo);
     riga->addWidget(m_etichetta);
     riga->addWidget(m_campo, 1);
-    connect(m_campo, &QLineEdit::textEdited, this, [this] {
-        m_etichetta->setText(Etichetta);
-        m_etichetta->setStyleSheet(QString());
-    });
+    m_normale = m_etichetta->palette();
+    connect(m_campo, &QLineEdit::textEdited, this, &CampoCodiceBarre::ripristina);
 }
 
 void CampoCodiceBarre::nonTrovato(const QString &codice)
@@ -41,7 +39,23 @@ void CampoCodiceBarre::nonTrovato(const QString &codice)
 void CampoCodiceBarre::avviso(const QString &testo)
 {
     m_etichetta->setText(testo);
-    m_etichetta->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    QPalette rosso = m_normale;
+    rosso.setColor(QPalette::WindowText, QColor(0xb0, 0, 0));
+    m_etichetta->setPalette(rosso);
+    QFont grassetto = m_etichetta->font();
+    grassetto.setBold(true);
+    m_etichetta->setFont(grassetto);
+}
+
+void CampoCodiceBarre::ripristina()
+{
+    if (m_etichetta->text() == Etichetta)
+        return;
+    m_etichetta->setText(Etichetta);
+    m_etichetta->setPalette(m_normale);
+    QFont normale = m_etichetta->font();
+    normale.setBold(false);
+    m_etichetta->setFont(normale);
 }
 
 bool CampoCodiceBarre::eventFilter(QObject *watched, QEvent *event)
@@ -55,8 +69,7 @@ bool CampoCodiceBarre::eventFilter(QObject *watched, QEvent *event)
                 emit confermato();
                 return true;
             }
-            m_etichetta->setText(Etichetta);
-            m_etichetta->setStyleSheet(QString());
+            ripristina();
             m_campo->clear();
             emit letto(codice);
             return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPalette>
 #include <QWidget>
 
 class QLabel;
@@ -35,6 +36,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The label says its name again, in its own colours.
+    void ripristina();
+
     QLabel *m_etichetta;
     QLineEdit *m_campo;
+    QPalette m_normale;
 };

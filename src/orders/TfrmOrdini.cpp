@@ -248,8 +248,10 @@ TfrmOrdini::TfrmOrdini(Sessione &sessione, QWidget *parent)
     impostaPrimoCampo(IB_Edit2);
     colonnaPrincipale()->addWidget(creaTotali());
 
-    completa(nullptr, {OrdiniDett, Clienti, Articoli, UnitaMisura, ValoriDefault, ArticoliCat,
-                       FornitoriArt, CategorieArt});
+    completa(nullptr, {OrdiniDett, Clienti, Articoli, UnitaMisura, ValoriDefault});
+    // the catalogue is read when its page is first shown, and stays open from then on: a window
+    // opened for another order's lines does not wait for it
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmOrdini::apriCatalogo);
     DsArticoliCatStateChanged();
     DsDettStateChanged(OrdiniDett->state());
     connect(Principale, &dataset::Dataset::afterScroll, this, &TfrmOrdini::abilitaRighe);
@@ -492,17 +494,31 @@ CampoCodiceBarre *TfrmOrdini::creaCodiceBarre(QWidget *genitore, bool sopra)
     return campo;
 }
 
+namespace
+{
+// Navy handles, painted through the palette: a style sheet would make every control inside the
+// splitter go through the slower style-sheet style.
+void colora(QSplitter *divisore)
+{
+    for (int i = 1; i < divisore->count(); ++i) {
+        QSplitterHandle *maniglia = divisore->handle(i);
+        QPalette colori = maniglia->palette();
+        colori.setColor(QPalette::Window, QColor(0, 0, 128));
+        maniglia->setPalette(colori);
+        maniglia->setAutoFillBackground(true);
+    }
+}
+} // namespace
+
 QWidget *TfrmOrdini::creaCatalogo()
 {
     auto *pagina = new QWidget(PageControl1);
     pagina->setObjectName(QStringLiteral("tsCatalogo"));
     auto *riga = new QHBoxLayout(pagina);
     riga->setContentsMargins(2, 2, 2, 2);
-    const QString blu = QStringLiteral("QSplitter::handle { background: navy; }");
     Splitter1 = new QSplitter(Qt::Horizontal, pagina);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setHandleWidth(8);
-    Splitter1->setStyleSheet(blu);
     Splitter1->setChildrenCollapsible(false);
     riga->addWidget(Splitter1);
 
@@ -529,6 +545,7 @@ QWidget *TfrmOrdini::creaCatalogo()
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 0);
     Splitter1->setSizes({700, 313});
+    colora(Splitter1);
     return pagina;
 }
 
@@ -616,7 +633,6 @@ QWidget *TfrmOrdini::creaRigheCatalogo(QWidget *genitore)
     Splitter2 = new QSplitter(Qt::Vertical, pnlRighe);
     Splitter2->setObjectName(QStringLiteral("Splitter2"));
     Splitter2->setHandleWidth(8);
-    Splitter2->setStyleSheet(QStringLiteral("QSplitter::handle { background: navy; }"));
     Splitter2->setChildrenCollapsible(false);
     auto *pnlFoto = new QFrame(Splitter2);
     pnlFoto->setObjectName(QStringLiteral("pnlFoto"));
@@ -661,6 +677,7 @@ QWidget *TfrmOrdini::creaRigheCatalogo(QWidget *genitore)
     Splitter2->setStretchFactor(0, 0);
     Splitter2->setStretchFactor(1, 1);
     Splitter2->setSizes({232, 400});
+    colora(Splitter2);
     colonna->addWidget(Splitter2, 1);
     return pnlRighe;
 }
@@ -811,6 +828,16 @@ void TfrmOrdini::OrdiniDettAfterPost()
 {
     // the totals as the database keeps them; only the current order is read again
     Principale->refreshCurrentRow();
+}
+
+void TfrmOrdini::apriCatalogo()
+{
+    if (PageControl1->currentWidget() != tsCatalogo || ArticoliCat->isOpen() ||
+        !m_sessione.Conn().isConnected())
+        return;
+    for (dataset::Dataset *d : {ArticoliCat, FornitoriArt, CategorieArt})
+        d->open();
+    DsArticoliCatStateChanged();
 }
 
 void TfrmOrdini::ArticoliCatAfterScroll()

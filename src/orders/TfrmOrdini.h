@@ -124,6 +124,7 @@ private:
     void OrdiniDettBeforePost();
     void OrdiniDettAfterPost();
     void abilitaRighe();
+    void apriCatalogo();
     void ArticoliCatAfterScroll();
     void DsArticoliCatStateChanged();
     void XFoldButton1UnFolded();
