@@ -15,6 +15,7 @@
 #include "LetturaNuda.h"
 #include "Misure.h"
 #include "OpzioniBench.h"
+#include "ProgrammaBench.h"
 #include "ScriptedMessageService.h"
 #include "TfrmMaster.h"
 #include "TfrmOrdini.h"
@@ -89,18 +90,10 @@ int main(int argc, char **argv)
     services::ScriptedMessageService messages;
     try {
         const QString folder = folderWith(root, articles, year);
-        CartellaProgramma::imposta(folder);
-        QFile ini(folder + QStringLiteral("/Opzioni.INI"));
-        if (ini.open(QIODevice::WriteOnly))
-            ini.write("[DATABASE]\nSERVER=" + opzioni.server.toLatin1() + "\n");
-        ini.close();
+        ProgrammaBench::usaCartella(folder, opzioni.server);
         TfrmMaster main;
-        main.resize(1280, 1000);
-        main.show();
-        if (!main.connesso() || !main.Anni().locate(QStringLiteral("ANNO"), year)) {
-            std::fprintf(stderr, "cannot open %s\n", qPrintable(folder));
+        if (!ProgrammaBench::mostra(main, folder, year))
             return 1;
-        }
         main.voceMenu(QStringLiteral("mnuOrdini"))->trigger();
         auto *w = qobject_cast<TfrmOrdini *>(main.workspace()->activeSubWindow()->widget());
         w->PageControl1->setCurrentWidget(w->tsCatalogo);

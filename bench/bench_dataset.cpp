@@ -14,6 +14,7 @@
 #include "IncrementalSearchBox.h"
 #include "LetturaNuda.h"
 #include "Misure.h"
+#include "ProgrammaBench.h"
 #include "ScriptedMessageService.h"
 #include "TfrmArchivio.h"
 #include "TfrmMaster.h"
@@ -223,18 +224,10 @@ int main(int argc, char **argv)
                     "mem kB", "held");
         for (int rows : sizes) {
             const QString folder = folderWith(root, rows);
-            CartellaProgramma::imposta(folder);
-            QFile ini(folder + QStringLiteral("/Opzioni.INI"));
-            if (ini.open(QIODevice::WriteOnly))
-                ini.write("[DATABASE]\nSERVER=" + server.toLatin1() + "\n");
-            ini.close();
+            ProgrammaBench::usaCartella(folder, server);
             TfrmMaster main;
-            main.resize(1280, 1000);
-            main.show();
-            if (!main.connesso()) {
-                std::fprintf(stderr, "cannot open %s\n", qPrintable(folder));
+            if (!ProgrammaBench::mostra(main, folder))
                 return 1;
-            }
             const Figures f = measure(main, rows);
             std::printf("%9d %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %10.2f %8.2f %8.2f %10ld %6d\n",
                         rows, f.bare, f.alone, f.locate20, f.locate50, f.locate99,

@@ -13,6 +13,7 @@
 #include "FotoArticolo.h"
 #include "Misure.h"
 #include "OpzioniBench.h"
+#include "ProgrammaBench.h"
 #include "ScriptedMessageService.h"
 #include "TfrmArticoli.h"
 #include "TfrmMaster.h"
@@ -140,11 +141,7 @@ int main(int argc, char **argv)
     services::ScriptedMessageService messages;
     try {
         const QString folder = prepare(root, rows);
-        CartellaProgramma::imposta(folder);
-        QFile ini(folder + QStringLiteral("/Opzioni.INI"));
-        if (ini.open(QIODevice::WriteOnly))
-            ini.write("[DATABASE]\nSERVER=" + opzioni.server.toLatin1() + "\n");
-        ini.close();
+        ProgrammaBench::usaCartella(folder, opzioni.server);
 
         QElapsedTimer t;
         QVector<double> whole;
@@ -156,12 +153,8 @@ int main(int argc, char **argv)
         }
 
         TfrmMaster main;
-        main.resize(1280, 1000);
-        main.show();
-        if (!main.connesso()) {
-            std::fprintf(stderr, "cannot open %s\n", qPrintable(folder));
+        if (!ProgrammaBench::mostra(main, folder))
             return 1;
-        }
         main.voceMenu(QStringLiteral("mnuArticoli"))->trigger();
         auto *f = qobject_cast<TfrmArticoli *>(main.workspace()->activeSubWindow()->widget());
         QApplication::processEvents();

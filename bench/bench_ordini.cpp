@@ -15,6 +15,7 @@
 #include "LetturaNuda.h"
 #include "Misure.h"
 #include "OpzioniBench.h"
+#include "ProgrammaBench.h"
 #include "ScriptedMessageService.h"
 #include "Statement.h"
 #include "TfrmMaster.h"
@@ -267,18 +268,10 @@ int main(int argc, char **argv)
                     "ratio", "mem kB");
         for (int orders : sizes) {
             const QString folder = folderWith(root, orders, year);
-            CartellaProgramma::imposta(folder);
-            QFile ini(folder + QStringLiteral("/Opzioni.INI"));
-            if (ini.open(QIODevice::WriteOnly))
-                ini.write("[DATABASE]\nSERVER=" + opzioni.server.toLatin1() + "\n");
-            ini.close();
+            ProgrammaBench::usaCartella(folder, opzioni.server);
             TfrmMaster main;
-            main.resize(1280, 1000);
-            main.show();
-            if (!main.connesso() || !main.Anni().locate(QStringLiteral("ANNO"), year)) {
-                std::fprintf(stderr, "cannot open %s\n", qPrintable(folder));
+            if (!ProgrammaBench::mostra(main, folder, year))
                 return 1;
-            }
             const Figures f = measure(main, orders, year);
             std::printf(
                 "%8d | %8.2f %8.2f %8.2f %6.2f | %8.2f %8.2f %6.2f | %8.2f %8.2f %6.2f | %8ld\n",

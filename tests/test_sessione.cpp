@@ -1,11 +1,15 @@
 // Start-up and session of the main window on a real embedded archive, with scripted messages.
+#include "Applicazione.h"
 #include "ArchiveFixture.h"
 #include "CartellaProgramma.h"
 #include "ScriptedMessageService.h"
 #include "TestArchive.h"
 #include "TfrmMaster.h"
 
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QPushButton>
+#include <QTranslator>
 #include <QLabel>
 #include <QSettings>
 #include <QStatusBar>
@@ -225,6 +229,22 @@ private slots:
         QCOMPARE(w->pnlHelp()->height(), 6);
         QTest::mouseDClick(w->pnlHelp(), Qt::LeftButton);
         QCOMPARE(w->pnlHelp()->height(), 24);
+    }
+
+    void qtsOwnTextsAreItalian()
+    {
+        QVERIFY(Applicazione::caricaTraduzioni(*qApp));
+        QDialogButtonBox buttons(QDialogButtonBox::Yes | QDialogButtonBox::No |
+                                 QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+        auto text = [&](QDialogButtonBox::StandardButton b) {
+            return buttons.button(b)->text().remove(QLatin1Char('&'));
+        };
+        QCOMPARE(text(QDialogButtonBox::Yes), QStringLiteral("Sì"));
+        QCOMPARE(text(QDialogButtonBox::No), QStringLiteral("No"));
+        QCOMPARE(text(QDialogButtonBox::Cancel), QStringLiteral("Annulla"));
+        QCOMPARE(text(QDialogButtonBox::Open), QStringLiteral("Apri"));
+        for (QTranslator *t : qApp->findChildren<QTranslator *>())
+            qApp->removeTranslator(t);
     }
 };
 

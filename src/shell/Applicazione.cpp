@@ -3,12 +3,28 @@
 #include "DbError.h"
 #include "MessageService.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 namespace
 {
 Applicazione::GestoreErrori gestoreErrori;
 }
 
 Applicazione::Applicazione(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool Applicazione::caricaTraduzioni(QCoreApplication &app)
+{
+    auto *traduzione = new QTranslator(&app);
+    if (!traduzione->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"),
+                          QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete traduzione;
+        return false;
+    }
+    return app.installTranslator(traduzione);
+}
 
 bool Applicazione::notify(QObject *destinatario, QEvent *evento)
 {

@@ -15,6 +15,10 @@ public:
 
     bool notify(QObject *destinatario, QEvent *evento) override;
 
+    // Qt's own Italian texts (standard buttons, the file and folder dialogs) from the system's
+    // translations; false when they are not installed (the program then works in English there).
+    static bool caricaTraduzioni(QCoreApplication &app);
+
     // The main window takes these errors over (it knows the connection); until then a plain box.
     static void setGestoreErrori(GestoreErrori gestore);
     static void segnala(const std::exception &errore);

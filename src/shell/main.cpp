@@ -71,6 +71,7 @@ int main(int argc, char **argv)
     QLocale italiano(QLocale::Italian, QLocale::Italy);
     QLocale::setDefault(italiano);
     app.setApplicationName(QString::fromLatin1(TfrmMaster::TitoloApplicazione));
+    Applicazione::caricaTraduzioni(app);
 
     // the splash deletes itself after 3 s, possibly while the main window is still showing
     // (a message box at start waits for the user): it is only reached through a guarded pointer
