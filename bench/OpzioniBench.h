@@ -35,6 +35,13 @@ struct OpzioniBench {
         return c.parametriArchivio(path);
     }
 
+    // The whole number after `opzione` among the benchmark's own arguments, else `predefinito`.
+    int numero(const QString &opzione, int predefinito) const
+    {
+        const int i = rest.indexOf(opzione);
+        return i >= 0 && i + 1 < rest.size() ? rest[i + 1].toInt() : predefinito;
+    }
+
     QString descrizione() const
     {
         return server.isEmpty() ? QStringLiteral("embedded") : QStringLiteral("server ") + server;

@@ -80,10 +80,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const OpzioniBench opzioni = OpzioniBench::leggi(app.arguments());
-    int articles = 100000;
-    for (int i = 0; i + 1 < opzioni.rest.size(); ++i)
-        if (opzioni.rest[i] == QLatin1String("--articles"))
-            articles = opzioni.rest[i + 1].toInt();
+    const int articles = opzioni.numero(QStringLiteral("--articles"), 100000);
     QTemporaryDir temporary;
     const QString root = opzioni.folder.isEmpty() ? temporary.path() : opzioni.folder;
     const int year = QDate::currentDate().year();

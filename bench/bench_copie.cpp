@@ -66,10 +66,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const OpzioniBench opzioni = OpzioniBench::leggi(app.arguments());
-    int factor = 100;
-    for (int i = 0; i + 1 < opzioni.rest.size(); ++i)
-        if (opzioni.rest[i] == QLatin1String("--fattore"))
-            factor = opzioni.rest[i + 1].toInt();
+    const int factor = opzioni.numero(QStringLiteral("--fattore"), 100);
     QTemporaryDir temporary;
     const QString root = opzioni.folder.isEmpty() ? temporary.path() : opzioni.folder;
     try {

@@ -132,10 +132,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const OpzioniBench opzioni = OpzioniBench::leggi(app.arguments());
-    int rows = 1000;
-    for (int i = 0; i + 1 < opzioni.rest.size(); ++i)
-        if (opzioni.rest[i] == QLatin1String("--rows"))
-            rows = opzioni.rest[i + 1].toInt();
+    const int rows = opzioni.numero(QStringLiteral("--rows"), 1000);
     QTemporaryDir temporary;
     const QString root = opzioni.folder.isEmpty() ? temporary.path() : opzioni.folder;
     services::ScriptedMessageService messages;
