@@ -820,6 +820,7 @@ private slots:
     void incrementalSearchBox()
     {
         auto d = comuni();
+        d->setLabels({}, {{"DESCRIZIONE", "Comune"}, {"SIGLAPROVINCIA", "Provincia"}});
         d->open();
         controls::IncrementalSearchBox box(d.get());
         box.show();
@@ -828,6 +829,12 @@ private slots:
         QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("MODENA"));
         QTest::keyClicks(&box, "x"); // no match: stays
         QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("MODENA"));
+        // it says what it searches, and follows the ordering
+        QCOMPARE(box.placeholderText(), QStringLiteral("Cerca per Comune"));
+        d->toggleOrdering("SIGLAPROVINCIA");
+        QCOMPARE(box.placeholderText(), QStringLiteral("Cerca per Provincia"));
+        d->toggleOrdering("DESCRIZIONE");
+        QCOMPARE(box.placeholderText(), QStringLiteral("Cerca per Comune"));
     }
 
 private:

@@ -8,6 +8,8 @@
 
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QStatusTipEvent>
 #include <QPushButton>
 #include <QTranslator>
 #include <QLabel>
@@ -245,6 +247,36 @@ private slots:
         QCOMPARE(text(QDialogButtonBox::Open), QStringLiteral("Apri"));
         for (QTranslator *t : qApp->findChildren<QTranslator *>())
             qApp->removeTranslator(t);
+    }
+
+    void buttonHintsNeverHideTheYear()
+    {
+        prepare({"INSERT INTO ANNI (ANNO) VALUES (2026)"});
+        writeIni("[GENERALI]\nANNO=2026\n[DATABASE]\nSERVER=\n");
+        TfrmMaster w;
+        w.show();
+        QCOMPARE(w.testoStato(), QStringLiteral("Esercizio : 2026"));
+        QStatusTipEvent hint(QStringLiteral("Inserisce un record"));
+        QApplication::sendEvent(&w, &hint);
+        QCOMPARE(w.pannelloSuggerimenti()->text(), QStringLiteral("Inserisce un record"));
+        QCOMPARE(w.testoStato(), QStringLiteral("Esercizio : 2026"));
+        QVERIFY(w.findChild<QLabel *>("StatusBarPanel0")->isVisible());
+        QStatusTipEvent gone{QString()};
+        QApplication::sendEvent(&w, &gone);
+        QVERIFY(w.pannelloSuggerimenti()->text().isEmpty());
+    }
+
+    void helpPageBesideTheExecutable()
+    {
+        // the program's folder is another one (--cartella): the page beside the executable
+        const QString accanto = QCoreApplication::applicationDirPath() + "/Carnovelta.html";
+        QVERIFY(!QFileInfo::exists(accanto));
+        QCOMPARE(TfrmMaster::paginaAiuto(), CartellaProgramma::percorso("Carnovelta.html"));
+        QFile pagina(accanto);
+        QVERIFY(pagina.open(QIODevice::WriteOnly));
+        pagina.close();
+        QCOMPARE(TfrmMaster::paginaAiuto(), accanto);
+        QVERIFY(QFile::remove(accanto));
     }
 };
 

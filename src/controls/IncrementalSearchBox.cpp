@@ -9,8 +9,23 @@ IncrementalSearchBox::IncrementalSearchBox(dataset::Dataset *dataset, QWidget *p
     : QLineEdit(parent), m_dataset(dataset)
 {
     setObjectName(QStringLiteral("IncSearch"));
-    setStyleSheet(QStringLiteral("background: white;"));
+    // white through the palette: a style sheet would draw the box without its own frame
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::white);
+    setPalette(colours);
+    setClearButtonEnabled(true);
     connect(this, &QLineEdit::textEdited, this, &IncrementalSearchBox::typed);
+    // what it searches: the column the rows are ordered by
+    connect(dataset, &dataset::Dataset::reset, this, &IncrementalSearchBox::showWhatItSearches);
+    showWhatItSearches();
+}
+
+void IncrementalSearchBox::showWhatItSearches()
+{
+    const int column = m_dataset->columnIndex(m_dataset->orderingColumn());
+    const QString label = column >= 0 ? m_dataset->column(column).gridLabel : QString();
+    setPlaceholderText(label.isEmpty() ? QStringLiteral("Cerca")
+                                       : QStringLiteral("Cerca per %1").arg(label));
 }
 
 void IncrementalSearchBox::typed(const QString &text)

@@ -11,7 +11,7 @@ namespace controls
 {
 
 // A white box that moves the dataset, key by key, to the first row whose value in the current
-// ordering column begins with the text typed.
+// ordering column begins with the text typed. While empty it says which column that is.
 class IncrementalSearchBox : public QLineEdit
 {
     Q_OBJECT
@@ -21,6 +21,7 @@ public:
 
 private:
     void typed(const QString &text);
+    void showWhatItSearches();
 
     dataset::Dataset *m_dataset;
     bool m_upperCase = true;

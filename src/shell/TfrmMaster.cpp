@@ -32,12 +32,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -100,8 +102,12 @@ TfrmMaster::TfrmMaster(QWidget *parent) : QMainWindow(parent), m_tran(m_conn)
         [this](const std::exception &errore) { erroreNonGestito(errore); });
     m_conn.setReconnectHandler([this] { return ApriArchivio(); });
     QDir::setCurrent(CartellaProgramma::cartella());
-    if (const QScreen *schermo = QGuiApplication::primaryScreen())
-        setGeometry(schermo->availableGeometry());
+    // the size it takes back from maximised, frame included, well inside the screen
+    if (const QScreen *schermo = QGuiApplication::primaryScreen()) {
+        const QRect area = schermo->availableGeometry();
+        resize(area.size() * 0.9);
+        move(area.center() - rect().center());
+    }
 
     m_anni = new dataset::Dataset(m_conn, m_tran, this);
     m_anni->setObjectName(QStringLiteral("Anni"));
@@ -164,6 +170,9 @@ TfrmMaster::TfrmMaster(QWidget *parent) : QMainWindow(parent), m_tran(m_conn)
     m_pannelloStato->setFixedWidth(100);
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->addWidget(m_pannelloStato);
+    m_pannelloSuggerimenti = new QLabel(this);
+    m_pannelloSuggerimenti->setObjectName(QStringLiteral("StatusBarPanel1"));
+    statusBar()->addWidget(m_pannelloSuggerimenti, 1);
     statusBar()->installEventFilter(this);
 
     creaMenu();
@@ -350,8 +359,7 @@ void TfrmMaster::mnuComuniClick(QAction *voce)
             for (int i = finestre.size() - 1; i >= 0; --i)
                 finestre[i]->showMinimized();
         } else if (nome == QLatin1String("mnuHelp"))
-            services::DesktopService::current().openFile(
-                CartellaProgramma::percorso(QStringLiteral("Carnovelta.html")));
+            services::DesktopService::current().openFile(paginaAiuto());
         else if (nome == QLatin1String("mnuAbout")) {
             if (!m_about) {
                 m_about = new TfrmAbout;
@@ -708,6 +716,24 @@ bool TfrmMaster::barraAiutoVisibile() const
 void TfrmMaster::pnlHelpDblClick()
 {
     m_pnlHelp->setFixedHeight(m_pnlHelp->height() > 23 ? 6 : 24);
+}
+
+QString TfrmMaster::paginaAiuto()
+{
+    // beside the executable, also when the program's folder is another one
+    const QString nome = QStringLiteral("Carnovelta.html");
+    const QString accanto = QCoreApplication::applicationDirPath() + QLatin1Char('/') + nome;
+    return QFileInfo::exists(accanto) ? accanto : CartellaProgramma::percorso(nome);
+}
+
+bool TfrmMaster::event(QEvent *event)
+{
+    // a button's hint goes beside the fiscal year, never over it
+    if (event->type() == QEvent::StatusTip) {
+        m_pannelloSuggerimenti->setText(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 bool TfrmMaster::eventFilter(QObject *watched, QEvent *event)

@@ -65,6 +65,8 @@ public:
 
     // The one command dispatcher: every menu item leads here.
     void mnuComuniClick(QAction *voce);
+    // The help page: beside the executable, else in the program's folder.
+    static QString paginaAiuto();
     // Backs up the archive ("B") or restores a backup over it ("R"); true when it was done.
     bool CopiaSicurezza(const QString &modo);
     // Finds the menu item with the navigator item's caption in the menu named like its group.
@@ -92,12 +94,14 @@ public:
     Navigatore *Outlook() const { return m_navigatore; }
     QLabel *pnlAbout() const { return m_pnlAbout; }
     QLabel *pnlHelp() const { return m_pnlHelp; }
+    QLabel *pannelloSuggerimenti() const { return m_pannelloSuggerimenti; }
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void creaMenu();
@@ -123,6 +127,7 @@ private:
     Banner *m_banner = nullptr;
     QPointer<QLabel> m_pnlHelp;
     QLabel *m_pannelloStato = nullptr;
+    QLabel *m_pannelloSuggerimenti = nullptr; // the hints of the buttons under the pointer
     AreaDiLavoro *m_area = nullptr;
     Navigatore *m_navigatore = nullptr;
     QMenu *m_menuFinestre = nullptr;

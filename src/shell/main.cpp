@@ -89,7 +89,8 @@ int main(int argc, char **argv)
             modale->close();
         QTimer::singleShot(0, &frmMaster, [&frmMaster] { frmMaster.close(); });
     });
-    frmMaster.show();
+    // maximised by the window manager, so that its frame and title bar stay on the screen
+    frmMaster.showMaximized();
     if (splash)
         splash->raise();
     return app.exec();
