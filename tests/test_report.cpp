@@ -58,6 +58,22 @@ class TestReport : public QObject
         ReportPreview preview(prepare(three, data));
         QCOMPARE(preview.windowTitle(), QStringLiteral("Anteprima di stampa"));
         QCOMPARE(preview.pageText(), QStringLiteral("Pagina 1 di 3"));
+        // shown, it opens readable: the page as wide as the room it has, not a thumbnail
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QCOMPARE(preview.zoom(), ReportPreview::Zoom::PageWidth);
+        QVERIFY(preview.actionPageWidth->isChecked());
+        const double pageWidth = preview.report().pageSize.width();
+        QVERIFY2(preview.scale() * pageWidth > preview.width() - 80,
+                 qPrintable(QString::number(preview.scale())));
+        QVERIFY(preview.scale() * pageWidth <= preview.width());
+        preview.actionWholePage->trigger();
+        QVERIFY(preview.actionWholePage->isChecked());
+        QVERIFY(!preview.actionPageWidth->isChecked());
+        QVERIFY(preview.scale() * preview.report().pageSize.height() <= preview.height());
+        preview.actionNormal->trigger();
+        QCOMPARE(preview.scale(), 1.0);
+        preview.actionPageWidth->trigger();
         preview.actionLast->trigger();
         QCOMPARE(preview.pageText(), QStringLiteral("Pagina 3 di 3"));
         preview.actionNext->trigger(); // past the last page: stays

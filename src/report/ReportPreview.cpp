@@ -4,13 +4,18 @@
 #include "DesktopService.h"
 #include "MessageService.h"
 
+#include <QActionGroup>
+#include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QToolBar>
@@ -63,12 +68,20 @@ ReportPreview::ReportPreview(const PreparedReport &report, QWidget *parent)
         connect(a, &QAction::triggered, this, std::move(run));
         return a;
     };
-    add(QStyle::SP_TitleBarNormalButton, QStringLiteral("Zoom minimo"),
-        [this] { setZoom(Zoom::WholePage); });
-    add(QStyle::SP_FileDialogDetailedView, QStringLiteral("Vista normale"),
-        [this] { setZoom(Zoom::Normal); });
-    add(QStyle::SP_TitleBarMaxButton, QStringLiteral("Pagina intera"),
-        [this] { setZoom(Zoom::PageWidth); });
+    // the three zooms are toggle buttons: the one in force stays pressed
+    auto *zooms = new QActionGroup(this);
+    auto zoomButton = [&](QStyle::StandardPixmap icon, const QString &text, Zoom zoom) {
+        QAction *a = add(icon, text, [this, zoom] { setZoom(zoom); });
+        a->setCheckable(true);
+        zooms->addAction(a);
+        return a;
+    };
+    actionWholePage =
+        zoomButton(QStyle::SP_TitleBarNormalButton, QStringLiteral("Zoom minimo"), Zoom::WholePage);
+    actionNormal =
+        zoomButton(QStyle::SP_FileDialogDetailedView, QStringLiteral("Vista normale"), Zoom::Normal);
+    actionPageWidth =
+        zoomButton(QStyle::SP_TitleBarMaxButton, QStringLiteral("Pagina intera"), Zoom::PageWidth);
     bar->addSeparator();
     actionFirst =
         add(QStyle::SP_MediaSkipBackward, QStringLiteral("Prima pagina"), [this] { goToPage(0); });
@@ -100,11 +113,45 @@ ReportPreview::ReportPreview(const PreparedReport &report, QWidget *parent)
     m_view = new PageView(m_scroll);
     m_view->report = &m_report;
     m_scroll->setWidget(m_view);
+    // the zoom follows the room the page really has, known only once the window is laid out
+    m_scroll->viewport()->installEventFilter(this);
     column->addWidget(m_scroll, 1);
+    auto *panels = new QHBoxLayout;
+    panels->setContentsMargins(6, 2, 6, 2);
+    m_title = new QLabel(QCoreApplication::applicationName(), this);
+    m_title->setObjectName(QStringLiteral("pannelloTitolo"));
+    m_title->setFixedWidth(200);
+    m_title->setAlignment(Qt::AlignCenter);
     m_status = new QLabel(this);
-    m_status->setContentsMargins(6, 2, 6, 2);
-    column->addWidget(m_status);
-    refresh();
+    m_status->setObjectName(QStringLiteral("pannelloPagina"));
+    m_status->setMinimumWidth(50);
+    panels->addWidget(m_title);
+    panels->addWidget(m_status);
+    panels->addStretch(1);
+    column->addLayout(panels);
+    setZoom(Zoom::PageWidth);
+}
+
+double ReportPreview::scale() const
+{
+    return m_view->scale;
+}
+
+bool ReportPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        refresh();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ReportPreview::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_centred || parentWidget())
+        return;
+    m_centred = true;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 QString ReportPreview::pageText() const
@@ -123,12 +170,10 @@ void ReportPreview::goToPage(int page)
 void ReportPreview::setZoom(Zoom zoom)
 {
     m_zoom = zoom;
-    refresh();
-}
-
-void ReportPreview::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
+    QAction *pressed = zoom == Zoom::WholePage ? actionWholePage
+                       : zoom == Zoom::Normal  ? actionNormal
+                                               : actionPageWidth;
+    pressed->setChecked(true);
     refresh();
 }
 

@@ -28,6 +28,9 @@ public:
     QString pageText() const;
     void goToPage(int page);
     void setZoom(Zoom zoom);
+    Zoom zoom() const { return m_zoom; }
+    // Screen pixels a page point takes at the current zoom.
+    double scale() const;
     bool saveTo(const QString &path) const;
     bool loadFrom(const QString &path);
     // Moves to the next page holding the text; false if there is none.
@@ -37,9 +40,13 @@ public:
     QAction *actionPrevious = nullptr;
     QAction *actionNext = nullptr;
     QAction *actionLast = nullptr;
+    QAction *actionWholePage = nullptr;
+    QAction *actionNormal = nullptr;
+    QAction *actionPageWidth = nullptr;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void refresh();
@@ -55,7 +62,9 @@ private:
     Zoom m_zoom = Zoom::PageWidth;
     QScrollArea *m_scroll = nullptr;
     PageView *m_view = nullptr;
+    QLabel *m_title = nullptr;
     QLabel *m_status = nullptr;
+    bool m_centred = false;
 };
 
 } // namespace report
