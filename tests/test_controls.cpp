@@ -337,6 +337,23 @@ private slots:
         QCOMPARE(d->value("C_COMUNE").toInt(), qint64(parma));
         QVERIFY(d->post());
         QCOMPARE(a->scalar("SELECT C_COMUNE FROM CLIENTI WHERE CODICE = 2").toInt(), qint64(parma));
+
+        // a long list drops down at most 15 rows high, in a list's own colours
+        a->execBlock("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 40) DO BEGIN "
+                     "INSERT INTO COMUNI (CODICE, DESCRIZIONE) VALUES (GEN_ID(GEN_COMUNI, 1), "
+                     "'Z' || :I); I = I + 1; END END");
+        d->edit();
+        combo->showPopup();
+        QVERIFY(combo->count() > 40);
+        const int rows = controls::DbLookupCombo::MostRowsShown;
+        QVERIFY2(combo->view()->window()->height() <= rows * 17 + 40,
+                 qPrintable(QString::number(combo->view()->window()->height())));
+        QVERIFY(combo->view()->window()->height() >= 10 * 17);
+        QCOMPARE(combo->view()->palette().color(QPalette::Base),
+                 QApplication::palette().color(QPalette::Base));
+        QVERIFY(combo->palette().color(QPalette::Base) != QApplication::palette().color(QPalette::Base));
+        combo->hidePopup();
+        d->cancel();
     }
 
     void gridModelStaysConsistent()

@@ -3,6 +3,7 @@
 #include "Dataset.h"
 #include "FieldLink.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableView>
@@ -24,6 +25,11 @@ DbLookupCombo::DbLookupCombo(dataset::Dataset *lookup, const QString &shownColum
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setModel(m_model);
     setView(list);
+    // a list of its own colours (not the box's state colour), at most 15 rows high: a drop-down,
+    // not a list over the whole screen
+    list->setPalette(QApplication::palette(list));
+    setMaxVisibleItems(MostRowsShown);
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     setDropDownColumns({{m_shown, 0}});
 
     // colours and editability follow the source row that the look-up serves

@@ -19,6 +19,8 @@ class DbLookupCombo : public QComboBox
 {
     Q_OBJECT
 public:
+    static constexpr int MostRowsShown = 15;
+
     DbLookupCombo(dataset::Dataset *lookup, const QString &shownColumn, QWidget *parent = nullptr);
 
     void setDropDownColumns(const QVector<dataset::DatasetModel::GridColumn> &columns);
