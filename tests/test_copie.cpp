@@ -1,5 +1,6 @@
 // Backups and restores of the archive, from the menu and the command line, offscreen on a real
 // embedded archive (the server's side is in test_tcp).
+#include "BackupService.h"
 #include "CopieDiSicurezza.h"
 #include "DesktopService.h"
 #include "Interroga.h"
@@ -265,5 +266,16 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCopie)
+// The backups here run in this process: it ends as the program does after one (see
+// BackupService::quickExit), so that the engine is not unloaded under its own threads.
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TestCopie test;
+    const int failures = QTest::qExec(&test, argc, argv);
+    if (db::BackupService::ranInProcess())
+        db::BackupService::quickExit(failures);
+    return failures;
+}
+
 #include "test_copie.moc"

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <ibase.h>
@@ -14,6 +15,8 @@ namespace db
 
 namespace
 {
+
+std::atomic_bool g_ranInProcess{false};
 
 // The engine's last words on a whole job: without them the job stopped short, whatever else it
 // said (a truncated backup file only makes it print a prompt and stop).
@@ -194,9 +197,23 @@ private:
 
 } // namespace
 
+bool BackupService::ranInProcess()
+{
+    return g_ranInProcess;
+}
+
+void BackupService::quickExit(int code)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(code);
+}
+
 void BackupService::backup(const ConnectionParams &database, const QString &backupFile,
                            const LineHandler &onLine)
 {
+    if (database.isEmbedded())
+        g_ranInProcess = true;
     const NoConsole noConsole;
     Service service(database);
     ServiceBuffer request(isc_action_svc_backup);
@@ -212,6 +229,8 @@ void BackupService::backup(const ConnectionParams &database, const QString &back
 void BackupService::restore(const QString &backupFile, const ConnectionParams &database,
                             const LineHandler &onLine)
 {
+    if (database.isEmbedded())
+        g_ranInProcess = true;
     const NoConsole noConsole;
     Service service(database);
     ServiceBuffer request(isc_action_svc_restore);

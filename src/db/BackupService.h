@@ -29,6 +29,13 @@ public:
     // 8192-byte pages and its pages filled whole.
     static void restore(const QString &backupFile, const ConnectionParams &database,
                         const LineHandler &onLine = {});
+
+    // The embedded engine ran a job in this process. Its service threads may still be winding
+    // down when the process ends, and unloading the engine under them brings the process down:
+    // such a process ends with `quickExit`, once its own work is done and its files are closed.
+    static bool ranInProcess();
+    // Ends the process at once with `code`, the standard streams flushed.
+    [[noreturn]] static void quickExit(int code);
 };
 
 } // namespace db

@@ -1,4 +1,5 @@
 #include "Applicazione.h"
+#include "BackupService.h"
 #include "CartellaProgramma.h"
 #include "RigaComando.h"
 #include "SegnaliDiChiusura.h"
@@ -52,7 +53,10 @@ int main(int argc, char **argv)
         }
         QCoreApplication app(argc, argv);
         CartellaProgramma::imposta(riga.cartella);
-        return eseguiAzioni(riga);
+        const int esito = eseguiAzioni(riga);
+        if (db::BackupService::ranInProcess())
+            db::BackupService::quickExit(esito);
+        return esito;
     }
 
     if (!schermoDisponibile()) {
@@ -93,5 +97,14 @@ int main(int argc, char **argv)
     frmMaster.showMaximized();
     if (splash)
         splash->raise();
-    return app.exec();
+    const int esito = app.exec();
+    if (db::BackupService::ranInProcess()) {
+        // the settings are written and the session closed by now
+        try {
+            frmMaster.Disconnetti();
+        } catch (const std::exception &) {
+        }
+        db::BackupService::quickExit(esito);
+    }
+    return esito;
 }
