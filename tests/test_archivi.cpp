@@ -111,6 +111,23 @@ private slots:
         m_dir.reset();
     }
 
+    void navigatorCaptionsAreShownWhole()
+    {
+        QToolButton *selezione = w->Outlook()->voce("Strumenti", "Selez. Esercizio");
+        QVERIFY(selezione);
+        QCOMPARE(selezione->focusPolicy(), Qt::NoFocus);
+        // every line of every caption fits its button
+        for (QToolButton *b : w->Outlook()->findChildren<QToolButton *>())
+            for (const QString &line : b->text().split(QLatin1Char('\n')))
+                QVERIFY2(b->fontMetrics().horizontalAdvance(line) <= b->width() - 8,
+                         qPrintable(line));
+        QCOMPARE(selezione->text(), QStringLiteral("Selez.\nEsercizio"));
+        const QFontMetrics metrics(selezione->font());
+        QCOMPARE(Navigatore::testoSuRighe("Clienti", metrics, 82), QStringLiteral("Clienti"));
+        QCOMPARE(Navigatore::testoSuRighe("Unità misura di prova", metrics, 40),
+                 QStringLiteral("Unità misura\ndi prova"));
+    }
+
     void navigatorReachesTheMenuCommand()
     {
         QToolButton *categorie = w->Outlook()->voce("Archivi", "Categorie");

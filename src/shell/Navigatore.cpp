@@ -2,6 +2,7 @@
 
 #include "Icone.h"
 
+#include <QFontMetrics>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -10,6 +11,23 @@ Navigatore::Navigatore(QWidget *parent) : QToolBox(parent)
     setObjectName(QStringLiteral("Outlook"));
     setFixedWidth(100);
     setStyleSheet(QStringLiteral("QToolBox::tab { font-size: 11px; }"));
+}
+
+QString Navigatore::testoSuRighe(const QString &caption, const QFontMetrics &metrics, int width)
+{
+    // a caption wider than the button goes on two lines, broken at the space nearest its middle
+    if (metrics.horizontalAdvance(caption) <= width)
+        return caption;
+    int best = -1;
+    for (int i = caption.indexOf(QLatin1Char(' ')); i >= 0;
+         i = caption.indexOf(QLatin1Char(' '), i + 1))
+        if (best < 0 || qAbs(i - caption.size() / 2) < qAbs(best - caption.size() / 2))
+            best = i;
+    if (best < 0)
+        return caption;
+    QString twoLines = caption;
+    twoLines[best] = QLatin1Char('\n');
+    return twoLines;
 }
 
 void Navigatore::aggiungiGruppo(const QString &caption)
@@ -27,12 +45,15 @@ QToolButton *Navigatore::aggiungiVoce(const QString &caption, bool visibile)
     QWidget *pagina = widget(count() - 1);
     auto *colonna = static_cast<QVBoxLayout *>(pagina->layout());
     auto *pulsante = new QToolButton(pagina);
-    pulsante->setText(caption);
+    pulsante->setObjectName(caption);
+    pulsante->setText(testoSuRighe(caption, pulsante->fontMetrics(), LarghezzaVoce - 8));
+    // a click leaves no focus frame behind
+    pulsante->setFocusPolicy(Qt::NoFocus);
     pulsante->setIcon(Icone::comando(caption));
     pulsante->setIconSize(QSize(32, 32));
     pulsante->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     pulsante->setAutoRaise(true);
-    pulsante->setFixedWidth(90);
+    pulsante->setFixedWidth(LarghezzaVoce);
     pulsante->setVisible(visibile);
     const QString gruppo = itemText(count() - 1);
     connect(pulsante, &QToolButton::clicked, this,
@@ -46,7 +67,7 @@ QToolButton *Navigatore::voce(const QString &gruppo, const QString &caption) con
     for (int i = 0; i < count(); ++i)
         if (itemText(i) == gruppo)
             for (QToolButton *b : widget(i)->findChildren<QToolButton *>())
-                if (b->text() == caption)
+                if (b->objectName() == caption)
                     return b;
     return nullptr;
 }
