@@ -139,24 +139,14 @@ void DbEdit::keyPressEvent(QKeyEvent *event)
 bool DbEdit::parse(const QString &text, QVariant *value) const
 {
     const dataset::Column *c = m_link->columnInfo();
-    const QString t = text.trimmed();
-    if (!c || !(c->isNumeric() || c->isDate())) {
+    if (!c) {
         *value = text;
         return true;
     }
-    if (t.isEmpty()) {
-        *value = QVariant();
-        return true;
-    }
-    if (c->isDate()) {
-        const QDate d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
-        *value = d;
-        return d.isValid();
-    }
-    db::Value number;
-    if (!dataset::readNumber(*c, t, &number))
+    db::Value read;
+    if (!dataset::readTypedText(*c, text, &read))
         return false;
-    *value = number.toVariant();
+    *value = read.toVariant();
     return true;
 }
 
@@ -184,9 +174,7 @@ void DbEdit::userEdited(const QString &typed)
     const QString caption = !m_caption.isEmpty() ? m_caption
                             : c                  ? c->displayLabel
                                                  : m_link->column();
-    d->setInputError(m_link->column(),
-                     QStringLiteral("Il valore \"%1\" non è valido per il campo \"%2\".")
-                         .arg(text.trimmed(), caption));
+    d->setInputError(m_link->column(), dataset::unreadableTextMessage(text, caption));
 }
 
 } // namespace controls

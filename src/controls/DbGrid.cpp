@@ -188,10 +188,7 @@ bool DbGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
     if (m_dataset->state() == dataset::State::Browse && row >= 0 &&
         row == m_dataset->currentRow())
         m_dataset->edit();
-    const dataset::State now = m_dataset->state();
-    const bool writing = (now == dataset::State::Insert && row < 0) ||
-                         (now == dataset::State::Edit && row == m_dataset->currentRow());
-    if (!writing)
+    if (!m_model->isWrittenRow(index.row()))
         return false;
     if (!QTableView::edit(index, trigger, event))
         return false;
@@ -268,9 +265,7 @@ void DbGrid::currentRowMoved(const QModelIndex &current)
     const dataset::State state = m_dataset->state();
     // leaving the row being written posts it
     if (m_editable && (state == dataset::State::Edit || state == dataset::State::Insert)) {
-        const bool same = (state == dataset::State::Insert && row < 0) ||
-                          (state == dataset::State::Edit && row == m_dataset->currentRow());
-        if (same)
+        if (m_model->isWrittenRow(current.row()))
             return;
         writeOpenEditor();
         const int column = current.column();

@@ -5,7 +5,6 @@
 
 #include <QBrush>
 #include <QColor>
-#include <QDate>
 #include <QLocale>
 
 namespace dataset
@@ -61,7 +60,7 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
         if (m_becomingStored) {
             m_becomingStored = false;
             m_pending = -1;
-            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+            rowRepainted(row);
             return;
         }
         endInsertRows();
@@ -73,19 +72,13 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
             --m_pending;
     });
     connect(dataset, &Dataset::rowRemoved, this, [this] { endRemoveRows(); });
-    connect(dataset, &Dataset::rowChanged, this, [this](int row) {
-        const int at = modelRow(row);
-        emit dataChanged(index(at, 0), index(at, columnCount() - 1));
-    });
+    connect(dataset, &Dataset::rowChanged, this, [this](int row) { rowRepainted(modelRow(row)); });
     connect(dataset, &Dataset::reset, this,
             [this] { emit headerDataChanged(Qt::Horizontal, 0, qMax(0, columnCount() - 1)); });
     connect(dataset, &Dataset::stateChanged, this, &DatasetModel::stateChanged);
     connect(dataset, &Dataset::fieldChanged, this, [this] {
-        if (!m_editable)
-            return;
-        const int row = m_pending >= 0 ? m_pending : modelRow(m_dataset->currentRow());
-        if (row >= 0 && row < rowCount())
-            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        if (m_editable)
+            rowRepainted(m_pending >= 0 ? m_pending : modelRow(m_dataset->currentRow()));
     });
     columnsFromDataset();
 }
@@ -192,18 +185,30 @@ void DatasetModel::stateChanged(State state)
         endRemoveRows();
     } else {
         // the edited row as stored again, or as it is being edited
-        const int row = modelRow(m_dataset->currentRow());
-        if (row >= 0 && row < rowCount())
-            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        rowRepainted(modelRow(m_dataset->currentRow()));
     }
+}
+
+void DatasetModel::rowRepainted(int row)
+{
+    if (row >= 0 && row < rowCount())
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+bool DatasetModel::isWrittenRow(int modelRow) const
+{
+    if (!m_editable || !m_dataset)
+        return false;
+    const int row = datasetRow(modelRow);
+    const State state = m_dataset->state();
+    return (state == State::Insert && row < 0) ||
+           (state == State::Edit && row >= 0 && row == m_dataset->currentRow());
 }
 
 db::Value DatasetModel::valueAt(int modelRow, int column) const
 {
     const int row = datasetRow(modelRow);
-    const bool edited = row < 0 || (m_editable && m_dataset->state() == State::Edit &&
-                                    row == m_dataset->currentRow());
-    if (edited) // the row being written, as it stands in the edit
+    if (row < 0 || isWrittenRow(modelRow)) // the row being written, as it stands in the edit
         return m_dataset->value(column);
     return row < m_dataset->fetchedRows() ? m_dataset->rowValue(row, column) : db::Value();
 }
@@ -310,36 +315,13 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
 
 bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    const int column = datasetColumn(index.column());
-    if (role != Qt::EditRole || !isEditable(index.column()) || !m_dataset)
+    if (role != Qt::EditRole || !isEditable(index.column()) || !isWrittenRow(index.row()))
         return false;
-    const State state = m_dataset->state();
-    const int row = datasetRow(index.row());
-    const bool writing = (state == State::Insert && row < 0) ||
-                         (state == State::Edit && row == m_dataset->currentRow());
-    if (!writing)
-        return false;
-    const Column &c = m_dataset->column(column);
+    const Column &c = m_dataset->column(datasetColumn(index.column()));
     const QString text = value.toString();
     db::Value read;
-    QString reason;
-    if (!c.isNumeric() && !c.isDate()) {
-        read = db::Value(text);
-    } else if (text.trimmed().isEmpty()) {
-        read = db::Value();
-    } else if (c.isDate()) {
-        const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("d/M/yyyy"));
-        if (!d.isValid()) {
-            m_dataset->setInputError(c.name, QStringLiteral("Il valore \"%1\" non è valido per "
-                                                            "il campo \"%2\".")
-                                                 .arg(text.trimmed(), c.displayLabel));
-            return false;
-        }
-        read = db::Value(d);
-    } else if (!readNumber(c, text.trimmed(), &read, &reason)) {
-        m_dataset->setInputError(c.name, QStringLiteral("Il valore \"%1\" non è valido per il "
-                                                        "campo \"%2\".")
-                                             .arg(text.trimmed(), c.displayLabel));
+    if (!readTypedText(c, text, &read)) {
+        m_dataset->setInputError(c.name, unreadableTextMessage(text, c.displayLabel));
         return false;
     }
     m_dataset->clearInputError(c.name);

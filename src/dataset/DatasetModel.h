@@ -36,6 +36,8 @@ public:
     // The model row of a dataset row and back; the row being inserted has no dataset row (-1).
     int modelRow(int datasetRow) const;
     int datasetRow(int modelRow) const;
+    // The model row is the one being inserted or edited, as it stands in the edit.
+    bool isWrittenRow(int modelRow) const;
     // The column the rows are ordered by.
     bool isOrderingColumn(int modelColumn) const;
     // The row standing for the one being inserted, -1 when none.
@@ -62,6 +64,8 @@ private:
     void columnsFromDataset();
     void mapColumns();
     void stateChanged(State state);
+    // Views paint the model row `row` again (nothing when there is no such row).
+    void rowRepainted(int row);
     // Where the dataset puts the row it inserts.
     int insertionRow() const;
     db::Value valueAt(int modelRow, int column) const;

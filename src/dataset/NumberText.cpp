@@ -1,5 +1,7 @@
 #include "NumberText.h"
 
+#include <QDate>
+
 #include "Dataset.h"
 
 #include <QLocale>
@@ -113,6 +115,31 @@ bool readNumber(const Column &column, const QString &text, db::Value *value, QSt
         return true;
     }
     return refuse(reason, QStringLiteral("la colonna non è numerica"));
+}
+
+bool readTypedText(const Column &column, const QString &text, db::Value *value)
+{
+    const QString t = text.trimmed();
+    if (!column.isNumeric() && !column.isDate()) {
+        *value = db::Value(text);
+        return true;
+    }
+    if (t.isEmpty()) {
+        *value = db::Value();
+        return true;
+    }
+    if (column.isDate()) {
+        const QDate d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
+        *value = d.isValid() ? db::Value(d) : db::Value();
+        return d.isValid();
+    }
+    return readNumber(column, t, value);
+}
+
+QString unreadableTextMessage(const QString &text, const QString &caption)
+{
+    return QStringLiteral("Il valore \"%1\" non è valido per il campo \"%2\".")
+        .arg(text.trimmed(), caption);
 }
 
 QString numberEditText(const db::Value &value)

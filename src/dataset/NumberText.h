@@ -29,6 +29,13 @@ bool isNumberInProgress(NumberKind kind, const QString &text);
 bool readNumber(const Column &column, const QString &text, db::Value *value,
                 QString *reason = nullptr);
 
+// The value a text typed into a field or a cell of the column stands for: the text itself for a
+// text column; for numbers and dates (d/m/yyyy) an empty text is null. False when it cannot be
+// read.
+bool readTypedText(const Column &column, const QString &text, db::Value *value);
+// What a text that cannot be read in the field `caption` is told with.
+QString unreadableTextMessage(const QString &text, const QString &caption);
+
 // The text a field shows for a number while it can be edited: no grouping, decimal comma.
 QString numberEditText(const db::Value &value);
 
