@@ -344,7 +344,7 @@ private slots:
         {
             FailingMessages failing;
             try {
-                w.mnuComuniClick(w.voceMenu("mnuStatisticheArticoli")); // says "not yet available"
+                w.mnuComuniClick(w.voceMenu("mnuCreaCopia")); // asks first
                 QFAIL("the failure did not leave the command");
             } catch (const std::runtime_error &) {
             }
@@ -352,8 +352,8 @@ private slots:
         QVERIFY(!w.comandoInCorso());
         messages.reset();
         messages = std::make_unique<services::ScriptedMessageService>();
-        w.mnuComuniClick(w.voceMenu("mnuStatisticheArticoli"));
-        QCOMPARE(messages->texts(), QStringList{TfrmMaster::MessaggioNonDisponibile});
+        w.mnuComuniClick(w.voceMenu("mnuCreaCopia"));
+        QCOMPARE(messages->texts().value(0), TfrmMaster::DomandaCopia);
     }
 
     void secondPostOfTheSameRowIsRefused()

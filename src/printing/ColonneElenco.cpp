@@ -87,8 +87,16 @@ int applicaTabellare(report::Layout &layout, const QVector<Spec> &specs)
 {
     double x = layout.marginLeft;
     const int usati = qMin(int(specs.size()), SlotTabellare);
+    // columns wider together than the paper between its margins are narrowed alike: a column
+    // printed past the paper's edge would lose its values
+    double totale = 0;
+    for (int n = 1; n <= usati; ++n)
+        totale += larghezzaStampata(specs[n - 1].larghezza);
+    const double disponibile =
+        layout.pageSize().width() - layout.marginLeft - layout.marginRight;
+    const double riduzione = totale > disponibile && totale > 0 ? disponibile / totale : 1.0;
     for (int n = 1; n <= usati; ++n) {
-        const int larghezza = larghezzaStampata(specs[n - 1].larghezza);
+        const double larghezza = larghezzaStampata(specs[n - 1].larghezza) * riduzione;
         report::ReportObject *colonna, *dato;
         if (!riempiSlot(layout, n, specs[n - 1], larghezza, larghezza, &colonna, &dato))
             break;

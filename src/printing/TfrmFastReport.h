@@ -34,6 +34,9 @@ public:
                                                         const QStringList &colonne);
     std::optional<report::PreparedReport> preparaDocumentoOrdine(int anno, int numero);
 
+    // Shows a report prepared elsewhere, as the lists and documents are shown.
+    void mostra(const report::PreparedReport &prepared) { m_mostra(prepared); }
+
     // Where prepared reports go to be shown; tests put their own.
     void setMostra(std::function<void(const report::PreparedReport &)> mostra)
     {

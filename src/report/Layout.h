@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPicture>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,7 @@ struct ReportObject {
     bool visible = true;
     // pictures
     QImage picture;
+    QPicture drawing; // vector pictures (charts) print as vectors
     bool keepAspect = false;
 };
 

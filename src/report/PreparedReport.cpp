@@ -13,23 +13,47 @@ namespace report
 namespace
 {
 constexpr quint32 Magic = 0x434e5652; // "CNVR"
-constexpr quint16 FormatVersion = 1;
+// 2 adds the vector pictures; files of version 1 are still read.
+constexpr quint16 FormatVersion = 2;
 
 QDataStream &operator<<(QDataStream &out, const DrawItem &i)
 {
     return out << i.rect << i.text << i.fontFamily << i.fontSize << i.bold << qint32(i.alignment)
                << i.wordWrap << i.fill << i.frame << qint32(i.rotation) << i.picture
-               << i.keepAspect;
+               << i.keepAspect << i.drawing;
 }
 
-QDataStream &operator>>(QDataStream &in, DrawItem &i)
+void read(QDataStream &in, DrawItem &i, quint16 version)
 {
     qint32 alignment = 0, rotation = 0;
     in >> i.rect >> i.text >> i.fontFamily >> i.fontSize >> i.bold >> alignment >> i.wordWrap >>
         i.fill >> i.frame >> rotation >> i.picture >> i.keepAspect;
+    if (version >= 2)
+        in >> i.drawing;
     i.alignment = alignment;
     i.rotation = rotation;
-    return in;
+}
+
+QRectF fitted(const QRectF &box, const QSizeF &size, bool keepAspect)
+{
+    if (!keepAspect || size.isEmpty())
+        return box;
+    const QSizeF scaled = size.scaled(box.size(), Qt::KeepAspectRatio);
+    return QRectF(box.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled);
+}
+
+void drawVector(QPainter &p, const DrawItem &item)
+{
+    const QRectF source = item.drawing.boundingRect();
+    if (source.isEmpty())
+        return;
+    const QRectF target = fitted(item.rect, source.size(), item.keepAspect);
+    p.save();
+    p.translate(target.topLeft());
+    p.scale(target.width() / source.width(), target.height() / source.height());
+    p.translate(-source.topLeft());
+    p.drawPicture(0, 0, item.drawing);
+    p.restore();
 }
 
 void drawText(QPainter &p, const DrawItem &item, const QRectF &rect)
@@ -57,16 +81,10 @@ void PreparedReport::paint(QPainter &p, int page, double unitsToDevice) const
     for (const DrawItem &item : items) {
         if (item.fill.isValid())
             p.fillRect(item.rect, item.fill);
-        if (!item.picture.isNull()) {
-            QRectF target = item.rect;
-            if (item.keepAspect) {
-                const QSizeF fitted =
-                    QSizeF(item.picture.size()).scaled(item.rect.size(), Qt::KeepAspectRatio);
-                target = QRectF(
-                    item.rect.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
-            }
-            p.drawImage(target, item.picture);
-        }
+        if (!item.picture.isNull())
+            p.drawImage(fitted(item.rect, item.picture.size(), item.keepAspect), item.picture);
+        if (!item.drawing.isNull())
+            drawVector(p, item);
     }
 
     QHash<QString, QFont> fonts; // building a font for every cell costs more than drawing it
@@ -198,7 +216,7 @@ bool PreparedReport::load(QIODevice &device)
     quint32 magic = 0;
     quint16 version = 0;
     in >> magic >> version;
-    if (magic != Magic || version != FormatVersion)
+    if (magic != Magic || version < 1 || version > FormatVersion)
         return false;
     PreparedReport loaded;
     qint32 count = 0;
@@ -213,7 +231,7 @@ bool PreparedReport::load(QIODevice &device)
         PreparedPage page;
         for (int i = 0; i < items && in.status() == QDataStream::Ok; ++i) {
             DrawItem item;
-            in >> item;
+            read(in, item, version);
             page.append(item);
         }
         loaded.pages.append(page);

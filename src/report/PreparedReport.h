@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPicture>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -27,6 +28,7 @@ struct DrawItem {
     bool frame = false;
     int rotation = 0;
     QImage picture;
+    QPicture drawing; // a vector picture, stretched to the rectangle unless keepAspect
     bool keepAspect = false;
 };
 

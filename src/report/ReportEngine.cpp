@@ -115,7 +115,9 @@ public:
         for (const Band *after : {masterFooter, summary}) {
             if (!after)
                 continue;
-            if (m_y + bandHeight(*after) > footerTop()) {
+            // a band taller than the room left goes to a new page, unless this page holds
+            // nothing yet: a new one would only leave an empty page behind
+            if (m_y + bandHeight(*after) > footerTop() && m_y > m_bodyTop) {
                 finishPage();
                 newPage();
                 emitPageTop();
@@ -145,6 +147,7 @@ private:
             emitBand(*m_header);
         if (m_masterHeader)
             emitBand(*m_masterHeader);
+        m_bodyTop = m_y;
     }
 
     void finishPage()
@@ -214,6 +217,7 @@ private:
             item.rotation = o.rotation;
             if (o.type == ReportObject::Type::Picture) {
                 item.picture = o.picture;
+                item.drawing = o.drawing;
                 item.keepAspect = o.keepAspect;
             }
             m_report.pages.last().append(item);
@@ -233,6 +237,7 @@ private:
     const Band *m_header = nullptr;
     const Band *m_masterHeader = nullptr;
     double m_y = 0;
+    double m_bodyTop = 0; // where the page's rows and summary start
     int m_row = 0;
     bool m_measureOnly = false;
 };

@@ -94,6 +94,8 @@ RigaComando RigaComando::analizza(const QStringList &argomenti)
                 return r;
             }
             r.ripristinaCopia = argomenti[++i];
+        } else if (a == QLatin1String("--statistiche")) {
+            r.statistiche = true;
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             r.aiuto = true;
         } else if (a.startsWith(QLatin1Char('-'))) {
@@ -121,6 +123,8 @@ QString RigaComando::uso()
         "  --ripristina-copia FILE\n"
         "                     rimette la copia FILE al posto dell'archivio (l'archivio resta\n"
         "                     com'era se la copia non è buona)\n"
+        "  --statistiche      avvia il programma con la finestra delle statistiche articoli\n"
+        "                     aperta (nei menu non compare; Ctrl+Maiusc+S ne apre un'altra)\n"
         "Senza azioni avvia il programma.");
 }
 

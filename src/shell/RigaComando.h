@@ -14,6 +14,7 @@ struct RigaComando {
     QString pdf;                                     // --pdf FILE
     bool creaCopia = false;                          // --crea-copia
     QString ripristinaCopia;                         // --ripristina-copia FILE
+    bool statistiche = false;                        // --statistiche: opens the statistics
     QString errore;                                  // set when the line cannot be understood
 
     static RigaComando analizza(const QStringList &argomenti);

@@ -26,6 +26,7 @@
 #include "TfrmFornitori.h"
 #include "TfrmOpzioni.h"
 #include "TfrmOrdini.h"
+#include "TfrmStatArticoli.h"
 #include "TfrmSelezioneAnno.h"
 #include "TfrmUnitaMisura.h"
 
@@ -40,6 +41,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -177,6 +179,13 @@ TfrmMaster::TfrmMaster(QWidget *parent) : QMainWindow(parent), m_tran(m_conn)
 
     creaMenu();
     creaNavigatore();
+    // the statistics have no visible menu entry: a shortcut of their own reaches them
+    auto *statistiche = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this);
+    statistiche->setObjectName(QStringLiteral("scStatistiche"));
+    connect(statistiche, &QShortcut::activated, this, [this] {
+        if (QAction *voce = voceMenu(QStringLiteral("mnuStatisticheArticoli")))
+            mnuComuniClick(voce);
+    });
     m_selezioneAnno = new TfrmSelezioneAnno(m_anni, this);
     m_stampa = new TfrmFastReport(m_conn, this);
 }
@@ -322,6 +331,8 @@ void TfrmMaster::mnuComuniClick(QAction *voce)
         else if (nome == QLatin1String("mnuOrdini"))
             apriFinestra(
                 nome, [this] { return new TfrmOrdini(*this); }, true);
+        else if (nome == QLatin1String("mnuStatisticheArticoli"))
+            apriStatistiche();
         else if (nome == QLatin1String("mnuSelezioneAnno")) {
             if (!avvisaSeFinestreAperte())
                 m_selezioneAnno->exec();
@@ -454,20 +465,38 @@ void TfrmMaster::apriFinestra(const QString &nome, std::function<QWidget *()> cr
     // a window already closed may wait a moment to be freed: it no longer counts
     if (riferimento && !m_area->subWindowList().contains(riferimento))
         riferimento = nullptr;
-    if (!riferimento) {
-        QWidget *finestra = crea();
-        riferimento = m_area->addSubWindow(finestra);
-        riferimento->setAttribute(Qt::WA_DeleteOnClose);
-        riferimento->setWindowIcon(voceMenu(nome) ? voceMenu(nome)->icon() : QIcon());
-        connect(riferimento, &QObject::destroyed, this, [this] {
-            // the window just closed cleared the panels: the one now active writes them again
-            QTimer::singleShot(0, this, [this] { attivazione(m_area->activeSubWindow()); });
-        });
-    }
-    riferimento->show();
-    m_area->setActiveSubWindow(riferimento);
+    if (!riferimento)
+        riferimento = aggiungiFinestra(nome, crea());
+    mostraFinestra(riferimento, massimizzata);
+}
+
+QMdiSubWindow *TfrmMaster::aggiungiFinestra(const QString &nome, QWidget *finestra)
+{
+    QMdiSubWindow *contenitore = m_area->addSubWindow(finestra);
+    contenitore->setAttribute(Qt::WA_DeleteOnClose);
+    contenitore->setWindowIcon(voceMenu(nome) ? voceMenu(nome)->icon() : QIcon());
+    connect(contenitore, &QObject::destroyed, this, [this] {
+        // the window just closed cleared the panels: the one now active writes them again
+        QTimer::singleShot(0, this, [this] { attivazione(m_area->activeSubWindow()); });
+    });
+    return contenitore;
+}
+
+void TfrmMaster::mostraFinestra(QMdiSubWindow *contenitore, bool massimizzata)
+{
+    contenitore->show();
+    m_area->setActiveSubWindow(contenitore);
     if (massimizzata)
-        riferimento->showMaximized();
+        contenitore->showMaximized();
+}
+
+void TfrmMaster::apriStatistiche()
+{
+    if (!connesso() && !ApriArchivio())
+        return;
+    mostraFinestra(aggiungiFinestra(QStringLiteral("mnuStatisticheArticoli"),
+                                    new TfrmStatArticoli(*this)),
+                   true);
 }
 
 void TfrmMaster::attivazione(QMdiSubWindow *finestra)
@@ -476,6 +505,8 @@ void TfrmMaster::attivazione(QMdiSubWindow *finestra)
         return;
     if (auto *archivio = qobject_cast<TfrmArchivio *>(finestra->widget()))
         archivio->FormActivate();
+    else if (auto *statistiche = qobject_cast<TfrmStatArticoli *>(finestra->widget()))
+        statistiche->FormActivate();
 }
 
 void TfrmMaster::sistemaOrizzontale()

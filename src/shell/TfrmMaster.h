@@ -3,6 +3,7 @@
 #include "Attachment.h"
 #include "Configurazione.h"
 #include "Dataset.h"
+#include "Prodotto.h"
 #include "Sessione.h"
 #include "Transaction.h"
 
@@ -27,8 +28,8 @@ class TfrmMaster : public QMainWindow, public Sessione
 {
     Q_OBJECT
 public:
-    static constexpr const char *TitoloApplicazione = "Carnovelta - Gestione Ordini";
-    static constexpr const char *Versione = "v1,03";
+    static constexpr const char *TitoloApplicazione = Prodotto::Titolo;
+    static constexpr const char *Versione = Prodotto::Versione;
     static const QString MessaggioConnessioneFallita;
     static const QString MessaggioChiudereFinestre;
     static const QString MessaggioNonDisponibile;
@@ -71,6 +72,8 @@ public:
     bool CopiaSicurezza(const QString &modo);
     // Finds the menu item with the navigator item's caption in the menu named like its group.
     void OutlookItemClick(const QString &gruppo, const QString &voce);
+    // A further statistics window: several may be open at once.
+    void apriStatistiche();
     QAction *voceMenu(const QString &nome) const;
 
     // Where the workspace picture stands for a main window of that client size.
@@ -113,6 +116,8 @@ private:
     void applicaBarraAiuto();
     bool avvisaSeFinestreAperte();
     void apriFinestra(const QString &nome, std::function<QWidget *()> crea, bool massimizzata);
+    QMdiSubWindow *aggiungiFinestra(const QString &nome, QWidget *finestra);
+    void mostraFinestra(QMdiSubWindow *contenitore, bool massimizzata);
     void attivazione(QMdiSubWindow *finestra);
     void sistemaOrizzontale();
     void sistemaIcone();

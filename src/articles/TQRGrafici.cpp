@@ -1,0 +1,113 @@
+#include "TQRGrafici.h"
+
+#include "RegoleStatistiche.h"
+#include "ReportEngine.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+
+namespace
+{
+
+constexpr double UnitaPerMm = 96.0 / 25.4;
+constexpr double LarghezzaPaginaMm = 210.0;
+constexpr double MargineMm = 10.0;
+const QString Carattere = QStringLiteral("Courier New");
+
+double mm(double millimetri)
+{
+    return millimetri * UnitaPerMm;
+}
+
+report::ReportObject oggetto(const QString &nome, report::ReportObject::Type tipo, double x,
+                             double y, double larghezza, double altezza)
+{
+    report::ReportObject o;
+    o.name = nome;
+    o.type = tipo;
+    o.x = mm(MargineMm + x);
+    o.y = mm(MargineMm + y);
+    o.width = mm(larghezza);
+    o.height = mm(altezza);
+    o.fontFamily = Carattere;
+    o.fontSize = 8;
+    o.literal = true;
+    return o;
+}
+
+QFont carattereIntestazione()
+{
+    QFont f(Carattere);
+    f.setPixelSize(qRound(10 * 96.0 / 72.0));
+    f.setBold(true);
+    return f;
+}
+
+} // namespace
+
+report::Layout TQRGrafici::layout()
+{
+    using Tipo = report::ReportObject::Type;
+    report::Layout l;
+    l.name = QStringLiteral("QRp");
+    l.title = QStringLiteral("Statistiche Articoli Magazzino");
+    l.marginLeft = l.marginTop = l.marginRight = l.marginBottom = mm(MargineMm);
+
+    report::Band banda;
+    banda.name = QStringLiteral("Banda");
+    banda.kind = report::Band::Kind::Summary;
+    banda.top = mm(MargineMm);
+    banda.height = mm(275.7);
+    report::ReportObject intestazione =
+        oggetto(QStringLiteral("lblRagSocIndir"), Tipo::Memo, 0, 2.1, 10, 5);
+    intestazione.fontSize = 10;
+    intestazione.bold = true;
+    report::ReportObject titolo =
+        oggetto(QStringLiteral("MemoTitolo"), Tipo::Memo, 10.6, 10.6, 78.6, 13.0);
+    titolo.wordWrap = true;
+    report::ReportObject data = oggetto(QStringLiteral("Data"), Tipo::Memo, 139.7, 10.6, 45, 5);
+    data.lines = {QStringLiteral("[DATE] [TIME]")};
+    data.literal = false;
+    banda.objects = {intestazione, titolo, data,
+                     oggetto(QStringLiteral("QRImage1"), Tipo::Picture, 11.1, 25.4, 169.1, 104.0),
+                     oggetto(QStringLiteral("QRImage2"), Tipo::Picture, 11.1, 139.7, 169.1, 104.0)};
+
+    report::Band piede;
+    piede.name = QStringLiteral("BandaNote");
+    piede.kind = report::Band::Kind::PageFooter;
+    piede.top = 0;
+    piede.height = mm(8.5);
+    report::ReportObject nota = oggetto(QStringLiteral("QRNote"), Tipo::Memo, 2.1, 2.1, 150, 4);
+    nota.x = mm(MargineMm + 2.1);
+    nota.y = mm(2.1);
+    nota.grow = true;
+    piede.objects = {nota};
+
+    l.bands = {banda, piede};
+    return l;
+}
+
+double TQRGrafici::larghezzaIntestazioneMm(const QString &testo)
+{
+    return QFontMetricsF(carattereIntestazione()).horizontalAdvance(testo) / UnitaPerMm;
+}
+
+report::PreparedReport TQRGrafici::prepara(const Contenuto &c)
+{
+    report::Layout l = layout();
+    report::ReportObject *intestazione = l.object(QStringLiteral("lblRagSocIndir"));
+    intestazione->lines = {c.intestazione};
+    // the label grows with its text: its width is the text's, plus the cell's inner margins
+    const double larghezza = larghezzaIntestazioneMm(c.intestazione) + 4 / UnitaPerMm;
+    intestazione->width = mm(larghezza);
+    intestazione->x =
+        mm(MargineMm + RegoleStatistiche::sinistraIntestazione(LarghezzaPaginaMm, larghezza));
+    l.object(QStringLiteral("MemoTitolo"))->lines = c.titolo.split(QLatin1Char('\n'));
+    l.object(QStringLiteral("QRImage1"))->drawing = c.categorie;
+    l.object(QStringLiteral("QRImage2"))->drawing = c.movimenti;
+    l.object(QStringLiteral("QRNote"))->lines = {c.nota};
+
+    report::ReportData dati;
+    dati.now = c.adesso;
+    return report::prepare(l, dati);
+}
