@@ -129,6 +129,7 @@ int main(int argc, char **argv)
         const QVector<std::pair<const char *, std::pair<QDate, QDate>>> periodi = {
             {"year", {QDate(anno, 1, 1), QDate(anno, 12, 31)}},
             {"month", {QDate(anno, 3, 1), QDate(anno, 3, 31)}}};
+        bool diversi = false;
         for (const Confronto &c : confronti())
             for (const QString &lettera : {QStringLiteral("S"), QStringLiteral("C")})
                 for (const auto &[nome, periodo] : periodi) {
@@ -152,7 +153,13 @@ int main(int argc, char **argv)
                                 median(routine), median(semplice),
                                 median(routine) / qMax(0.001, median(semplice)),
                                 daRoutine == daSql ? "yes" : "NO");
+                    if (daRoutine != daSql)
+                        diversi = true;
                 }
+        if (diversi) {
+            std::fprintf(stderr, "a routine and its plain statement gave different figures\n");
+            return 1;
+        }
     } catch (const db::DbError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

@@ -2,6 +2,8 @@
 #include "ArchiveFixture.h"
 #include "TestArchive.h"
 
+#include "RigaComando.h"
+
 #include <QCryptographicHash>
 #include <QProcess>
 #include <QSettings>
@@ -268,6 +270,17 @@ private slots:
         const Run r = run(QStringList{"--cartella", dir.path()} + arguments);
         QVERIFY(r.exitCode != 0);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    }
+
+    void statisticsSwitchOpensTheWindowInTheProgram()
+    {
+        const RigaComando riga =
+            RigaComando::analizza({"carnovelta", "--cartella", "/tmp/x", "--statistiche"});
+        QVERIFY(riga.errore.isEmpty());
+        QVERIFY(riga.statistiche);
+        QVERIFY(!riga.soloAzioni()); // the program starts, with its window
+        QVERIFY(RigaComando::uso().contains("--statistiche"));
+        QVERIFY(!RigaComando::analizza({"carnovelta"}).statistiche);
     }
 
     void withoutADisplayItSaysHowToRun()

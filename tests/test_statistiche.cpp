@@ -16,7 +16,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QPieSeries>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStackedBarSeries>
@@ -320,7 +322,7 @@ private slots:
         QCOMPARE(righeClassifica(f).size(), 10); // until the next "Visualizza"
     }
 
-    void carichiComeFromThePurchases()
+    void loadsComeFromThePurchases()
     {
         auto *f = statistiche();
         periodo(f, QDate(2024, 3, 5), QDate(2024, 4, 9), QStringLiteral("Carico"));
@@ -359,7 +361,7 @@ private slots:
                  qPrintable(lista));
         QVERIFY(lista.contains(QStringLiteral("70,00")));
         QVERIFY(!lista.contains(QStringLiteral("A02"))); // sold, not bought
-        // the Part's widths are wider than portrait paper: the columns narrow to fit it
+        // the ranking's columns are wider together than portrait paper: they narrow to fit it
         for (const report::DrawItem &i : classifica.pages[0])
             QVERIFY2(i.rect.right() <= classifica.pageSize.width() - 36 + 0.01,
                      qPrintable(i.text));
@@ -372,39 +374,57 @@ private slots:
         w->workspace()->activeSubWindow()->resize(900, 700);
         periodo(f, QDate(2024, 1, 1), QDate(2024, 12, 31), QStringLiteral("Scarico"));
         f->Visualizza();
-        f->PageControl1->setCurrentIndex(1);
         QApplication::processEvents();
-        f->Stampa();
+        f->Stampa(); // the monthly page was never shown
         QCOMPARE(printed.size(), 2);
         const report::PreparedReport &r = printed[0];
 
         // the pictures stand where the layout puts them, stretched to their boxes
         const double mm = 96.0 / 25.4;
-        QVector<QRectF> figure;
+        QVector<const report::DrawItem *> figure;
         for (const report::DrawItem &i : r.pages[0])
             if (!i.drawing.isNull())
-                figure.append(i.rect);
+                figure.append(&i);
         QCOMPARE(figure.size(), 2);
-        QCOMPARE(qRound(figure[0].left() / mm * 10), 211);
-        QCOMPARE(qRound(figure[0].top() / mm * 10), 354);
-        QCOMPARE(qRound(figure[1].top() / mm * 10), 1497);
-        QCOMPARE(qRound(figure[1].width() / mm * 10), 1691);
+        QCOMPARE(qRound(figure[0]->rect.left() / mm * 10), 211);
+        QCOMPARE(qRound(figure[0]->rect.top() / mm * 10), 354);
+        QCOMPARE(qRound(figure[1]->rect.top() / mm * 10), 1497);
+        QCOMPARE(qRound(figure[1]->rect.width() / mm * 10), 1691);
+        QCOMPARE(qRound(figure[1]->rect.height() / mm * 10), 1040);
 
-        // the company line: 10 mm margin, then half what the page leaves of it
+        // both charts drawn at the size of the page showing them: January's red bar fills a
+        // good part of the monthly picture, not a corner of it
+        const QSize pagina = f->PageControl1->currentWidget()->size();
+        QCOMPARE(figure[1]->drawing.boundingRect().size(), pagina);
+        QImage mesi(pagina, QImage::Format_RGB32);
+        mesi.fill(Qt::white);
+        {
+            QPainter p(&mesi);
+            p.drawPicture(0, 0, figure[1]->drawing);
+        }
+        qint64 rossi = 0;
+        for (int y = 0; y < mesi.height(); ++y)
+            for (int x = 0; x < mesi.width(); ++x)
+                rossi += mesi.pixel(x, y) == qRgb(255, 0, 0);
+        QVERIFY2(rossi > qint64(pagina.width()) * pagina.height() / 40, qPrintable(QString::number(rossi)));
+
+        // the company line, Courier bold 10 points: 33 characters of 6 points are 69.85 mm,
+        // so 10 mm of margin and (210 - 69.85) / 2 rounded down: its text starts 80 mm in
+        const report::DrawItem *intestazione = nullptr;
         for (const report::DrawItem &i : r.pages[0])
-            if (i.text == QStringLiteral("FERRAMENTA BIANCHI - VIA EMILIA 7")) {
-                const double larghezza = i.rect.width() / mm;
-                QCOMPARE(i.rect.left() / mm,
-                         10.0 + RegoleStatistiche::sinistraIntestazione(210, larghezza));
-                QVERIFY(i.bold);
-                QCOMPARE(i.fontFamily, QStringLiteral("Courier New"));
-            }
+            if (i.text == QStringLiteral("FERRAMENTA BIANCHI - VIA EMILIA 7"))
+                intestazione = &i;
+        QVERIFY(intestazione);
+        QCOMPARE(qRound((intestazione->rect.left() + 2) / mm * 10), 800);
+        QVERIFY(intestazione->bold);
+        QCOMPARE(intestazione->fontFamily, QStringLiteral("Courier New"));
 
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("grafici.pdf"));
         const QString testo = testoPdf(r, pdf);
         QVERIFY2(testo.contains(QStringLiteral("FERRAMENTA BIANCHI - VIA EMILIA 7")),
                  qPrintable(testo));
+        QVERIFY(testo.contains(QStringLiteral("Statistiche Articoli Magazzino")));
         QVERIFY(testo.contains(QStringLiteral("Operazione : Scarico")));
         QVERIFY(testo.contains(QStringLiteral("Periodo : dal 01/01/2024 al 31/12/2024")));
         QVERIFY(testo.contains(QStringLiteral("Carnovelta - Gestione Ordini v1,03")));
@@ -430,7 +450,6 @@ private slots:
         for (const report::DrawItem &i : letto.pages[0])
             figureLette += !i.drawing.isNull() && i.drawing.size() > 0;
         QCOMPARE(figureLette, 2);
-        QVERIFY(!QDir(QDir::currentPath()).exists(QStringLiteral("TempGen.WMF")));
     }
 
     void emptyResultsPrintEmptyChartsAndList()
@@ -444,6 +463,10 @@ private slots:
         f->Stampa();
         QCOMPARE(printed.size(), 2);
         QCOMPARE(printed[0].pageCount(), 1);
+        int figure = 0;
+        for (const report::DrawItem &i : printed[0].pages[0])
+            figure += !i.drawing.isNull();
+        QCOMPARE(figure, 2); // the charts' titles on white, nothing else
         QCOMPARE(printed[1].pageCount(), 1);
         QVERIFY(!printed[1].texts(0).join('\n').contains(QStringLiteral("ARTICOLO")));
     }
@@ -469,11 +492,15 @@ private slots:
         QCOMPARE(secondo->cbTipo->currentText(), QStringLiteral("Carico"));
         QVERIFY(secondo->ChartCategorie->chart()->series().isEmpty());
         QVERIFY(!secondo->ClassificaArticoli->isOpen());
-        // no close guard: each closes at once, the other stays
+        // no close guard: each closes at once, the other stays as it was
+        QPointer<TfrmStatArticoli> chiuso = primo;
         QVERIFY(w->workspace()->subWindowList().first()->close());
-        QApplication::processEvents();
+        QTest::qWait(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!chiuso);
         QCOMPARE(w->workspace()->subWindowList().size(), 1);
-        QCOMPARE(etichetteFette(primo).size(), 10);
+        QCOMPARE(w->workspace()->subWindowList().first()->widget(), secondo);
+        QCOMPARE(secondo->cbTipo->currentText(), QStringLiteral("Carico"));
     }
 
     void shortcutAndMenuStayHiddenButReachTheWindow()

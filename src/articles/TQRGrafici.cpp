@@ -3,8 +3,13 @@
 #include "RegoleStatistiche.h"
 #include "ReportEngine.h"
 
+#include <QChart>
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
 
 namespace
 {
@@ -35,13 +40,22 @@ report::ReportObject oggetto(const QString &nome, report::ReportObject::Type tip
     return o;
 }
 
-QFont carattereIntestazione()
+// The company line measured as the page prints it: 10 points on a 96-dpi page.
+double larghezzaTesto(const QString &testo)
 {
+    static const QImage pagina = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        i.setDotsPerMeterX(qRound(96 / 0.0254));
+        i.setDotsPerMeterY(qRound(96 / 0.0254));
+        return i;
+    }();
     QFont f(Carattere);
-    f.setPixelSize(qRound(10 * 96.0 / 72.0));
+    f.setPointSizeF(10);
     f.setBold(true);
-    return f;
+    return QFontMetricsF(f, &pagina).horizontalAdvance(testo);
 }
+
+constexpr double MargineTesto = 2; // units a memo leaves on each side of its text
 
 } // namespace
 
@@ -89,7 +103,25 @@ report::Layout TQRGrafici::layout()
 
 double TQRGrafici::larghezzaIntestazioneMm(const QString &testo)
 {
-    return QFontMetricsF(carattereIntestazione()).horizontalAdvance(testo) / UnitaPerMm;
+    return larghezzaTesto(testo) / UnitaPerMm;
+}
+
+QPicture TQRGrafici::disegno(QChart *grafico, const QSizeF &dimensione)
+{
+    const QRectF prima = grafico->geometry();
+    grafico->resize(dimensione);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QPicture figura;
+    {
+        QPainter pittore(&figura);
+        pittore.setRenderHint(QPainter::Antialiasing);
+        grafico->scene()->render(&pittore, QRectF(QPointF(0, 0), dimensione),
+                                 grafico->geometry());
+    }
+    figura.setBoundingRect(QRect(QPoint(0, 0), dimensione.toSize()));
+    grafico->setGeometry(prima);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return figura;
 }
 
 report::PreparedReport TQRGrafici::prepara(const Contenuto &c)
@@ -97,11 +129,12 @@ report::PreparedReport TQRGrafici::prepara(const Contenuto &c)
     report::Layout l = layout();
     report::ReportObject *intestazione = l.object(QStringLiteral("lblRagSocIndir"));
     intestazione->lines = {c.intestazione};
-    // the label grows with its text: its width is the text's, plus the cell's inner margins
-    const double larghezza = larghezzaIntestazioneMm(c.intestazione) + 4 / UnitaPerMm;
-    intestazione->width = mm(larghezza);
+    // the label is as wide as its text; the memo around it adds its inner margins on both sides
+    const double larghezza = larghezzaIntestazioneMm(c.intestazione);
     intestazione->x =
-        mm(MargineMm + RegoleStatistiche::sinistraIntestazione(LarghezzaPaginaMm, larghezza));
+        mm(MargineMm + RegoleStatistiche::sinistraIntestazione(LarghezzaPaginaMm, larghezza)) -
+        MargineTesto;
+    intestazione->width = mm(larghezza) + 2 * MargineTesto;
     l.object(QStringLiteral("MemoTitolo"))->lines = c.titolo.split(QLatin1Char('\n'));
     l.object(QStringLiteral("QRImage1"))->drawing = c.categorie;
     l.object(QStringLiteral("QRImage2"))->drawing = c.movimenti;

@@ -4,11 +4,14 @@
 #include "PreparedReport.h"
 
 #include <QDateTime>
+#include <QSizeF>
 #include <QPicture>
 #include <QString>
 
 // The chart report of the article statistics: an A4 page with the company line, the title, the
 // date, the two charts as vector pictures, and the product's name at the foot.
+class QChart;
+
 class TQRGrafici
 {
 public:
@@ -27,4 +30,7 @@ public:
     static report::PreparedReport prepara(const Contenuto &contenuto);
     // Width of the company line as it prints, in millimetres.
     static double larghezzaIntestazioneMm(const QString &testo);
+    // A chart drawn as a vector picture at `dimensione` (pixels), whatever size it has on screen
+    // now (a chart on a page never shown has none yet).
+    static QPicture disegno(QChart *grafico, const QSizeF &dimensione);
 };

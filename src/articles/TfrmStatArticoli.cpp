@@ -14,6 +14,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGraphicsSimpleTextItem>
@@ -88,7 +89,7 @@ TfrmStatArticoli::TfrmStatArticoli(Sessione &sessione, QWidget *parent)
                                    {QStringLiteral("QUANTITA_OUT"), 70},
                                    {QStringLiteral("VALORE_OUT"), 100}});
     GrigliaClassifica->setStretchColumn(QStringLiteral("DESCRIZIONE_OUT"));
-    GrigliaClassifica->setShowGrid(false);
+    GrigliaClassifica->setColumnLinesOnly();
     GrigliaClassifica->verticalHeader()->setDefaultSectionSize(15);
     QPalette verde = GrigliaClassifica->palette();
     verde.setColor(QPalette::Base, QColor(208, 248, 208));
@@ -146,6 +147,7 @@ QWidget *TfrmStatArticoli::creaPannelloComandi()
     return pannello;
 }
 
+// Qt Charts draws pies flat: the chart has no 3D view to give.
 QChartView *TfrmStatArticoli::creaGrafico(const QString &titolo, const QString &nome)
 {
     auto *grafico = new QChart;
@@ -195,8 +197,10 @@ void TfrmStatArticoli::svuotaGrafici()
             continue;
         QChart *grafico = vista->chart();
         grafico->removeAllSeries();
-        for (QAbstractAxis *asse : grafico->axes())
-            grafico->removeAxis(asse), delete asse;
+        for (QAbstractAxis *asse : grafico->axes()) {
+            grafico->removeAxis(asse);
+            delete asse;
+        }
     }
     serieCategorie = nullptr;
     serieMovimenti = nullptr;
@@ -278,7 +282,8 @@ void TfrmStatArticoli::riempiMovimenti()
     auto *asseMesi = new QBarCategoryAxis;
     asseMesi->append(mesi);
     auto *asseValori = new QValueAxis;
-    asseValori->setRange(0, valori.isEmpty() ? 1 : *std::max_element(valori.begin(), valori.end()) * 1.15);
+    const double massimo = valori.isEmpty() ? 0 : *std::max_element(valori.begin(), valori.end());
+    asseValori->setRange(0, qMax(1.0, massimo * 1.15));
     asseValori->setLabelFormat(QStringLiteral("%d"));
     asseValori->applyNiceNumbers();
     grafico->addAxis(asseMesi, Qt::AlignBottom);
@@ -310,17 +315,10 @@ void TfrmStatArticoli::posizionaEtichetteBarre()
     }
 }
 
-QPicture TfrmStatArticoli::disegno(QChartView *grafico)
+void TfrmStatArticoli::closeEvent(QCloseEvent *event)
 {
-    QPicture figura;
-    const QRect tutto = grafico->rect();
-    {
-        QPainter pittore(&figura);
-        pittore.setRenderHint(QPainter::Antialiasing);
-        grafico->render(&pittore, QRectF(tutto), tutto);
-    }
-    figura.setBoundingRect(tutto);
-    return figura;
+    svuotaGrafici();
+    QWidget::closeEvent(event);
 }
 
 void TfrmStatArticoli::Stampa()
@@ -331,8 +329,10 @@ void TfrmStatArticoli::Stampa()
                              ValDef->value(QStringLiteral("INDIRIZZO")).toString();
     contenuto.titolo =
         RegoleStatistiche::titoloGrafici(cbTipo->currentText(), Dal->date(), Al->date());
-    contenuto.categorie = disegno(ChartCategorie);
-    contenuto.movimenti = disegno(ChartMovimenti);
+    // both charts at the size of the page that shows them, seen or not
+    const QSizeF dimensione = PageControl1->currentWidget()->size();
+    contenuto.categorie = TQRGrafici::disegno(ChartCategorie->chart(), dimensione);
+    contenuto.movimenti = TQRGrafici::disegno(ChartMovimenti->chart(), dimensione);
     contenuto.nota = QString::fromLatin1(Prodotto::Titolo) + QLatin1Char(' ') +
                      QString::fromLatin1(Prodotto::Versione);
     TfrmFastReport &stampa = m_sessione.frmFastReport();

@@ -40,9 +40,6 @@ public:
     void Visualizza();
     void Stampa();
 
-    // The chart as it stands on screen, as a vector picture.
-    static QPicture disegno(QChartView *grafico);
-
     QDateEdit *Dal = nullptr;
     QDateEdit *Al = nullptr;
     QComboBox *cbTipo = nullptr;
@@ -59,6 +56,9 @@ public:
     dataset::Dataset *StatMovimenti = nullptr;
     dataset::Dataset *ClassificaArticoli = nullptr;
     dataset::Dataset *ValDef = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QWidget *creaPannelloComandi();

@@ -149,6 +149,18 @@ bool DbGrid::eventFilter(QObject *watched, QEvent *event)
     return QTableView::eventFilter(watched, event);
 }
 
+int DbGrid::shownRowHeight() const
+{
+    return qMax(1, verticalHeader()->defaultSectionSize());
+}
+
+void DbGrid::setColumnLinesOnly()
+{
+    setShowGrid(false);
+    if (auto *cells = qobject_cast<GridCellDelegate *>(itemDelegate()))
+        cells->setColumnLines(true);
+}
+
 void DbGrid::setEditable(bool editable)
 {
     m_editable = editable;
@@ -295,7 +307,7 @@ void DbGrid::readRowsAbove()
     if (!m_dataset->canFetchBackward())
         return;
     const int top = qMax(0, rowAt(0));
-    const int came = m_dataset->fetchBackward(qMax(PageRows, 2 * viewport()->height() / RowHeight));
+    const int came = m_dataset->fetchBackward(qMax(PageRows, 2 * viewport()->height() / shownRowHeight()));
     if (came <= 0)
         return;
     updateGeometries();
@@ -316,6 +328,21 @@ QVector<dataset::DatasetModel::GridColumn> DbGrid::columns() const
     for (int i = 0; i < result.size(); ++i)
         result[i].width = columnWidth(i);
     return result;
+}
+
+QVector<dataset::CsvExport::Column> DbGrid::shownColumns() const
+{
+    QVector<dataset::CsvExport::Column> shown;
+    const QHeaderView *header = horizontalHeader();
+    const auto &columns = m_model->gridColumns();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int section = header->logicalIndex(visual);
+        if (section < 0 || section >= columns.size() || header->isSectionHidden(section))
+            continue;
+        shown.append({columns[section].name,
+                      m_model->headerData(section, Qt::Horizontal).toString()});
+    }
+    return shown;
 }
 
 void DbGrid::setStretchColumn(const QString &column)
@@ -392,7 +419,7 @@ void DbGrid::keyPressEvent(QKeyEvent *event)
         m_dataset->last();
         return;
     }
-    const int visibleRows = qMax(1, viewport()->height() / RowHeight);
+    const int visibleRows = qMax(1, viewport()->height() / shownRowHeight());
     if ((event->key() == Qt::Key_Up && currentIndex().row() <= 0) ||
         (event->key() == Qt::Key_PageUp && currentIndex().row() < visibleRows))
         readRowsAbove();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CsvExport.h"
 #include "DatasetModel.h"
 
 #include <QScrollBar>
@@ -39,11 +40,15 @@ public:
     QScrollBar *positionBar() const { return m_position; }
     void setColumns(const QVector<dataset::DatasetModel::GridColumn> &columns);
     QVector<dataset::DatasetModel::GridColumn> columns() const;
+    // The columns a user sees, in the order shown, with their headings.
+    QVector<dataset::CsvExport::Column> shownColumns() const;
     void setStretchColumn(const QString &column);
 
     // Cells in `cells`; titles, the current row and the ordering column in `emphasis`.
     void setFonts(const QFont &cells, const QFont &emphasis);
     void setEditable(bool editable);
+    // Lines between the columns only, none between the rows.
+    void setColumnLinesOnly();
     bool isEditable() const { return m_editable; }
     // The dataset column of the current cell.
     QString currentColumnName() const;
@@ -70,6 +75,7 @@ protected:
 
 private:
     void followDataset();
+    int shownRowHeight() const;
     void currentRowMoved(const QModelIndex &current);
     // The cell's editor when one is open.
     QWidget *openEditor() const;

@@ -23,6 +23,13 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
             painter->fillRect(option.rect, background.value<QBrush>());
     }
 
+    if (m_columnLines) {
+        painter->save();
+        painter->setPen(option.palette.color(group, QPalette::Mid));
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        painter->restore();
+    }
+
     if (m_marksCurrentCell && (option.state & QStyle::State_HasFocus)) {
         painter->save();
         painter->setPen(QPen(option.palette.color(group, QPalette::Text), 1, Qt::DotLine));

@@ -25,6 +25,8 @@ public:
     void setEmphasisFont(const QFont &font) { m_emphasis = font; m_hasEmphasis = true; }
     // A frame round the current cell, for grids whose cells are edited.
     void setMarksCurrentCell(bool on) { m_marksCurrentCell = on; }
+    // Draws the line between columns itself (for a view without its grid).
+    void setColumnLines(bool on) { m_columnLines = on; }
 
     // Room left between the cell's edges and its text.
     static constexpr int TextMargin = 3;
@@ -42,6 +44,7 @@ private:
     QFont m_emphasis;
     bool m_hasEmphasis = false;
     bool m_marksCurrentCell = false;
+    bool m_columnLines = false;
 };
 
 } // namespace controls

@@ -95,8 +95,8 @@ int main(int argc, char **argv)
     });
     // maximised by the window manager, so that its frame and title bar stay on the screen
     frmMaster.showMaximized();
-    if (riga.statistiche)
-        frmMaster.apriStatistiche();
+    if (riga.statistiche && frmMaster.connesso())
+        frmMaster.mnuComuniClick(frmMaster.voceMenu(QStringLiteral("mnuStatisticheArticoli")));
     if (splash)
         splash->raise();
     const int esito = app.exec();
