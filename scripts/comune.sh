@@ -6,7 +6,7 @@ BUILD="$RADICE/build"
 PACCHETTI="cmake make g++ qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
   firebird3.0-server firebird3.0-utils firebird-dev libfbclient2 fonts-liberation
   qt6-translations-l10n
-  xvfb xauth poppler-utils"
+  xvfb xauth poppler-utils python3"
 
 come_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

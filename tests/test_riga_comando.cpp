@@ -257,6 +257,11 @@ private slots:
             << QStringList{"--stampa-ordine", "2026", "1"} << "--pdf";
         QTest::newRow("order print without a number")
             << QStringList{"--stampa-ordine", "2026"} << "anno e il numero";
+        QTest::newRow("unknown table") << QStringList{"--esporta", "archivio", "--csv", "x.csv"}
+                                       << "clienti, comuni";
+        QTest::newRow("export without a file") << QStringList{"--esporta", "clienti"} << "--csv";
+        QTest::newRow("export without an archive")
+            << QStringList{"--esporta", "clienti", "--csv", "x.csv"} << "Impossibile";
         QTest::newRow("sample data without an archive")
             << QStringList{"--dati-esempio", "1"} << "Errore";
     }
@@ -270,6 +275,50 @@ private slots:
         const Run r = run(QStringList{"--cartella", dir.path()} + arguments);
         QVERIFY(r.exitCode != 0);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    }
+
+    void exportsATableAsItsWindowShowsIt()
+    {
+        QTemporaryDir dir;
+        writeEmbeddedIni(dir.path());
+        QCOMPARE(run({"--cartella", dir.path(), "--crea-archivio"}).exitCode, 0);
+        const QString archive = dir.filePath(QStringLiteral("Archivio.GDB"));
+        {
+            db::Attachment conn;
+            db::ConnectionParams p;
+            p.path = archive;
+            conn.connect(p);
+            db::Transaction t(conn);
+            conn.executeImmediate(t, "INSERT INTO COMUNI (CODICE, DESCRIZIONE, SIGLAPROVINCIA, "
+                                     "CAP) VALUES (1, 'PARMA', 'PR', '43100')");
+            conn.executeImmediate(t, "INSERT INTO COMUNI (CODICE, DESCRIZIONE, SIGLAPROVINCIA, "
+                                     "CAP) VALUES (2, '=CITTÀ; \"ALTA\"', 'PR', '43100')");
+            t.commit();
+        }
+        const QString csv = dir.filePath(QStringLiteral("comuni.csv"));
+        QProcessEnvironment headless = QProcessEnvironment::systemEnvironment();
+        headless.remove("DISPLAY");
+        headless.remove("WAYLAND_DISPLAY");
+        headless.remove("QT_QPA_PLATFORM");
+        const Run r = run({"--cartella", dir.path(), "--esporta", "comuni", "--csv", csv}, headless);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("Esportate 2 righe")), qPrintable(r.out));
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QStringLiteral("\uFEFFComune;Provincia;CAP\r\n"
+                                             "\"'=CITTÀ; \"\"ALTA\"\"\";PR;43100\r\n"
+                                             "PARMA;PR;43100\r\n")
+                                  .toUtf8());
+
+        // never over the archive, nor over a file that is not a .csv
+        const QByteArray before = checksum(archive);
+        Run refused = run({"--cartella", dir.path(), "--esporta", "comuni", "--csv", archive});
+        QCOMPARE(refused.exitCode, 2);
+        QCOMPARE(checksum(archive), before);
+        const QString other = dir.filePath(QStringLiteral("Opzioni.INI"));
+        refused = run({"--cartella", dir.path(), "--esporta", "comuni", "--csv", other});
+        QCOMPARE(refused.exitCode, 2);
+        QVERIFY2(refused.err.contains(QStringLiteral(".csv")), qPrintable(refused.err));
     }
 
     void statisticsSwitchOpensTheWindowInTheProgram()

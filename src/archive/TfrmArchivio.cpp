@@ -6,7 +6,13 @@
 #include "MessageService.h"
 #include "Sessione.h"
 
+#include "DesktopService.h"
+
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProgressDialog>
 #include <algorithm>
 
 const QString TfrmArchivio::RigaAiutoTasti =
@@ -20,6 +26,16 @@ const QString TfrmArchivio::MessaggioCancellazione =
     QStringLiteral("Stai cercando di cancellare una registrazione utilizzata !!!");
 const QString TfrmArchivio::MessaggioChiusura =
     QStringLiteral("Per chiudere la finestra è necessario completare l'operazione in corso");
+
+const QString TfrmArchivio::VoceEsporta = QStringLiteral("Esporta in foglio di calcolo…");
+const QString TfrmArchivio::TitoloEsporta = QStringLiteral("Esporta in foglio di calcolo");
+const QString TfrmArchivio::FiltroEsporta =
+    QStringLiteral("File per fogli di calcolo (*.csv);;Tutti i file (*)");
+const QString TfrmArchivio::MessaggioEsportato = QStringLiteral("Esportate %1 righe in %2.");
+const QString TfrmArchivio::MessaggioEsportazioneFallita =
+    QStringLiteral("Esportazione non riuscita: %1\nNessun file è stato scritto.");
+const QString TfrmArchivio::MessaggioEsportaInModifica =
+    QStringLiteral("Per esportare è necessario completare l'operazione in corso");
 
 TfrmArchivio::TfrmArchivio(Sessione &sessione, const QString &caption, QWidget *parent)
     : QWidget(parent), m_sessione(sessione), m_tran(sessione.Conn()), m_caption(caption),
@@ -111,6 +127,49 @@ void TfrmArchivio::apri(const QList<dataset::Dataset *> &altri)
         d->open();
     if (m_griglia && !m_fileGriglia.isEmpty())
         m_griglia->loadColumns(CartellaProgramma::percorso(m_fileGriglia));
+}
+
+dataset::CsvExport::Result TfrmArchivio::EsportaFoglioCalcolo(const QString &percorso,
+                                                              const dataset::CsvExport::Progress &avanza)
+{
+    return dataset::CsvExport::write(m_sessione.Conn(), m_principale->boundStatement(),
+                                     m_griglia->shownColumns(), percorso, avanza);
+}
+
+void TfrmArchivio::mnuEsportaClick()
+{
+    services::MessageService &messaggi = services::MessageService::current();
+    if (!m_principale || !m_griglia || !m_principale->isOpen())
+        return;
+    if (inModifica()) {
+        messaggi.warning(MessaggioEsportaInModifica);
+        return;
+    }
+    QString percorso = services::DesktopService::current().saveFileName(
+        this, TitoloEsporta, CartellaProgramma::percorso(m_caption + QStringLiteral(".csv")),
+        FiltroEsporta);
+    if (percorso.isEmpty())
+        return;
+    if (QFileInfo(percorso).suffix().isEmpty())
+        percorso += QStringLiteral(".csv");
+
+    QProgressDialog avanzamento(QStringLiteral("Esportazione in corso..."),
+                                QStringLiteral("Annulla"), 0, 0, this);
+    avanzamento.setWindowTitle(m_caption);
+    avanzamento.setWindowModality(Qt::WindowModal);
+    avanzamento.setMinimumDuration(500);
+    const dataset::CsvExport::Result esito =
+        EsportaFoglioCalcolo(percorso, [&avanzamento](qint64 righe) {
+            avanzamento.setLabelText(QStringLiteral("Esportazione in corso: %L1 righe scritte").arg(righe));
+            avanzamento.setValue(0);
+            QCoreApplication::processEvents();
+            return !avanzamento.wasCanceled();
+        });
+    avanzamento.reset();
+    if (esito.outcome == dataset::CsvExport::Outcome::Written)
+        messaggi.information(MessaggioEsportato.arg(esito.rows).arg(QDir::toNativeSeparators(percorso)));
+    else if (esito.outcome == dataset::CsvExport::Outcome::Failed)
+        messaggi.error(MessaggioEsportazioneFallita.arg(esito.error));
 }
 
 void TfrmArchivio::impostaFileGriglia(controls::DbGrid *griglia, const QString &nomeFile)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CsvExport.h"
 #include "Dataset.h"
 #include "Transaction.h"
 
@@ -27,6 +28,12 @@ public:
     static const QString MessaggioCancellazione;
     static const QString MessaggioChiusura;
     static constexpr int TempoAttesaBlocco = 10; // seconds
+    static const QString VoceEsporta;
+    static const QString TitoloEsporta;
+    static const QString FiltroEsporta;
+    static const QString MessaggioEsportato;        // %1 rows, %2 file
+    static const QString MessaggioEsportazioneFallita; // %1 why
+    static const QString MessaggioEsportaInModifica;
 
     TfrmArchivio(Sessione &sessione, const QString &caption, QWidget *parent = nullptr);
     ~TfrmArchivio() override;
@@ -37,6 +44,13 @@ public:
     bool inModifica() const;
 
     dataset::Dataset *datasetPrincipale() const { return m_principale; }
+
+    // Writes the rows the window shows (its criteria, its order) with the grid's columns and
+    // headings to a spreadsheet file, asking nothing.
+    dataset::CsvExport::Result EsportaFoglioCalcolo(const QString &percorso,
+                                                    const dataset::CsvExport::Progress &avanza = {});
+    // Asks for the file, then writes it behind a progress dialog that can cancel.
+    void mnuEsportaClick();
     db::Transaction &Tran() { return m_tran; }
 
 protected:

@@ -147,6 +147,11 @@ void TfrmArchivioElenco::completa(QWidget *dettagli, const QList<dataset::Datase
         PageControl1->addTab(dettagli, QStringLiteral("&Dettagli"));
         m_paginaDettagli = dettagli;
     }
+    // last in the print menu, after whatever the window put there
+    pupStampa->addSeparator();
+    QAction *esporta = pupStampa->addAction(VoceEsporta);
+    esporta->setObjectName(QStringLiteral("mnuEsportaFoglio"));
+    connect(esporta, &QAction::triggered, this, &TfrmArchivio::mnuEsportaClick);
     apri(altri);
     DsStateChanged(Principale->state());
     // the window sees keys before its controls

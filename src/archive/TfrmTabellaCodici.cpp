@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TfrmTabellaCodici::TfrmTabellaCodici(Sessione &sessione, const Descrizione &d, QWidget *parent)
@@ -29,7 +30,17 @@ TfrmTabellaCodici::TfrmTabellaCodici(Sessione &sessione, const Descrizione &d, Q
     colonna->setContentsMargins(4, 4, 4, 4);
     Barra = new controls::RecordBar(
         IB_Query1, controls::RecordBar::Navigation | controls::RecordBar::Update, this);
-    colonna->addWidget(Barra);
+    auto *barra = new QHBoxLayout;
+    barra->addWidget(Barra);
+    btnEsporta = new QToolButton(this);
+    btnEsporta->setObjectName(QStringLiteral("btnEsporta"));
+    btnEsporta->setText(QStringLiteral("Esporta"));
+    btnEsporta->setToolTip(VoceEsporta);
+    btnEsporta->setFocusPolicy(Qt::NoFocus);
+    connect(btnEsporta, &QToolButton::clicked, this, &TfrmArchivio::mnuEsportaClick);
+    barra->addWidget(btnEsporta);
+    barra->addStretch(1);
+    colonna->addLayout(barra);
 
     for (const QVector<Campo> &riga : d.righeCampi) {
         auto *campi = new QHBoxLayout;
@@ -68,6 +79,7 @@ TfrmTabellaCodici::TfrmTabellaCodici(Sessione &sessione, const Descrizione &d, Q
     Griglia->setColumns({{d.colonnaGriglia, 0}});
     Griglia->setStretchColumn(d.colonnaGriglia);
     colonna->addWidget(Griglia, 3);
+    impostaFileGriglia(Griglia, QString());
 
     apri();
 }

@@ -2,6 +2,8 @@
 
 #include "TfrmArchivio.h"
 
+class QToolButton;
+
 namespace controls
 {
 class RecordBar;
@@ -40,4 +42,5 @@ public:
     dataset::Dataset *IB_Query1 = nullptr;
     controls::DbGrid *Griglia = nullptr;
     controls::RecordBar *Barra = nullptr;
+    QToolButton *btnEsporta = nullptr;
 };

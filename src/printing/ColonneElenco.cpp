@@ -96,7 +96,7 @@ int applicaTabellare(report::Layout &layout, const QVector<Spec> &specs)
         layout.pageSize().width() - layout.marginLeft - layout.marginRight;
     const double riduzione = totale > disponibile && totale > 0 ? disponibile / totale : 1.0;
     for (int n = 1; n <= usati; ++n) {
-        const double larghezza = larghezzaStampata(specs[n - 1].larghezza) * riduzione;
+        const int larghezza = int(larghezzaStampata(specs[n - 1].larghezza) * riduzione);
         report::ReportObject *colonna, *dato;
         if (!riempiSlot(layout, n, specs[n - 1], larghezza, larghezza, &colonna, &dato))
             break;

@@ -9,11 +9,15 @@
 #include "DbError.h"
 #include "MessageService.h"
 #include "SegnaliDiChiusura.h"
+#include "TfrmArchivio.h"
 #include "TfrmFastReport.h"
+#include "TfrmMaster.h"
+#include "AreaDiLavoro.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiSubWindow>
 #include <csignal>
 #include <cstdio>
 
@@ -44,7 +48,64 @@ QString destinazionePdfRifiutata(const QString &pdf, const QString &archivio)
     return QString();
 }
 
+// Why the spreadsheet file must not be written there, or an empty text: only a new file or an
+// earlier .csv file is replaced.
+QString destinazioneCsvRifiutata(const QString &csv, const QString &archivio)
+{
+    const QFileInfo destinazione(csv);
+    if (!destinazione.exists())
+        return QString();
+    if (destinazione.canonicalFilePath() == QFileInfo(archivio).canonicalFilePath())
+        return QStringLiteral("%1 è l'archivio del programma: il file non viene scritto.").arg(csv);
+    if (!destinazione.isFile() ||
+        destinazione.suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) != 0)
+        return QStringLiteral("Il file %1 esiste già e non è un file .csv: non viene sovrascritto.")
+            .arg(csv);
+    return QString();
+}
+
+// Opens the table's window, unseen, in a main window that is never shown, and writes what the
+// window would show on opening: the columns, headings and order a user sees.
+int esportaTabella(const RigaComando &riga, const QString &archivio)
+{
+    const QString rifiuto = destinazioneCsvRifiutata(riga.csv, archivio);
+    if (!rifiuto.isEmpty()) {
+        scrivi(stderr, rifiuto);
+        return 2;
+    }
+    TfrmMaster principale;
+    principale.LeggiConfigurazione();
+    if (!principale.ApriArchivio())
+        return 1;
+    principale.mnuComuniClick(
+        principale.voceMenu(RigaComando::tabelleEsportabili().value(riga.esporta)));
+    QMdiSubWindow *finestra = principale.workspace()->activeSubWindow();
+    auto *archivioFinestra = finestra ? qobject_cast<TfrmArchivio *>(finestra->widget()) : nullptr;
+    if (!archivioFinestra || !archivioFinestra->datasetPrincipale()->isOpen())
+        return 1; // the failure was told
+    const dataset::CsvExport::Result esito = archivioFinestra->EsportaFoglioCalcolo(riga.csv);
+    if (esito.outcome != dataset::CsvExport::Outcome::Written) {
+        scrivi(stderr, TfrmArchivio::MessaggioEsportazioneFallita.arg(esito.error));
+        return 1;
+    }
+    scrivi(stdout, TfrmArchivio::MessaggioEsportato.arg(esito.rows).arg(riga.csv));
+    return 0;
+}
+
 } // namespace
+
+const QMap<QString, QString> &RigaComando::tabelleEsportabili()
+{
+    static const QMap<QString, QString> tabelle{
+        {QStringLiteral("clienti"), QStringLiteral("mnuClienti")},
+        {QStringLiteral("fornitori"), QStringLiteral("mnuFornitori")},
+        {QStringLiteral("articoli"), QStringLiteral("mnuArticoli")},
+        {QStringLiteral("ordini"), QStringLiteral("mnuOrdini")},
+        {QStringLiteral("comuni"), QStringLiteral("mnuComuni")},
+        {QStringLiteral("categorie"), QStringLiteral("mnuCategorie")},
+        {QStringLiteral("unita"), QStringLiteral("mnuUnita")}};
+    return tabelle;
+}
 
 RigaComando RigaComando::analizza(const QStringList &argomenti)
 {
@@ -94,6 +155,19 @@ RigaComando RigaComando::analizza(const QStringList &argomenti)
                 return r;
             }
             r.ripristinaCopia = argomenti[++i];
+        } else if (a == QLatin1String("--esporta")) {
+            if (i + 1 >= argomenti.size() || !tabelleEsportabili().contains(argomenti[i + 1])) {
+                r.errore = QStringLiteral("Dopo --esporta va indicata una tabella tra: %1.")
+                               .arg(tabelleEsportabili().keys().join(QStringLiteral(", ")));
+                return r;
+            }
+            r.esporta = argomenti[++i];
+        } else if (a == QLatin1String("--csv")) {
+            if (i + 1 >= argomenti.size()) {
+                r.errore = QStringLiteral("Manca il nome del file dopo --csv.");
+                return r;
+            }
+            r.csv = argomenti[++i];
         } else if (a == QLatin1String("--statistiche")) {
             r.statistiche = true;
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
@@ -105,6 +179,8 @@ RigaComando RigaComando::analizza(const QStringList &argomenti)
     }
     if (r.stampaOrdine && r.pdf.isEmpty())
         r.errore = QStringLiteral("--stampa-ordine richiede --pdf FILE.");
+    if (!r.esporta.isEmpty() && r.csv.isEmpty())
+        r.errore = QStringLiteral("--esporta richiede --csv FILE.");
     return r;
 }
 
@@ -123,6 +199,10 @@ QString RigaComando::uso()
         "  --ripristina-copia FILE\n"
         "                     rimette la copia FILE al posto dell'archivio (l'archivio resta\n"
         "                     com'era se la copia non è buona)\n"
+        "  --esporta TABELLA --csv FILE\n"
+        "                     scrive in FILE, per i fogli di calcolo, le righe della tabella\n"
+        "                     come le mostra la sua finestra (clienti, fornitori, articoli,\n"
+        "                     ordini dell'esercizio corrente, comuni, categorie, unita)\n"
         "  --statistiche      avvia il programma con la finestra delle statistiche articoli\n"
         "                     aperta (nei menu non compare; Ctrl+Maiusc+S ne apre un'altra)\n"
         "Senza azioni avvia il programma.");
@@ -216,6 +296,11 @@ int eseguiAzioni(const RigaComando &riga)
             scrivi(stdout, QStringLiteral("Documento scritto in %1 (%2 pagine).")
                                .arg(riga.pdf)
                                .arg(documento->pageCount()));
+        }
+        if (!riga.esporta.isEmpty()) {
+            const int esito = esportaTabella(riga, parametri.path);
+            if (esito != 0)
+                return esito;
         }
         if (riga.creaCopia)
             scrivi(stdout, CopieDiSicurezza::crea(parametri));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -15,15 +16,19 @@ struct RigaComando {
     bool creaCopia = false;                          // --crea-copia
     QString ripristinaCopia;                         // --ripristina-copia FILE
     bool statistiche = false;                        // --statistiche: opens the statistics
+    QString esporta;                                 // --esporta TABELLA
+    QString csv;                                     // --csv FILE
     QString errore;                                  // set when the line cannot be understood
 
     static RigaComando analizza(const QStringList &argomenti);
     static QString uso();
+    // The tables --esporta knows, and the menu command of the window showing each.
+    static const QMap<QString, QString> &tabelleEsportabili();
 
     bool soloAzioni() const
     {
         return creaArchivio || datiEsempio.has_value() || aiuto || stampaOrdine.has_value() ||
-               creaCopia || !ripristinaCopia.isEmpty();
+               creaCopia || !ripristinaCopia.isEmpty() || !esporta.isEmpty();
     }
 };
 

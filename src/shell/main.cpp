@@ -42,11 +42,11 @@ int main(int argc, char **argv)
     }
 
     if (riga.soloAzioni()) {
-        if (riga.stampaOrdine) {
-            // drawing a document needs fonts, not a screen
+        if (riga.stampaOrdine || !riga.esporta.isEmpty()) {
+            // drawing a document needs fonts, and an export the window's columns: not a screen
             if (!schermoDisponibile())
                 qputenv("QT_QPA_PLATFORM", "offscreen");
-            QGuiApplication app(argc, argv);
+            QApplication app(argc, argv);
             CartellaProgramma::imposta(riga.cartella);
             QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
             return eseguiAzioni(riga);

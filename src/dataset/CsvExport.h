@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Dataset.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+
+class QIODevice;
+
+namespace db
+{
+class Attachment;
+class Value;
+} // namespace db
+
+namespace dataset
+{
+
+// Rows of a statement written as a CSV file that Italian spreadsheets open as they stand: UTF-8
+// with a byte-order mark, ";" between fields, decimal comma, dates as dd/mm/yyyy, quotes doubled.
+// A text that a spreadsheet would take for a formula (beginning with =, +, -, @, a tab or a
+// carriage return) is written after an apostrophe, so that it stays text. Rows are streamed from
+// the server to the file: memory does not grow with the rows.
+class CsvExport
+{
+public:
+    struct Column {
+        QString name;    // the statement's column
+        QString caption; // the heading written for it
+    };
+
+    enum class Outcome { Written, Cancelled, Failed };
+
+    struct Result {
+        Outcome outcome = Outcome::Failed;
+        qint64 rows = 0;
+        QString error; // why it failed
+    };
+
+    // Called every so many rows with the rows written so far; false stops the export.
+    using Progress = std::function<bool(qint64 rows)>;
+    static constexpr int ProgressEvery = 500;
+
+    // Writes the file under `path` only when every row is written: a cancelled or failed export
+    // leaves no file, and an earlier file of that name as it was.
+    static Result write(db::Attachment &connection, const BoundStatement &statement,
+                        const QVector<Column> &columns, const QString &path,
+                        const Progress &progress = {});
+
+    // One value as a field of the file.
+    static QString field(const db::Value &value);
+    // The fields joined into one line, with its line end.
+    static QByteArray line(const QStringList &fields);
+};
+
+} // namespace dataset
