@@ -6,7 +6,14 @@
 #include "Transaction.h"
 #include "Value.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QSaveFile>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace dataset
 {
@@ -14,75 +21,238 @@ namespace dataset
 namespace
 {
 
-QString text(const QString &value)
+bool looksLikeFormula(const QString &t)
 {
-    QString t = value;
-    if (!t.isEmpty()) {
-        const QChar first = t.front();
-        if (first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
-            first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r'))
-            t.prepend(QLatin1Char('\''));
+    if (t.isEmpty())
+        return false;
+    const QChar first = t.front();
+    return first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
+           first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r');
+}
+
+bool needsQuotes(const QString &t)
+{
+    for (const QChar c : t)
+        if (c == QLatin1Char(';') || c == QLatin1Char('"') || c == QLatin1Char('\n') ||
+            c == QLatin1Char('\r'))
+            return true;
+    return !t.isEmpty() && (t.front() == QLatin1Char(' ') || t.back() == QLatin1Char(' '));
+}
+
+void appendText(QByteArray &out, const QString &value)
+{
+    const bool formula = looksLikeFormula(value);
+    if (!needsQuotes(value)) {
+        if (formula)
+            out += '\'';
+        out += value.toUtf8();
+        return;
     }
-    const bool quote = t.contains(QLatin1Char(';')) || t.contains(QLatin1Char('"')) ||
-                       t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r')) ||
-                       t.startsWith(QLatin1Char(' ')) || t.endsWith(QLatin1Char(' '));
-    if (!quote)
-        return t;
-    t.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + t + QLatin1Char('"');
+    out += '"';
+    if (formula)
+        out += '\'';
+    out += value.toUtf8().replace('"', "\"\"");
+    out += '"';
+}
+
+void appendDigits(QByteArray &out, qint64 value, int width)
+{
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0 || n < width);
+    while (n > 0)
+        out += digits[--n];
 }
 
 // The amount exactly, with two decimals at least and the further ones it has.
-QString money(const db::Money &m)
+void appendMoney(QByteArray &out, qint64 units)
 {
-    QString t = m.toString(4);
-    while (t.endsWith(QLatin1Char('0')) && t.indexOf(QLatin1Char(',')) < t.size() - 3)
-        t.chop(1);
-    return t;
+    if (units < 0)
+        out += '-';
+    const quint64 magnitude = units < 0 ? quint64(-(units + 1)) + 1 : quint64(units);
+    appendDigits(out, qint64(magnitude / 10000), 1);
+    out += ',';
+    qint64 fraction = qint64(magnitude % 10000);
+    int decimals = 4;
+    while (decimals > 2 && fraction % 10 == 0) {
+        fraction /= 10;
+        --decimals;
+    }
+    appendDigits(out, fraction, decimals);
 }
 
-QString number(double d)
+void appendNumber(QByteArray &out, double d)
 {
-    QString t = QString::number(d, 'g', 15);
-    if (t.contains(QLatin1Char('e'))) // spreadsheets read plain digits better than exponents
-        t = QString::number(d, 'f', 6);
-    t.replace(QLatin1Char('.'), QLatin1Char(','));
-    return t;
+    QByteArray t = QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+    if (t.contains('e')) // spreadsheets read plain digits better than exponents
+        t = QByteArray::number(d, 'f', 6);
+    out += t.replace('.', ',');
 }
 
-} // namespace
+void appendDate(QByteArray &out, const QDate &d)
+{
+    appendDigits(out, d.day(), 2);
+    out += '/';
+    appendDigits(out, d.month(), 2);
+    out += '/';
+    appendDigits(out, d.year(), 4);
+}
 
-QString CsvExport::field(const db::Value &v)
+void appendTime(QByteArray &out, const QTime &t)
+{
+    appendDigits(out, t.hour(), 2);
+    out += ':';
+    appendDigits(out, t.minute(), 2);
+    out += ':';
+    appendDigits(out, t.second(), 2);
+}
+
+void appendField(QByteArray &out, const db::Value &v)
 {
     switch (v.kind()) {
     case db::Value::Kind::Null:
-        return QString();
+    case db::Value::Kind::Bytes: // pictures and other binary data have no place in a sheet
+        return;
     case db::Value::Kind::Integer:
-        return QString::number(v.toInt());
+        out += QByteArray::number(v.toInt());
+        return;
     case db::Value::Kind::Double:
-        return number(v.toDouble());
+        appendNumber(out, v.toDouble());
+        return;
     case db::Value::Kind::Money:
-        return money(v.toMoney());
+        appendMoney(out, v.toMoney().units());
+        return;
     case db::Value::Kind::Date:
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        appendDate(out, v.toDate());
+        return;
     case db::Value::Kind::Time:
-        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case db::Value::Kind::Timestamp:
-        return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    case db::Value::Kind::Boolean:
-        return v.toBool() ? QStringLiteral("S") : QStringLiteral("N");
-    case db::Value::Kind::Bytes:
-        return QString(); // pictures and other binary data have no place in a sheet
-    case db::Value::Kind::Text:
-        return text(v.toString());
+        appendTime(out, v.toTime());
+        return;
+    case db::Value::Kind::Timestamp: {
+        const QDateTime dt = v.toDateTime();
+        appendDate(out, dt.date());
+        out += ' ';
+        appendTime(out, dt.time());
+        return;
     }
-    return QString();
+    case db::Value::Kind::Boolean:
+        out += v.toBool() ? 'S' : 'N';
+        return;
+    case db::Value::Kind::Text:
+        appendText(out, v.toString());
+        return;
+    }
+}
+
+constexpr int WriteChunk = 1 << 16;
+
+} // namespace
+
+QString CsvExport::field(const db::Value &value)
+{
+    QByteArray out;
+    appendField(out, value);
+    return QString::fromUtf8(out);
 }
 
 QByteArray CsvExport::line(const QStringList &fields)
 {
-    return (fields.join(QLatin1Char(';')) + QStringLiteral("\r\n")).toUtf8();
+    QByteArray out;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            out += ';';
+        appendText(out, fields[i]);
+    }
+    return out + "\r\n";
 }
+
+namespace
+{
+
+// Rows travel from the thread reading the server to the thread writing the file in batches; a
+// few batches at most wait, so memory stays bounded while both threads work at once.
+class RowPipe
+{
+public:
+    using Batch = QVector<QVector<db::Value>>;
+    static constexpr int BatchRows = 1000;
+    static constexpr size_t MostWaiting = 4;
+
+    // False when the writer has stopped (the file could not be written).
+    bool push(Batch batch)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_room.wait(lock, [this] { return m_waiting.size() < MostWaiting || m_stopped; });
+        if (m_stopped)
+            return false;
+        m_waiting.push_back(std::move(batch));
+        m_ready.notify_one();
+        return true;
+    }
+
+    // Empty at the end.
+    std::optional<Batch> pop()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_ready.wait(lock, [this] { return !m_waiting.empty() || m_finished || m_stopped; });
+        if (m_stopped || m_waiting.empty())
+            return std::nullopt;
+        Batch batch = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        m_room.notify_one();
+        return batch;
+    }
+
+    void finish()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_finished = true;
+        m_ready.notify_one();
+    }
+
+    void stop()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopped = true;
+        m_ready.notify_all();
+        m_room.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ready, m_room;
+    std::deque<Batch> m_waiting;
+    bool m_finished = false;
+    bool m_stopped = false;
+};
+
+// Formats the batches and writes them; false when the file refused the bytes.
+bool writeBatches(RowPipe &pipe, QIODevice &file, const QVector<int> &positions)
+{
+    QByteArray buffer;
+    buffer.reserve(2 * WriteChunk);
+    while (const std::optional<RowPipe::Batch> batch = pipe.pop()) {
+        for (const QVector<db::Value> &row : *batch) {
+            for (int i = 0; i < positions.size(); ++i) {
+                if (i > 0)
+                    buffer += ';';
+                appendField(buffer, row[positions[i]]);
+            }
+            buffer += "\r\n";
+            if (buffer.size() >= WriteChunk) {
+                if (file.write(buffer) != buffer.size())
+                    return false;
+                buffer.clear();
+            }
+        }
+    }
+    return file.write(buffer) == buffer.size();
+}
+
+} // namespace
 
 CsvExport::Result CsvExport::write(db::Attachment &connection, const BoundStatement &statement,
                                    const QVector<Column> &columns, const QString &path,
@@ -94,6 +264,14 @@ CsvExport::Result CsvExport::write(db::Attachment &connection, const BoundStatem
         result.error = file.errorString();
         return result;
     }
+    RowPipe pipe;
+    std::thread writer;
+    bool written = false;
+    auto stopWriter = [&] {
+        pipe.stop();
+        if (writer.joinable())
+            writer.join();
+    };
     try {
         db::Transaction transaction(connection, db::Transaction::Access::ReadOnly);
         db::Statement rows(connection, transaction, statement.sql);
@@ -106,33 +284,42 @@ CsvExport::Result CsvExport::write(db::Attachment &connection, const BoundStatem
             if (position < 0)
                 continue;
             positions.append(position);
-            headings.append(text(c.caption));
+            headings.append(c.caption);
         }
-        file.write("\xEF\xBB\xBF");
-        file.write(line(headings));
+        file.write("\xEF\xBB\xBF" + line(headings));
         rows.execute();
-        QStringList fields;
-        while (rows.fetch()) {
-            fields.clear();
-            for (int position : positions)
-                fields.append(field(rows.value(position)));
-            if (file.write(line(fields)) < 0)
-                break;
+        writer = std::thread([&] { written = writeBatches(pipe, file, positions); });
+        RowPipe::Batch batch;
+        batch.reserve(RowPipe::BatchRows);
+        bool writing = true;
+        while (writing && rows.fetch()) {
+            batch.append(rows.row());
             ++result.rows;
+            if (batch.size() == RowPipe::BatchRows) {
+                writing = pipe.push(std::move(batch));
+                batch = RowPipe::Batch();
+                batch.reserve(RowPipe::BatchRows);
+            }
             if (progress && result.rows % ProgressEvery == 0 && !progress(result.rows)) {
+                stopWriter();
                 file.cancelWriting();
                 result.outcome = Outcome::Cancelled;
                 return result;
             }
         }
+        if (writing)
+            pipe.push(std::move(batch));
+        pipe.finish();
+        writer.join();
         rows.close();
         transaction.commit();
     } catch (const db::DbError &error) {
+        stopWriter();
         file.cancelWriting();
         result.error = error.message();
         return result;
     }
-    if (file.error() != QFileDevice::NoError || !file.commit()) {
+    if (!written || file.error() != QFileDevice::NoError || !file.commit()) {
         result.error = file.errorString();
         return result;
     }

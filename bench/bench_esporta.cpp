@@ -1,0 +1,85 @@
+// Spreadsheet export of every order line of the sample archive (factor 100 unless told: about
+// 10^6 lines) against a bare fetch of the same rows through the plain client API, and the
+// memory the export takes. Medians of three rounds.
+// Usage: bench_esporta [--server HOST] [--folder DIR] [--fattore 100]
+#include "ArchivioBench.h"
+#include "CsvExport.h"
+#include "DatiEsempio.h"
+#include "DbError.h"
+#include "LetturaNuda.h"
+#include "Misure.h"
+#include "OpzioniBench.h"
+#include "Statement.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace
+{
+constexpr int Rounds = 3;
+const char *const Righe = "SELECT * FROM ORDINI_DETTAGLI";
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const OpzioniBench opzioni = OpzioniBench::leggi(app.arguments());
+    const int factor = opzioni.numero(QStringLiteral("--fattore"), 100);
+    QTemporaryDir temporary;
+    const QString root = opzioni.folder.isEmpty() ? temporary.path() : opzioni.folder;
+    try {
+        const QString folder = QStringLiteral("%1/esempio_%2").arg(root).arg(factor);
+        {
+            db::Attachment nuovo;
+            if (ArchivioBench::crea(folder, nuovo)) {
+                DatiEsempio::riempi(nuovo, factor);
+                ArchivioBench::chiudi(folder, nuovo);
+            }
+        }
+        db::Attachment conn;
+        conn.connect(opzioni.archivio(ArchivioBench::percorso(folder)));
+        QVector<dataset::CsvExport::Column> colonne;
+        {
+            db::Transaction t(conn, db::Transaction::Access::ReadOnly);
+            db::Statement s(conn, t, QString::fromLatin1(Righe));
+            for (int i = 0; i < s.columnCount(); ++i)
+                colonne.append({s.column(i).alias, s.column(i).alias});
+        }
+        const QString file = temporary.filePath(QStringLiteral("righe.csv"));
+        QVector<double> bare, export_;
+        qint64 rows = 0;
+        const long before = Misure::residentKb();
+        long peak = before;
+        for (int round = 0; round < Rounds; ++round) {
+            bare.append(letturaNuda(conn.handle(), Righe, {}));
+            QElapsedTimer t;
+            t.start();
+            const dataset::CsvExport::Result r = dataset::CsvExport::write(
+                conn, {QString::fromLatin1(Righe), {}}, colonne, file, [&peak](qint64) {
+                    peak = qMax(peak, Misure::residentKb());
+                    return true;
+                });
+            export_.append(Misure::ms(t));
+            if (r.outcome != dataset::CsvExport::Outcome::Written) {
+                std::fprintf(stderr, "export failed: %s\n", qPrintable(r.error));
+                return 1;
+            }
+            rows = r.rows;
+        }
+        std::printf("export of %lld order lines (%d columns, %.0f MB file), factor-%d sample "
+                    "archive, %s (medians of %d rounds)\n",
+                    rows, int(colonne.size()), QFileInfo(file).size() / 1e6, factor,
+                    qPrintable(opzioni.descrizione()), Rounds);
+        std::printf("%12s %12s %7s %14s %14s\n", "bare fetch", "export", "ratio", "RSS before",
+                    "RSS peak");
+        std::printf("%9.0f ms %9.0f ms %7.2f %11ld KB %11ld KB\n", Misure::median(bare),
+                    Misure::median(export_), Misure::median(export_) / Misure::median(bare),
+                    before, peak);
+    } catch (const db::DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}
