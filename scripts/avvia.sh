@@ -12,6 +12,7 @@ if [ ! -f Opzioni.INI ]; then
   printf '[DATABASE]\nSERVER=\n' > Opzioni.INI
 fi
 if [ ! -f Archivio.GDB ]; then
-  ./carnovelta --crea-archivio
+  ./carnovelta --cartella "$BUILD" --crea-archivio
 fi
-exec ./carnovelta "$@"
+# the build folder is the program's folder here; an installed program uses ~/.local/share/carnovelta
+exec ./carnovelta --cartella "$BUILD" "$@"

@@ -438,11 +438,14 @@ private slots:
         QVERIFY(w->workspace()->activeSubWindow()->isMaximized());
     }
 
-    void notBuiltYetSaysSo()
+    void hiddenStatisticsCommandStillOpensItsWindows()
     {
+        QVERIFY(!w->voceMenu("mnuStatisticheArticoli")->isVisible());
         command("mnuStatisticheArticoli");
-        QCOMPARE(messages->texts(), QStringList{TfrmMaster::MessaggioNonDisponibile});
-        QVERIFY(w->finestreAperte().isEmpty());
+        command("mnuStatisticheArticoli");
+        QVERIFY(messages->texts().isEmpty());
+        QCOMPARE(w->finestreAperte().size(), 2);
+        QCOMPARE(w->pnlAbout()->text(), QStringLiteral("Statistiche Articoli Magazzino"));
     }
 
     void windowMenuCommands()

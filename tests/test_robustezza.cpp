@@ -352,8 +352,9 @@ private slots:
         QVERIFY(!w.comandoInCorso());
         messages.reset();
         messages = std::make_unique<services::ScriptedMessageService>();
-        w.mnuComuniClick(w.voceMenu("mnuCreaCopia"));
-        QCOMPARE(messages->texts().value(0), TfrmMaster::DomandaCopia);
+        w.mnuComuniClick(w.voceMenu("mnuCreaCopia")); // runs to its end again
+        QVERIFY2(messages->texts().contains(TfrmMaster::CopiaFallita),
+                 qPrintable(messages->texts().join('|')));
     }
 
     void secondPostOfTheSameRowIsRefused()

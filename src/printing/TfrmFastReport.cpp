@@ -1,5 +1,6 @@
 #include "TfrmFastReport.h"
 
+#include "CartellaProgramma.h"
 #include "ColonneElenco.h"
 #include "DbError.h"
 #include "MessageService.h"
@@ -51,7 +52,7 @@ report::Layout TfrmFastReport::caricaLayout(const QString &nome)
     report::Layout layout;
     QString errore;
     for (const QString &percorso :
-         {QCoreApplication::applicationDirPath() + QStringLiteral("/layouts/%1.json").arg(nome),
+         {CartellaProgramma::fileInstallato(QStringLiteral("layouts/%1.json").arg(nome)),
           QStringLiteral(":/layouts/%1.json").arg(nome)}) {
         QFile file(percorso);
         if (file.open(QIODevice::ReadOnly) &&

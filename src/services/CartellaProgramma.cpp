@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace CartellaProgramma
 {
@@ -19,7 +21,25 @@ QString cartella()
 {
     if (!scelta().isEmpty())
         return scelta();
-    return QCoreApplication::applicationDirPath();
+    return predefinita();
+}
+
+QString predefinita()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/carnovelta");
+}
+
+QString fileInstallato(const QString &relativo)
+{
+    const QString eseguibile = QCoreApplication::applicationDirPath();
+    for (const QString &cartella :
+         {eseguibile, eseguibile + QStringLiteral("/../share/carnovelta")}) {
+        const QString percorso = QDir(cartella).filePath(relativo);
+        if (QFileInfo::exists(percorso))
+            return QDir::cleanPath(percorso);
+    }
+    return QString();
 }
 
 void imposta(const QString &cartella)

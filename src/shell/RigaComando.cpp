@@ -14,6 +14,7 @@
 #include "TfrmMaster.h"
 #include "AreaDiLavoro.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -232,6 +233,7 @@ int eseguiAzioni(const RigaComando &riga)
         scrivi(stdout, RigaComando::uso());
         return 0;
     }
+    QDir().mkpath(CartellaProgramma::cartella());
     const Configurazione config = Configurazione::leggi(CartellaProgramma::opzioni());
     const db::ConnectionParams parametri = config.parametriArchivio(CartellaProgramma::archivio());
     try {

@@ -751,10 +751,10 @@ void TfrmMaster::pnlHelpDblClick()
 
 QString TfrmMaster::paginaAiuto()
 {
-    // beside the executable, also when the program's folder is another one
+    // with the program, also when the program's folder is another one
     const QString nome = QStringLiteral("Carnovelta.html");
-    const QString accanto = QCoreApplication::applicationDirPath() + QLatin1Char('/') + nome;
-    return QFileInfo::exists(accanto) ? accanto : CartellaProgramma::percorso(nome);
+    const QString installata = CartellaProgramma::fileInstallato(nome);
+    return installata.isEmpty() ? CartellaProgramma::percorso(nome) : installata;
 }
 
 bool TfrmMaster::event(QEvent *event)

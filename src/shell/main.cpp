@@ -1,6 +1,7 @@
 #include "Applicazione.h"
 #include "BackupService.h"
 #include "CartellaProgramma.h"
+#include "PrimoAvvio.h"
 #include "RigaComando.h"
 #include "SegnaliDiChiusura.h"
 #include "TfrmAbout.h"
@@ -72,6 +73,11 @@ int main(int argc, char **argv)
 
     Applicazione app(argc, argv);
     CartellaProgramma::imposta(riga.cartella);
+    // without --cartella the program lives in the user's data folder, made ready the first time
+    const QString primoAvvio =
+        riga.cartella.isEmpty() ? PrimoAvvio::prepara(CartellaProgramma::cartella()) : QString();
+    if (!primoAvvio.isEmpty())
+        std::fprintf(stderr, "%s\n", primoAvvio.toLocal8Bit().constData());
     QLocale italiano(QLocale::Italian, QLocale::Italy);
     QLocale::setDefault(italiano);
     app.setApplicationName(QString::fromLatin1(TfrmMaster::TitoloApplicazione));

@@ -1,0 +1,96 @@
+// The program installed as a desktop program: cmake --install into a folder of its own, then the
+// installed executable started as a user would start it from the menu.
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+
+class TestInstalla : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_prefix;
+
+    static QString letto(const QString &percorso)
+    {
+        QFile f(percorso);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QProcess install;
+        install.start(QStringLiteral("cmake"), {QStringLiteral("--install"),
+                                                QStringLiteral(CARNOVELTA_BUILD_DIR),
+                                                QStringLiteral("--prefix"), m_prefix.path()});
+        QVERIFY(install.waitForFinished(120000));
+        QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
+    }
+
+    void installsTheProgramsFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("executable") << "bin/carnovelta";
+        QTest::newRow("help page") << "share/carnovelta/Carnovelta.html";
+        QTest::newRow("order layout") << "share/carnovelta/layouts/frOrdine.json";
+        QTest::newRow("list layout") << "share/carnovelta/layouts/frStampa.json";
+        QTest::newRow("justified layout") << "share/carnovelta/layouts/frStampaGiustificata.json";
+        QTest::newRow("desktop entry") << "share/applications/carnovelta.desktop";
+        QTest::newRow("icon") << "share/icons/hicolor/scalable/apps/carnovelta.svg";
+    }
+    void installsTheProgramsFiles()
+    {
+        QFETCH(QString, file);
+        const QFileInfo installato(QDir(m_prefix.path()).filePath(file));
+        QVERIFY2(installato.isFile() && installato.size() > 0, qPrintable(file));
+        if (file.startsWith(QLatin1String("bin/")))
+            QVERIFY(installato.isExecutable());
+    }
+
+    void desktopEntryIsItalianAndInOffice()
+    {
+        const QStringList righe =
+            letto(QDir(m_prefix.path()).filePath("share/applications/carnovelta.desktop"))
+                .split(QLatin1Char('\n'));
+        QCOMPARE(righe.value(0), QStringLiteral("[Desktop Entry]"));
+        for (const char *attesa :
+             {"Type=Application", "Name=Carnovelta - Gestione Ordini",
+              "Comment=Clienti, fornitori, articoli, ordini e stampe per il negozio",
+              "Exec=carnovelta", "Icon=carnovelta", "Terminal=false", "Categories=Office;"})
+            QVERIFY2(righe.contains(QString::fromUtf8(attesa)), attesa);
+    }
+
+    // Started with no folder named, it makes its home in the user's data folder: settings for
+    // the embedded engine and an empty archive, then its window; SIGTERM closes it as its close
+    // box would.
+    void installedProgramStartsInTheUsersDataFolder()
+    {
+        QTemporaryDir dati;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("XDG_DATA_HOME"), dati.path());
+        ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess programma;
+        programma.setProcessEnvironment(ambiente);
+        programma.setWorkingDirectory(dati.path());
+        programma.start(QDir(m_prefix.path()).filePath(QStringLiteral("bin/carnovelta")), {});
+        QVERIFY(programma.waitForStarted());
+        const QString casa = QDir(dati.path()).filePath(QStringLiteral("carnovelta"));
+        const QString archivio = QDir(casa).filePath(QStringLiteral("Archivio.GDB"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(archivio).size() > 0, 60000);
+        QVERIFY(letto(QDir(casa).filePath(QStringLiteral("Opzioni.INI")))
+                    .contains(QStringLiteral("SERVER=")));
+        QTest::qWait(3000); // the window opens on the new archive and stays up
+        QCOMPARE(programma.state(), QProcess::Running);
+        ::kill(pid_t(programma.processId()), SIGTERM);
+        QVERIFY(programma.waitForFinished(60000));
+        QCOMPARE(programma.exitStatus(), QProcess::NormalExit);
+        const QString errori = QString::fromLocal8Bit(programma.readAllStandardError());
+        QVERIFY2(!errori.contains(QStringLiteral("Impossibile")), qPrintable(errori));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInstalla)
+#include "test_installa.moc"
