@@ -1,6 +1,7 @@
 // Spreadsheet export: the file format read back by Python's csv module, the rows a window shows,
 // cancel and failure leaving no file. On a real embedded archive.
 #include "AreaDiLavoro.h"
+#include "CartellaProgramma.h"
 #include "CsvExport.h"
 #include "DbGrid.h"
 #include "ProgrammaDiProva.h"
@@ -8,12 +9,30 @@
 #include "TfrmComuni.h"
 #include "TfrmTabellaCodici.h"
 
+#include <QBuffer>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
 #include <QProcess>
 #include <QToolButton>
 #include <QtTest>
+
+// A device that takes some bytes, then refuses the rest, as a full disk does.
+class DiscoPieno : public QBuffer
+{
+public:
+    qint64 spazio = 20000;
+
+protected:
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        if (len > spazio)
+            return -1;
+        spazio -= len;
+        return QBuffer::writeData(data, len);
+    }
+};
 
 class TestEsporta : public QObject, private ProgrammaDiProva
 {
@@ -109,6 +128,14 @@ private slots:
                                         << QStringList{"", "", "", ""};
         QTest::newRow("spaces kept") << "'  A  '" << "NULL" << "NULL" << "NULL"
                                      << QStringList{"  A  ", "", "", ""};
+        QTest::newRow("tab first") << "ASCII_CHAR(9) || '=1'" << "-0.5" << "NULL" << "0.0000001"
+                                   << QStringList{"'\t=1", "-0,50", "", "0,0000001"};
+        QTest::newRow("tiny") << "'X'" << "NULL" << "NULL" << "-1.25e-9"
+                              << QStringList{"X", "", "", "-0,00000000125"};
+        QTest::newRow("carriage return first") << "ASCII_CHAR(13) || 'X'" << "-0.0001" << "NULL"
+                                               << "1.2345678901234568e20"
+                                               << QStringList{"'\rX", "-0,0001", "",
+                                                              "123456789012345680000"};
     }
     void awkwardValuesReadBackAsTheyWere()
     {
@@ -197,6 +224,21 @@ private slots:
         QVERIFY(!esito.error.isEmpty());
     }
 
+    void fullDiskStopsTheExportWithoutHanging()
+    {
+        casiDifficili();
+        exec("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 20000) DO BEGIN "
+             "INSERT INTO CASI (ID, TESTO) VALUES (:I, 'UNA RIGA DI TESTO ABBASTANZA LUNGA'); "
+             "I = I + 1; END END");
+        DiscoPieno disco;
+        QVERIFY(disco.open(QIODevice::WriteOnly));
+        const dataset::CsvExport::Result esito = dataset::CsvExport::write(
+            *other, {"SELECT * FROM CASI", {}}, {{"ID", "N"}, {"TESTO", "T"}}, disco);
+        QCOMPARE(esito.outcome, dataset::CsvExport::Outcome::Failed);
+        QVERIFY(esito.error.contains(QStringLiteral("scrittura")));
+        QVERIFY(esito.rows < 20000);
+    }
+
     void windowExportsTheRowsItShowsInItsOrder()
     {
         auto *f = open<TfrmClienti>("mnuClienti");
@@ -223,8 +265,8 @@ private slots:
         const QVector<QStringList> righe = leggiCsv(file(QStringLiteral("clienti.csv")));
         QCOMPARE(righe.size(), 3);
         QStringList intestazioni;
-        for (const dataset::CsvExport::Column &c : f->Griglia->shownColumns())
-            intestazioni.append(c.caption);
+        for (int c = 0; c < f->Griglia->model()->columnCount(); ++c)
+            intestazioni.append(f->Griglia->model()->headerData(c, Qt::Horizontal).toString());
         QCOMPARE(righe[0], intestazioni);
         QCOMPARE(righe[1].value(0), QStringLiteral("ROSSINI LUCA"));
         QCOMPARE(righe[2].value(0), QStringLiteral("ROSSI MARIO"));
@@ -239,11 +281,52 @@ private slots:
         QCOMPARE(tutti[4].value(0), QStringLiteral("'=HYPERLINK(\"http://x\")"));
         QCOMPARE(tutti[4].value(1), QStringLiteral("'-VIA PO"));
 
+        // a column hidden and one moved: the file follows the grid as it is shown
+        QHeaderView *intestazione = f->Griglia->horizontalHeader();
+        const QString primo = f->Griglia->model()->headerData(0, Qt::Horizontal).toString();
+        const QString secondo = f->Griglia->model()->headerData(1, Qt::Horizontal).toString();
+        const QString terzo = f->Griglia->model()->headerData(2, Qt::Horizontal).toString();
+        intestazione->moveSection(1, 0);
+        intestazione->hideSection(2);
+        desktop->nextFileName = file(QStringLiteral("colonne.csv"));
+        voce->trigger();
+        const QVector<QStringList> colonne = leggiCsv(file(QStringLiteral("colonne.csv")));
+        QVERIFY(!colonne.isEmpty());
+        QCOMPARE(colonne[0].mid(0, 2), (QStringList{secondo, primo}));
+        QVERIFY(!colonne[0].contains(terzo));
+        QCOMPARE(colonne[0].size(), intestazione->count() - 1);
+
         // the user closes the file dialog: nothing is written, nothing said
         messages->clear();
         desktop->nextFileName.clear();
         voce->trigger();
         QVERIFY(messages->texts().isEmpty());
+    }
+
+    void windowNeverWritesOverTheArchiveOrAskedFiles()
+    {
+        auto *f = open<TfrmClienti>("mnuClienti");
+        desktop->nextFileName = CartellaProgramma::archivio();
+        const QByteArray prima = contenuto(CartellaProgramma::archivio()).left(4096);
+        f->mnuEsportaClick();
+        QCOMPARE(messages->texts().size(), 1);
+        QVERIFY(messages->texts().first().contains(QStringLiteral("archivio del programma")));
+        QCOMPARE(contenuto(CartellaProgramma::archivio()).left(4096), prima);
+
+        // the suffix added to a name makes a file that is there: asked, and No keeps it
+        {
+            QFile c(file(QStringLiteral("vecchio.csv")));
+            QVERIFY(c.open(QIODevice::WriteOnly));
+            c.write("vecchio");
+        }
+        messages->clear();
+        messages->answer({false});
+        desktop->nextFileName = file(QStringLiteral("vecchio"));
+        f->mnuEsportaClick();
+        QCOMPARE(messages->questions(),
+                 QStringList{TfrmArchivio::DomandaSostituisci.arg(
+                     QDir::toNativeSeparators(file(QStringLiteral("vecchio.csv"))))});
+        QCOMPARE(contenuto(file(QStringLiteral("vecchio.csv"))), QByteArray("vecchio"));
     }
 
     void exportWaitsForTheRowBeingEdited()

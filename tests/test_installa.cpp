@@ -80,8 +80,9 @@ private slots:
         const QString casa = QDir(dati.path()).filePath(QStringLiteral("carnovelta"));
         const QString archivio = QDir(casa).filePath(QStringLiteral("Archivio.GDB"));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(archivio).size() > 0, 60000);
-        QVERIFY(letto(QDir(casa).filePath(QStringLiteral("Opzioni.INI")))
-                    .contains(QStringLiteral("SERVER=")));
+        QTRY_VERIFY_WITH_TIMEOUT(letto(QDir(casa).filePath(QStringLiteral("Opzioni.INI")))
+                                     .contains(QStringLiteral("SERVER=")),
+                                 30000);
         QTest::qWait(3000); // the window opens on the new archive and stays up
         QCOMPARE(programma.state(), QProcess::Running);
         ::kill(pid_t(programma.processId()), SIGTERM);

@@ -22,10 +22,13 @@ class TestRigaComando : public QObject
     };
 
     Run run(const QStringList &arguments,
-            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+            const QString &workingFolder = QString())
     {
         QProcess p;
         p.setProcessEnvironment(environment);
+        if (!workingFolder.isEmpty())
+            p.setWorkingDirectory(workingFolder);
         p.start(QStringLiteral(CARNOVELTA_EXE), arguments);
         if (!p.waitForFinished(300000))
             p.kill();
@@ -293,6 +296,19 @@ private slots:
                                      "CAP) VALUES (1, 'PARMA', 'PR', '43100')");
             conn.executeImmediate(t, "INSERT INTO COMUNI (CODICE, DESCRIZIONE, SIGLAPROVINCIA, "
                                      "CAP) VALUES (2, '=CITTÀ; \"ALTA\"', 'PR', '43100')");
+            const int year = QDate::currentDate().year();
+            for (int y : {year - 1, year})
+                conn.executeImmediate(
+                    t, QStringLiteral("INSERT INTO ANNI (ANNO, INCREMENTALEORDINI) VALUES (%1, 2)")
+                           .arg(y));
+            conn.executeImmediate(t, QStringLiteral("INSERT INTO ORDINI (ANNO, NUMERO, DATA, "
+                                                    "DES_NOMINATIVO) VALUES (%1, 1, '%1-02-03', "
+                                                    "'ORDINE DI QUEST''ANNO')")
+                                         .arg(year));
+            conn.executeImmediate(t, QStringLiteral("INSERT INTO ORDINI (ANNO, NUMERO, DATA, "
+                                                    "DES_NOMINATIVO) VALUES (%1, 1, '%1-02-03', "
+                                                    "'ORDINE VECCHIO')")
+                                         .arg(year - 1));
             t.commit();
         }
         const QString csv = dir.filePath(QStringLiteral("comuni.csv"));
@@ -310,6 +326,21 @@ private slots:
                                              "PARMA;PR;43100\r\n")
                                   .toUtf8());
 
+        // a relative name is taken from the folder the command runs in; the orders are the
+        // current fiscal year's
+        QVERIFY(QDir(dir.path()).mkdir("qui"));
+        const QByteArray options = checksum(dir.filePath("Opzioni.INI"));
+        const Run orders = run({"--cartella", dir.path(), "--esporta", "ordini", "--csv",
+                                "ordini.csv"},
+                               headless, dir.filePath("qui"));
+        QVERIFY2(orders.exitCode == 0, qPrintable(orders.err));
+        QFile ordersFile(dir.filePath("qui/ordini.csv"));
+        QVERIFY(ordersFile.open(QIODevice::ReadOnly));
+        const QString ordersText = QString::fromUtf8(ordersFile.readAll());
+        QVERIFY2(ordersText.contains("ORDINE DI QUEST'ANNO"), qPrintable(ordersText));
+        QVERIFY(!ordersText.contains("ORDINE VECCHIO"));
+        QVERIFY(!QFile::exists(dir.filePath("ordini.csv")));
+
         // never over the archive, nor over a file that is not a .csv
         const QByteArray before = checksum(archive);
         Run refused = run({"--cartella", dir.path(), "--esporta", "comuni", "--csv", archive});
@@ -319,6 +350,12 @@ private slots:
         refused = run({"--cartella", dir.path(), "--esporta", "comuni", "--csv", other});
         QCOMPARE(refused.exitCode, 2);
         QVERIFY2(refused.err.contains(QStringLiteral(".csv")), qPrintable(refused.err));
+        refused = run({"--cartella", dir.path(), "--esporta", "comuni", "--csv", "Archivio.GDB"},
+                      headless, dir.path());
+        QCOMPARE(refused.exitCode, 2);
+        QCOMPARE(checksum(archive), before);
+        QCOMPARE(checksum(dir.filePath("Opzioni.INI")), options); // the settings untouched
+
     }
 
     void statisticsSwitchOpensTheWindowInTheProgram()

@@ -34,6 +34,8 @@ const QString TfrmArchivio::FiltroEsporta =
 const QString TfrmArchivio::MessaggioEsportato = QStringLiteral("Esportate %1 righe in %2.");
 const QString TfrmArchivio::MessaggioEsportazioneFallita =
     QStringLiteral("Esportazione non riuscita: %1\nNessun file è stato scritto.");
+const QString TfrmArchivio::DomandaSostituisci =
+    QStringLiteral("Il file %1 esiste già. Lo sostituisco?");
 const QString TfrmArchivio::MessaggioEsportaInModifica =
     QStringLiteral("Per esportare è necessario completare l'operazione in corso");
 
@@ -150,8 +152,18 @@ void TfrmArchivio::mnuEsportaClick()
         FiltroEsporta);
     if (percorso.isEmpty())
         return;
-    if (QFileInfo(percorso).suffix().isEmpty())
+    if (QFileInfo(percorso).suffix().isEmpty()) {
+        // the dialog asked about the name without the suffix
         percorso += QStringLiteral(".csv");
+        if (QFileInfo::exists(percorso) &&
+            !messaggi.askYesNo(DomandaSostituisci.arg(QDir::toNativeSeparators(percorso))))
+            return;
+    }
+    const QString rifiuto = destinazioneRifiutata(percorso, CartellaProgramma::archivio());
+    if (!rifiuto.isEmpty()) {
+        messaggi.error(rifiuto);
+        return;
+    }
 
     QProgressDialog avanzamento(QStringLiteral("Esportazione in corso..."),
                                 QStringLiteral("Annulla"), 0, 0, this);
@@ -170,6 +182,21 @@ void TfrmArchivio::mnuEsportaClick()
         messaggi.information(MessaggioEsportato.arg(esito.rows).arg(QDir::toNativeSeparators(percorso)));
     else if (esito.outcome == dataset::CsvExport::Outcome::Failed)
         messaggi.error(MessaggioEsportazioneFallita.arg(esito.error));
+}
+
+QString TfrmArchivio::destinazioneRifiutata(const QString &percorso, const QString &archivio)
+{
+    const QFileInfo destinazione(percorso);
+    if (!destinazione.exists())
+        return QString();
+    if (destinazione.canonicalFilePath() == QFileInfo(archivio).canonicalFilePath())
+        return QStringLiteral("%1 è l'archivio del programma: il file non viene scritto.")
+            .arg(QDir::toNativeSeparators(percorso));
+    if (!destinazione.isFile() ||
+        destinazione.suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) != 0)
+        return QStringLiteral("Il file %1 esiste già e non è un file .csv: non viene sovrascritto.")
+            .arg(QDir::toNativeSeparators(percorso));
+    return QString();
 }
 
 void TfrmArchivio::impostaFileGriglia(controls::DbGrid *griglia, const QString &nomeFile)

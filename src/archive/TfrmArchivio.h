@@ -34,6 +34,7 @@ public:
     static const QString MessaggioEsportato;        // %1 rows, %2 file
     static const QString MessaggioEsportazioneFallita; // %1 why
     static const QString MessaggioEsportaInModifica;
+    static const QString DomandaSostituisci; // %1 file
 
     TfrmArchivio(Sessione &sessione, const QString &caption, QWidget *parent = nullptr);
     ~TfrmArchivio() override;
@@ -51,6 +52,9 @@ public:
                                                     const dataset::CsvExport::Progress &avanza = {});
     // Asks for the file, then writes it behind a progress dialog that can cancel.
     void mnuEsportaClick();
+    // Why a spreadsheet file must not be written at `percorso`, or an empty text: only a new
+    // file or an earlier .csv file is replaced, never the archive.
+    static QString destinazioneRifiutata(const QString &percorso, const QString &archivio);
     db::Transaction &Tran() { return m_tran; }
 
 protected:

@@ -10,6 +10,7 @@
 #include "RecordBar.h"
 #include "Sessione.h"
 #include "TfrmArchivio.h"
+#include "TfrmFastReport.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -20,6 +21,8 @@
 
 const QString TfrmOpzioni::DomandaAnnullaLogo = QStringLiteral("Annullo il logo associato?");
 const QString TfrmOpzioni::TitoloSceltaLogo = QStringLiteral("Selezionare file logo aziendale");
+const QString TfrmOpzioni::MessaggioTroppeRighe =
+    QStringLiteral("Numero Righe: una pagina dell'ordine ne contiene al massimo %1.");
 
 TfrmOpzioni::TfrmOpzioni(Sessione &sessione, QWidget *parent)
     : QDialog(parent, Qt::Tool), m_sessione(sessione), m_tran(sessione.Conn())
@@ -36,6 +39,16 @@ TfrmOpzioni::TfrmOpzioni(Sessione &sessione, QWidget *parent)
                                  QStringLiteral("UTILIZZOSIGLACLIENTE")});
     ValDefault->setReadOnlyColumns({QStringLiteral("PERCORSOLOGO")});
     ValDefault->setEmptyIsNullColumns({QStringLiteral("PERCORSOLOGO")});
+
+    connect(ValDefault, &dataset::Dataset::beforePost, this, [this] {
+        // its own key: the field's unreadable-number error on the same column stays
+        const QString limite = QStringLiteral("NUMERORIGHE:LIMITE");
+        const int massimo = TfrmFastReport::righeOrdineMassime();
+        if (ValDefault->value(QStringLiteral("NUMERORIGHE")).toInt() > massimo)
+            ValDefault->setInputError(limite, MessaggioTroppeRighe.arg(massimo));
+        else
+            ValDefault->clearInputError(limite);
+    });
 
     Comuni = new dataset::Dataset(sessione.Conn(), m_tran, this);
     Comuni->setSql(QStringLiteral("SELECT * FROM COMUNI"));

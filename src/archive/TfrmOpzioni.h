@@ -22,6 +22,7 @@ class TfrmOpzioni : public QDialog
 public:
     static const QString DomandaAnnullaLogo;
     static const QString TitoloSceltaLogo;
+    static const QString MessaggioTroppeRighe; // %1: the most a page holds
 
     explicit TfrmOpzioni(Sessione &sessione, QWidget *parent = nullptr);
 

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QSaveFile>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -84,12 +85,33 @@ void appendMoney(QByteArray &out, qint64 units)
     appendDigits(out, fraction, decimals);
 }
 
+// The shortest digits that give the number back, written without an exponent (spreadsheets read
+// plain digits better): 1e-07 is 0,0000001 and 1.5e+20 is 150000000000000000000.
 void appendNumber(QByteArray &out, double d)
 {
-    QByteArray t = QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
-    if (t.contains('e')) // spreadsheets read plain digits better than exponents
-        t = QByteArray::number(d, 'f', 6);
-    out += t.replace('.', ',');
+    if (!std::isfinite(d))
+        return;
+    const QByteArray shortest = QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+    const int e = int(shortest.indexOf('e'));
+    if (e < 0) {
+        out += QByteArray(shortest).replace('.', ',');
+        return;
+    }
+    QByteArray mantissa = shortest.left(e);
+    const int exponent = shortest.mid(e + 1).toInt();
+    if (mantissa.startsWith('-')) {
+        out += '-';
+        mantissa.remove(0, 1);
+    }
+    const int point = mantissa.contains('.') ? int(mantissa.indexOf('.')) : int(mantissa.size());
+    const QByteArray digits = QByteArray(mantissa).remove(point, 1);
+    const int at = point + exponent; // where the decimal comma falls among the digits
+    if (at <= 0)
+        out += "0," + QByteArray(-at, '0') + digits;
+    else if (at >= digits.size())
+        out += digits + QByteArray(at - digits.size(), '0');
+    else
+        out += digits.left(at) + ',' + digits.mid(at);
 }
 
 void appendDate(QByteArray &out, const QDate &d)
@@ -149,25 +171,18 @@ void appendField(QByteArray &out, const db::Value &v)
 
 constexpr int WriteChunk = 1 << 16;
 
-} // namespace
-
-QString CsvExport::field(const db::Value &value)
+QByteArray headingLine(const QStringList &captions)
 {
     QByteArray out;
-    appendField(out, value);
-    return QString::fromUtf8(out);
-}
-
-QByteArray CsvExport::line(const QStringList &fields)
-{
-    QByteArray out;
-    for (int i = 0; i < fields.size(); ++i) {
+    for (int i = 0; i < captions.size(); ++i) {
         if (i > 0)
             out += ';';
-        appendText(out, fields[i]);
+        appendText(out, captions[i]);
     }
     return out + "\r\n";
 }
+
+} // namespace
 
 namespace
 {
@@ -229,8 +244,8 @@ private:
     bool m_stopped = false;
 };
 
-// Formats the batches and writes them; false when the file refused the bytes.
-bool writeBatches(RowPipe &pipe, QIODevice &file, const QVector<int> &positions)
+// Formats the batches and writes them; false when the device refused the bytes.
+bool writeBatches(RowPipe &pipe, QIODevice &out, const QVector<int> &positions)
 {
     QByteArray buffer;
     buffer.reserve(2 * WriteChunk);
@@ -243,37 +258,63 @@ bool writeBatches(RowPipe &pipe, QIODevice &file, const QVector<int> &positions)
             }
             buffer += "\r\n";
             if (buffer.size() >= WriteChunk) {
-                if (file.write(buffer) != buffer.size())
+                if (out.write(buffer) != buffer.size())
                     return false;
                 buffer.clear();
             }
         }
     }
-    return file.write(buffer) == buffer.size();
+    return out.write(buffer) == buffer.size();
 }
+
+// The writing thread, stopped and joined however the reading ends (an error, a cancel, an
+// exception from anywhere).
+class Writer
+{
+public:
+    Writer(RowPipe &pipe, QIODevice &out, const QVector<int> &positions) : m_pipe(pipe)
+    {
+        m_thread = std::thread([this, &out, positions] {
+            try {
+                m_written = writeBatches(m_pipe, out, positions);
+            } catch (...) {
+                m_written = false;
+            }
+            if (!m_written)
+                m_pipe.stop(); // the reader must not wait for room that never comes
+        });
+    }
+    ~Writer() { stop(); }
+    // True when every row given was written.
+    bool finish()
+    {
+        m_pipe.finish();
+        m_thread.join();
+        return m_written;
+    }
+    void stop()
+    {
+        m_pipe.stop();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    RowPipe &m_pipe;
+    std::thread m_thread;
+    bool m_written = false;
+};
 
 } // namespace
 
 CsvExport::Result CsvExport::write(db::Attachment &connection, const BoundStatement &statement,
-                                   const QVector<Column> &columns, const QString &path,
+                                   const QVector<Column> &columns, QIODevice &out,
                                    const Progress &progress)
 {
     Result result;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.error = file.errorString();
-        return result;
-    }
-    RowPipe pipe;
-    std::thread writer;
-    bool written = false;
-    auto stopWriter = [&] {
-        pipe.stop();
-        if (writer.joinable())
-            writer.join();
-    };
+    const QString writeFailed = QStringLiteral("scrittura del file non riuscita (disco pieno?)");
     try {
-        db::Transaction transaction(connection, db::Transaction::Access::ReadOnly);
+        db::Transaction transaction(connection, db::Transaction::Access::ReadOnlySnapshot);
         db::Statement rows(connection, transaction, statement.sql);
         for (const QString &name : rows.parameterNames())
             rows.setParameter(name, statement.parameters.value(name));
@@ -286,44 +327,64 @@ CsvExport::Result CsvExport::write(db::Attachment &connection, const BoundStatem
             positions.append(position);
             headings.append(c.caption);
         }
-        file.write("\xEF\xBB\xBF" + line(headings));
+        rows.setColumnsToRead(positions);
+        const QByteArray start = "\xEF\xBB\xBF" + headingLine(headings);
+        if (out.write(start) != start.size()) {
+            result.error = writeFailed;
+            return result;
+        }
         rows.execute();
-        writer = std::thread([&] { written = writeBatches(pipe, file, positions); });
+        RowPipe pipe;
+        Writer writer(pipe, out, positions);
         RowPipe::Batch batch;
         batch.reserve(RowPipe::BatchRows);
-        bool writing = true;
-        while (writing && rows.fetch()) {
+        bool room = true;
+        while (room && rows.fetch()) {
             batch.append(rows.row());
             ++result.rows;
             if (batch.size() == RowPipe::BatchRows) {
-                writing = pipe.push(std::move(batch));
+                room = pipe.push(std::move(batch));
                 batch = RowPipe::Batch();
                 batch.reserve(RowPipe::BatchRows);
             }
             if (progress && result.rows % ProgressEvery == 0 && !progress(result.rows)) {
-                stopWriter();
-                file.cancelWriting();
                 result.outcome = Outcome::Cancelled;
                 return result;
             }
         }
-        if (writing)
-            pipe.push(std::move(batch));
-        pipe.finish();
-        writer.join();
+        if (!room || !pipe.push(std::move(batch)) || !writer.finish()) {
+            result.error = writeFailed;
+            return result;
+        }
         rows.close();
         transaction.commit();
     } catch (const db::DbError &error) {
-        stopWriter();
-        file.cancelWriting();
         result.error = error.message();
         return result;
     }
-    if (!written || file.error() != QFileDevice::NoError || !file.commit()) {
-        result.error = file.errorString();
+    result.outcome = Outcome::Written;
+    return result;
+}
+
+CsvExport::Result CsvExport::write(db::Attachment &connection, const BoundStatement &statement,
+                                   const QVector<Column> &columns, const QString &path,
+                                   const Progress &progress)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        Result failed;
+        failed.error = file.errorString();
+        return failed;
+    }
+    Result result = write(connection, statement, columns, file, progress);
+    if (result.outcome != Outcome::Written) {
+        file.cancelWriting();
         return result;
     }
-    result.outcome = Outcome::Written;
+    if (!file.commit()) {
+        result.outcome = Outcome::Failed;
+        result.error = file.errorString();
+    }
     return result;
 }
 

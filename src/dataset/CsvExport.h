@@ -48,11 +48,10 @@ public:
     static Result write(db::Attachment &connection, const BoundStatement &statement,
                         const QVector<Column> &columns, const QString &path,
                         const Progress &progress = {});
-
-    // One value as a field of the file.
-    static QString field(const db::Value &value);
-    // The fields joined into one line, with its line end.
-    static QByteArray line(const QStringList &fields);
+    // The same onto an open device, which keeps whatever was written before a failure.
+    static Result write(db::Attachment &connection, const BoundStatement &statement,
+                        const QVector<Column> &columns, QIODevice &out,
+                        const Progress &progress = {});
 };
 
 } // namespace dataset

@@ -486,9 +486,22 @@ Value Statement::value(const QString &name) const
     return m_row[index];
 }
 
+void Statement::setColumnsToRead(const QVector<int> &columns)
+{
+    m_toRead.clear();
+    for (int c : columns)
+        if (c >= 0 && c < m_columns.size())
+            m_toRead.append(c);
+}
+
 void Statement::readRow()
 {
-    for (int i = 0; i < m_columns.size(); ++i)
+    if (m_toRead.isEmpty()) {
+        for (int i = 0; i < m_columns.size(); ++i)
+            m_row[i] = readColumn(i);
+        return;
+    }
+    for (int i : m_toRead)
         m_row[i] = readColumn(i);
 }
 

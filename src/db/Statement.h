@@ -68,6 +68,9 @@ public:
     const Value &value(int index) const { return m_row[index]; }
     Value value(const QString &name) const;
     const QVector<Value> &row() const { return m_row; }
+    // Only these columns are read from each fetched row; the others stay null (no blob is
+    // opened for a column nobody uses). All columns when empty.
+    void setColumnsToRead(const QVector<int> &columns);
 
 private:
     struct Buffers;
@@ -93,6 +96,7 @@ private:
     QVector<ColumnInfo> m_columns;
     QVector<Value> m_parameters;
     QVector<Value> m_row;
+    QVector<int> m_toRead;
     std::unique_ptr<Buffers> m_buffers;
 };
 

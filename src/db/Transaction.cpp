@@ -27,9 +27,13 @@ void Transaction::start()
         return;
     QByteArray tpb;
     tpb.append(char(isc_tpb_version3));
-    tpb.append(char(m_access == Access::ReadOnly ? isc_tpb_read : isc_tpb_write));
-    tpb.append(char(isc_tpb_read_committed));
-    tpb.append(char(isc_tpb_rec_version));
+    tpb.append(char(m_access == Access::ReadWrite ? isc_tpb_write : isc_tpb_read));
+    if (m_access == Access::ReadOnlySnapshot) {
+        tpb.append(char(isc_tpb_concurrency));
+    } else {
+        tpb.append(char(isc_tpb_read_committed));
+        tpb.append(char(isc_tpb_rec_version));
+    }
     if (m_lockTimeout == 0) {
         tpb.append(char(isc_tpb_nowait));
     } else {

@@ -13,7 +13,9 @@ class Attachment;
 class Transaction
 {
 public:
-    enum class Access { ReadWrite, ReadOnly };
+    // ReadOnlySnapshot sees the archive as it stood when the transaction started, however long it
+    // reads (a long export is one consistent picture).
+    enum class Access { ReadWrite, ReadOnly, ReadOnlySnapshot };
 
     explicit Transaction(Attachment &attachment, Access access = Access::ReadWrite);
     ~Transaction();

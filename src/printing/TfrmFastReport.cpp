@@ -83,6 +83,15 @@ QString TfrmFastReport::intestazione(const QMap<QString, db::Value> &v)
            QLatin1Char(')');
 }
 
+int TfrmFastReport::righeOrdineMassime()
+{
+    try {
+        return caricaLayout(QStringLiteral("frOrdine")).masterRowsPerPage();
+    } catch (const db::DbError &) {
+        return 0;
+    }
+}
+
 std::optional<report::PreparedReport>
 TfrmFastReport::preparaElenco(const dataset::BoundStatement &sorgente, bool orizzontale,
                               const QString &lettera, const QString &titolo,
@@ -155,7 +164,9 @@ std::optional<report::PreparedReport> TfrmFastReport::preparaDocumentoOrdine(int
                     o->fill = Qt::white;
         }
 
-        const int righe = int(defaults.value(QStringLiteral("NUMERORIGHE")).toInt());
+        // more filler rows than a page holds would spill a page of blank rows
+        const int righe = qBound(0, int(defaults.value(QStringLiteral("NUMERORIGHE")).toInt()),
+                                 layout.masterRowsPerPage());
         report::ReportData dati;
         dati.variables.insert(QStringLiteral("TipoDoc"), QStringLiteral("ORDINE"));
         dati.variables.insert(QStringLiteral("NUMRIGHE"), righe);

@@ -47,6 +47,8 @@ public:
     static report::Layout caricaLayout(const QString &nome);
 
     static QString intestazione(const QMap<QString, db::Value> &valoriDefault);
+    // The most order lines one page of the order document holds (its "Numero Righe" bound).
+    static int righeOrdineMassime();
 
 private:
     QMap<QString, db::Value> valoriDefault();

@@ -61,6 +61,28 @@ Band *Layout::band(const QString &name)
     return nullptr;
 }
 
+int Layout::masterRowsPerPage() const
+{
+    double room = pageSize().height() - marginTop - marginBottom;
+    double data = 0;
+    for (const Band &b : bands) {
+        switch (b.kind) {
+        case Band::Kind::Title:
+        case Band::Kind::PageHeader:
+        case Band::Kind::MasterHeader:
+        case Band::Kind::PageFooter:
+            room -= b.height;
+            break;
+        case Band::Kind::MasterData:
+            data = b.height;
+            break;
+        default:
+            break;
+        }
+    }
+    return data > 0 && room > 0 ? int(room / data) : 0;
+}
+
 ReportObject *Layout::object(const QString &name)
 {
     for (Band &b : bands)

@@ -70,6 +70,9 @@ struct Layout {
     // Paper size in report units for the orientation chosen.
     QSizeF pageSize() const;
     Band *band(const QString &name);
+    // Rows of the master data band one page holds between its top bands (title, page and master
+    // header) and its page footer; 0 without such a band.
+    int masterRowsPerPage() const;
     ReportObject *object(const QString &name);
 
     // Reads a layout file; on failure returns false and says why in `error`.

@@ -20,18 +20,22 @@ QString prepara(const QString &cartella)
         return QString();
     if (!QDir().mkpath(cartella))
         return QStringLiteral("Impossibile creare la cartella %1.").arg(cartella);
-    QSaveFile ini(opzioni);
-    // an empty SERVER opens the archive in-process: nothing else to install or start
-    if (!ini.open(QIODevice::WriteOnly) || ini.write("[DATABASE]\nSERVER=\n") < 0 || !ini.commit())
-        return QStringLiteral("Impossibile scrivere %1.").arg(opzioni);
+    // the archive first: of two starts at once only one creates it, and settings are written
+    // only where none are, so neither start can spoil the other's work
     try {
         db::ConnectionParams p;
         p.path = archivio;
         CreazioneArchivio::crea(p);
     } catch (const db::DbError &errore) {
-        QFile::remove(opzioni);
-        return errore.message();
+        if (!QFile::exists(archivio))
+            return errore.message();
     }
+    if (QFile::exists(opzioni))
+        return QString();
+    QSaveFile ini(opzioni);
+    // an empty SERVER opens the archive in-process: nothing else to install or start
+    if (!ini.open(QIODevice::WriteOnly) || ini.write("[DATABASE]\nSERVER=\n") < 0 || !ini.commit())
+        return QStringLiteral("Impossibile scrivere %1.").arg(opzioni);
     return QString();
 }
 

@@ -49,27 +49,14 @@ QString destinazionePdfRifiutata(const QString &pdf, const QString &archivio)
     return QString();
 }
 
-// Why the spreadsheet file must not be written there, or an empty text: only a new file or an
-// earlier .csv file is replaced.
-QString destinazioneCsvRifiutata(const QString &csv, const QString &archivio)
-{
-    const QFileInfo destinazione(csv);
-    if (!destinazione.exists())
-        return QString();
-    if (destinazione.canonicalFilePath() == QFileInfo(archivio).canonicalFilePath())
-        return QStringLiteral("%1 è l'archivio del programma: il file non viene scritto.").arg(csv);
-    if (!destinazione.isFile() ||
-        destinazione.suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) != 0)
-        return QStringLiteral("Il file %1 esiste già e non è un file .csv: non viene sovrascritto.")
-            .arg(csv);
-    return QString();
-}
-
 // Opens the table's window, unseen, in a main window that is never shown, and writes what the
 // window would show on opening: the columns, headings and order a user sees.
 int esportaTabella(const RigaComando &riga, const QString &archivio)
 {
-    const QString rifiuto = destinazioneCsvRifiutata(riga.csv, archivio);
+    // the main window makes the program's folder the current one: a relative name means the
+    // folder the command was given in
+    const QString csv = QFileInfo(riga.csv).absoluteFilePath();
+    const QString rifiuto = TfrmArchivio::destinazioneRifiutata(csv, archivio);
     if (!rifiuto.isEmpty()) {
         scrivi(stderr, rifiuto);
         return 2;
@@ -84,12 +71,12 @@ int esportaTabella(const RigaComando &riga, const QString &archivio)
     auto *archivioFinestra = finestra ? qobject_cast<TfrmArchivio *>(finestra->widget()) : nullptr;
     if (!archivioFinestra || !archivioFinestra->datasetPrincipale()->isOpen())
         return 1; // the failure was told
-    const dataset::CsvExport::Result esito = archivioFinestra->EsportaFoglioCalcolo(riga.csv);
+    const dataset::CsvExport::Result esito = archivioFinestra->EsportaFoglioCalcolo(csv);
     if (esito.outcome != dataset::CsvExport::Outcome::Written) {
         scrivi(stderr, TfrmArchivio::MessaggioEsportazioneFallita.arg(esito.error));
         return 1;
     }
-    scrivi(stdout, TfrmArchivio::MessaggioEsportato.arg(esito.rows).arg(riga.csv));
+    scrivi(stdout, TfrmArchivio::MessaggioEsportato.arg(esito.rows).arg(csv));
     return 0;
 }
 
