@@ -17,6 +17,7 @@
 #include "TfrmComuni.h"
 #include "TfrmEsercizi.h"
 #include "TfrmMaster.h"
+#include "TfrmFastReport.h"
 #include "TfrmOpzioni.h"
 #include "TfrmSelezioneAnno.h"
 
@@ -392,6 +393,14 @@ private slots:
             o->findChild<controls::DbCheckBox *>("BARRAAIUTO")->click();
             QVERIFY(o->Comuni->locate("DESCRIZIONE", "FIDENZA"));
 
+            // more order lines than a page of the order holds are refused, with the bound
+            const int massimo = TfrmFastReport::righeOrdineMassime();
+            QCOMPARE(massimo, 22);
+            o->ValDefault->setValue("NUMERORIGHE", massimo + 1);
+            QVERIFY(!o->ValDefault->post());
+            QCOMPARE(messages->count(TfrmOpzioni::MessaggioTroppeRighe.arg(massimo)), 1);
+            o->ValDefault->setValue("NUMERORIGHE", massimo);
+
             // closing in the middle of the edit is refused
             o->close();
             QVERIFY(o->isVisible());
@@ -405,6 +414,7 @@ private slots:
         QCOMPARE(scalar("SELECT BARRAAIUTO FROM VALORIDEFAULT").toString(), QStringLiteral("N"));
         QCOMPARE(scalar("SELECT C_COMUNE FROM VALORIDEFAULT").toInt(), qint64(2));
         QVERIFY(scalar("SELECT PERCORSOLOGO FROM VALORIDEFAULT").isNull());
+        QCOMPARE(scalar("SELECT NUMERORIGHE FROM VALORIDEFAULT").toInt(), qint64(22));
     }
 
     void aboutAndHelp()

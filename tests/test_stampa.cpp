@@ -80,6 +80,17 @@ private slots:
         QCOMPARE(descrizioni, 3);
     }
 
+    void fillerRowsNeverSpillOntoAnotherPage()
+    {
+        // a setting stored before the bound existed: larger than a page holds
+        a->exec("UPDATE VALORIDEFAULT SET NUMERORIGHE = 40");
+        order(1);
+        const auto r = stampa->preparaDocumentoOrdine(2030, 1);
+        QVERIFY(r);
+        QCOMPARE(r->pageCount(), 1);
+        QVERIFY(anyText(*r, 0, "1/1"));
+    }
+
     void twoPageOrder()
     {
         order(7);
