@@ -13,7 +13,9 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -413,6 +415,77 @@ private slots:
         QVERIFY2(error.contains("box"), qPrintable(error));
         for (const char *name : {"frOrdine", "frStampa", "frStampaGiustificata"})
             QVERIFY(!TfrmFastReport::caricaLayout(QString::fromLatin1(name)).bands.isEmpty());
+    }
+
+    void textsNeverLeaveTheirCells_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<QString>("kind"); // "same", "amount" (all of it inside), "cut" (6 points)
+        QTest::newRow("short text") << "IVA" << 60.0 << "same";
+        QTest::newRow("amount that fits") << "1.234,50" << 80.0 << "same";
+        QTest::newRow("VAT total") << "17.414,73" << 50.0 << "amount";
+        QTest::newRow("euro amount") << "€ 1.234.567,89" << 60.0 << "amount";
+        QTest::newRow("negative amount") << "-123.456.789,00" << 40.0 << "amount";
+        QTest::newRow("rate") << "22%" << 14.0 << "amount";
+        QTest::newRow("long description") << "DESCRIZIONE DELL'ARTICOLO MOLTO LUNGA" << 90.0
+                                          << "cut";
+    }
+    void textsNeverLeaveTheirCells()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, width);
+        QFETCH(QString, kind);
+        report::Layout layout;
+        report::Band band;
+        band.kind = report::Band::Kind::Title;
+        band.top = layout.marginTop;
+        band.height = 30;
+        report::ReportObject cell;
+        cell.name = QStringLiteral("Cella");
+        cell.x = 100;
+        cell.y = band.top;
+        cell.width = width;
+        cell.height = 20;
+        cell.fontSize = 10;
+        cell.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        cell.lines = {text};
+        cell.literal = true;
+        band.objects = {cell};
+        layout.bands = {band};
+        const report::PreparedReport r = report::prepare(layout, {});
+        QCOMPARE(r.pages[0].size(), 1);
+        const report::DrawItem &item = r.pages[0][0];
+        QCOMPARE(item.text, text);
+        if (kind == QLatin1String("same"))
+            QCOMPARE(item.fontSize, 10.0);
+        else if (kind == QLatin1String("cut"))
+            QCOMPARE(item.fontSize, 6.0);
+        else
+            QVERIFY(item.fontSize < 10.0);
+
+        if (kind == QLatin1String("cut"))
+            return;
+        // in the PDF every character of the text lies inside the cell
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("cella.pdf"));
+        QVERIFY(r.writePdf(pdf));
+        QProcess bbox;
+        bbox.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        QVERIFY(bbox.waitForFinished(30000));
+        const QString html = QString::fromUtf8(bbox.readAllStandardOutput());
+        static const QRegularExpression word(
+            QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+        QString seen;
+        const double points = 72.0 / 96.0; // report units to PDF points
+        for (auto m = word.globalMatch(html); m.hasNext();) {
+            const auto w = m.next();
+            seen += w.captured(3);
+            QVERIFY2(w.captured(1).toDouble() >= cell.x * points - 0.5 &&
+                         w.captured(2).toDouble() <= (cell.x + width) * points + 0.5,
+                     qPrintable(w.captured(0)));
+        }
+        QCOMPARE(seen.remove(QLatin1Char(' ')), QString(text).remove(QLatin1Char(' ')).replace("&", "&amp;"));
     }
 };
 

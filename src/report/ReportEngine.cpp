@@ -6,6 +6,8 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QRegularExpression>
 
 namespace report
 {
@@ -181,6 +183,35 @@ private:
         return bounds.height() + 2;
     }
 
+    // A one-line text wider than its cell is drawn smaller: an amount as small as it takes to
+    // show every digit (a hidden digit is a wrong document), other text down to a readable
+    // size, below which the cell cuts it.
+    static double fittingFontSize(const ReportObject &o, const QString &text, double width)
+    {
+        static const QRegularExpression amount(
+            QStringLiteral("^[-+]?\\s*(€\\s*)?[-+]?[0-9][0-9.,]*\\s*%?$"));
+        constexpr double SmallestReadable = 6; // points
+        const double room = width - 4;         // the cell's inner margins
+        const double pixels = o.fontSize * 96.0 / 72.0;
+        if (room <= 0 || text.size() * pixels <= room || text.contains(QLatin1Char('\n')))
+            return o.fontSize; // cannot be too wide: no need to measure
+        static const QImage page = [] {
+            QImage i(1, 1, QImage::Format_RGB32);
+            i.setDotsPerMeterX(qRound(96 / 0.0254));
+            i.setDotsPerMeterY(qRound(96 / 0.0254));
+            return i;
+        }();
+        QFont font(o.fontFamily);
+        font.setPointSizeF(o.fontSize);
+        font.setBold(o.bold);
+        const double needed = QFontMetricsF(font, &page).horizontalAdvance(text);
+        if (needed <= room)
+            return o.fontSize;
+        const double fitting = o.fontSize * room / needed * 0.98;
+        return amount.match(text.trimmed()).hasMatch() ? fitting
+                                                       : qMax(fitting, qMin(o.fontSize, SmallestReadable));
+    }
+
     double bandHeight(const Band &band) const
     {
         double height = band.height;
@@ -209,6 +240,9 @@ private:
             item.text = text;
             item.fontFamily = o.fontFamily;
             item.fontSize = o.fontSize;
+            if (o.type == ReportObject::Type::Memo && !o.wordWrap && !o.grow && o.rotation == 0 &&
+                o.lines.size() <= 1)
+                item.fontSize = fittingFontSize(o, text, o.width);
             item.bold = o.bold;
             item.alignment = int(o.alignment) | (o.justify ? int(Qt::AlignJustify) : 0);
             item.wordWrap = o.wordWrap || o.lines.size() > 1 || o.grow;
