@@ -501,6 +501,12 @@ private slots:
         QCOMPARE(w->workspace()->subWindowList().size(), 1);
         QCOMPARE(w->workspace()->subWindowList().first()->widget(), secondo);
         QCOMPARE(secondo->cbTipo->currentText(), QStringLiteral("Carico"));
+        // the last one closed leaves the title panel empty
+        w->workspace()->subWindowList().first()->close();
+        QTest::qWait(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w->workspace()->subWindowList().isEmpty());
+        QCOMPARE(w->pnlAbout()->text(), QString());
     }
 
     void shortcutAndMenuStayHiddenButReachTheWindow()

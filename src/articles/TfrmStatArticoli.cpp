@@ -173,6 +173,13 @@ dataset::Dataset *TfrmStatArticoli::nuovaStatistica(const QString &sql)
     return d;
 }
 
+TfrmStatArticoli::~TfrmStatArticoli()
+{
+    // the panels showed this window: the one active next writes them again
+    m_sessione.impostaTitolo(QString());
+    m_sessione.impostaAiuto(QString());
+}
+
 void TfrmStatArticoli::FormActivate()
 {
     m_sessione.impostaTitolo(Caption);

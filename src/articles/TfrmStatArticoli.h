@@ -35,6 +35,7 @@ public:
     static const QString MessaggioValoriNonValidi;
 
     explicit TfrmStatArticoli(Sessione &sessione, QWidget *parent = nullptr);
+    ~TfrmStatArticoli() override;
 
     void FormActivate();
     void Visualizza();
