@@ -21,6 +21,8 @@
 #include "TfrmOpzioni.h"
 #include "TfrmSelezioneAnno.h"
 
+#include <QAbstractButton>
+#include <QStyleOptionToolBox>
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -123,6 +125,18 @@ private slots:
                 QVERIFY2(b->fontMetrics().horizontalAdvance(line) <= b->width() - 8,
                          qPrintable(line));
         QCOMPARE(selezione->text(), QStringLiteral("Selez.\nEsercizio"));
+        // the group tabs too, in the room the style leaves their text
+        const auto schede = w->Outlook()->findChildren<QAbstractButton *>("qt_toolbox_toolboxbutton");
+        QCOMPARE(schede.size(), 3);
+        for (QAbstractButton *scheda : schede) {
+            QStyleOptionToolBox opzione;
+            opzione.initFrom(scheda);
+            opzione.text = scheda->text();
+            const int spazio =
+                scheda->style()->subElementRect(QStyle::SE_ToolBoxTabContents, &opzione, scheda).width();
+            QCOMPARE(scheda->fontMetrics().elidedText(scheda->text(), Qt::ElideRight, spazio),
+                     scheda->text());
+        }
         const QFontMetrics metrics(selezione->font());
         QCOMPARE(Navigatore::testoSuRighe("Clienti", metrics, 82), QStringLiteral("Clienti"));
         QCOMPARE(Navigatore::testoSuRighe("Unità misura di prova", metrics, 40),

@@ -2,6 +2,7 @@
 
 #include "Icone.h"
 
+#include <QAbstractButton>
 #include <QFontMetrics>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -10,7 +11,6 @@ Navigatore::Navigatore(QWidget *parent) : QToolBox(parent)
 {
     setObjectName(QStringLiteral("Outlook"));
     setFixedWidth(100);
-    setStyleSheet(QStringLiteral("QToolBox::tab { font-size: 11px; }"));
 }
 
 QString Navigatore::testoSuRighe(const QString &caption, const QFontMetrics &metrics, int width)
@@ -38,6 +38,15 @@ void Navigatore::aggiungiGruppo(const QString &caption)
     colonna->setSpacing(6);
     colonna->addStretch();
     addItem(pagina, caption);
+    // the group tabs leave their text some 30 pixels less than the navigator's width: a smaller
+    // type keeps "Strumenti" whole
+    for (QAbstractButton *scheda :
+         findChildren<QAbstractButton *>(QStringLiteral("qt_toolbox_toolboxbutton"))) {
+        QFont piccolo = scheda->font();
+        piccolo.setPixelSize(11);
+        scheda->setFont(piccolo);
+        scheda->setToolTip(scheda->text());
+    }
 }
 
 QToolButton *Navigatore::aggiungiVoce(const QString &caption, bool visibile)
