@@ -132,8 +132,10 @@ private slots:
             QStyleOptionToolBox opzione;
             opzione.initFrom(scheda);
             opzione.text = scheda->text();
+            // the label of a tab without icon keeps 4 + 8 pixels inside the tab's contents
             const int spazio =
-                scheda->style()->subElementRect(QStyle::SE_ToolBoxTabContents, &opzione, scheda).width();
+                scheda->style()->subElementRect(QStyle::SE_ToolBoxTabContents, &opzione, scheda).width() -
+                12;
             QCOMPARE(scheda->fontMetrics().elidedText(scheda->text(), Qt::ElideRight, spazio),
                      scheda->text());
         }
