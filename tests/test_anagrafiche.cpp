@@ -17,6 +17,7 @@
 #include "TfrmFastReport.h"
 #include "TfrmFornitori.h"
 #include "TfrmMaster.h"
+#include "TfrmAnagrafica.h"
 #include "TfrmStampaAnagrafica.h"
 
 #include <QApplication>
@@ -233,6 +234,30 @@ private slots:
         QTest::keyClick(f->IncSearch, Qt::Key_Return);
         QVERIFY(f->IncSearch->hasFocus());
         QCOMPARE(f->Principale->value("NOMINATIVO").toString(), QStringLiteral("VERDI ANNA"));
+    }
+
+    void searchBoxStaysWholeFromTheSmallestWindowUp()
+    {
+        for (const char *comando : {"mnuClienti", "mnuFornitori"}) {
+            auto *f = open<TfrmAnagrafica>(comando);
+            QMdiSubWindow *finestra = w->workspace()->activeSubWindow();
+            finestra->showNormal();
+            for (int larghezza : {f->minimumWidth(), f->minimumWidth() + 60, 900}) {
+                finestra->resize(larghezza + finestra->width() - f->width(), 600);
+                QApplication::processEvents();
+                const QRect box(f->IncSearch->mapTo(f, QPoint(0, 0)), f->IncSearch->size());
+                QVERIFY2(f->IncSearch->isVisible() && box.left() >= 0 && box.right() < f->width(),
+                         qPrintable(QStringLiteral("%1 at %2: %3..%4 of %5")
+                                        .arg(comando)
+                                        .arg(larghezza)
+                                        .arg(box.left())
+                                        .arg(box.right())
+                                        .arg(f->width())));
+                QVERIFY(f->IncSearch->width() >= 100);
+                QVERIFY(!f->IncSearch->placeholderText().isEmpty());
+            }
+            finestra->close();
+        }
     }
 
     void filteredPrintHoldsTheShownRows()
