@@ -5,7 +5,7 @@ RADICE="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$RADICE/build"
 PACCHETTI="cmake make g++ qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
   firebird3.0-server firebird3.0-utils firebird-dev libfbclient2 fonts-liberation
-  qt6-translations-l10n
+  qt6-translations-l10n adwaita-icon-theme
   xvfb xauth poppler-utils python3"
 
 come_root() {

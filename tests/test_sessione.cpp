@@ -16,6 +16,10 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include "Icone.h"
+#include "RecordBar.h"
+#include "ReportPreview.h"
+
 #include <QtTest>
 #include <memory>
 
@@ -247,6 +251,31 @@ private slots:
         QCOMPARE(text(QDialogButtonBox::Open), QStringLiteral("Apri"));
         for (QTranslator *t : qApp->findChildren<QTranslator *>())
             qApp->removeTranslator(t);
+    }
+
+    void oneIconThemeEverywhere()
+    {
+        const QStringList mancanti = Applicazione::caricaIcone();
+        QVERIFY2(mancanti.isEmpty(), qPrintable(mancanti.join(", ")));
+        QCOMPARE(QIcon::themeName(), QStringLiteral("Adwaita"));
+        // the commands, the record bars and the preview draw from the theme
+        QCOMPARE(Icone::comando(QStringLiteral("Clienti")).name(), QStringLiteral("system-users"));
+        QCOMPARE(Icone::comando(QStringLiteral("Opzioni")).name(),
+                 QStringLiteral("preferences-system"));
+        QVERIFY(Icone::comando(QStringLiteral("Sistema")).isNull()); // window commands: none
+        ArchiveFixture archivio;
+        db::Transaction tr(archivio.conn());
+        dataset::Dataset vuoto(archivio.conn(), tr);
+        vuoto.setSql(QStringLiteral("SELECT * FROM COMUNI"));
+        controls::RecordBar barra(&vuoto, controls::RecordBar::Navigation |
+                                              controls::RecordBar::Update);
+        QCOMPARE(barra.first->icon().name(), QStringLiteral("go-first"));
+        QCOMPARE(barra.post->icon().name(), QStringLiteral("document-save"));
+        report::ReportPreview anteprima(report::PreparedReport{});
+        QCOMPARE(anteprima.actionFirst->icon().name(), QStringLiteral("go-first"));
+        QCOMPARE(anteprima.actionWholePage->icon().name(), QStringLiteral("zoom-fit-best"));
+        // the program's own, drawn from its SVG
+        QVERIFY(!Icone::programma().pixmap(48, 48).isNull());
     }
 
     void buttonHintsNeverHideTheYear()

@@ -51,7 +51,10 @@ voce a 5 categorie
 voce a 6 unita
 voce a 7 articoli
 voce a 8 assegna_foto
-voce f 1 ordini
+xdotool key alt+f; sleep 0.4; xdotool key Return; foto ordini
+xdotool key alt+r; foto ordini_righe
+xdotool key alt+c; foto ordini_catalogo
+chiudi
 xdotool key ctrl+shift+s; foto statistiche; chiudi
 xdotool key alt+s; sleep 0.4; xdotool key Down Return; foto opzioni; xdotool key Escape
 echo "Schermate in $USCITA"

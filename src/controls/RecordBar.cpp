@@ -1,17 +1,47 @@
 #include "RecordBar.h"
 
 #include "Dataset.h"
+#include "IconTheme.h"
 #include "MessageService.h"
 
 #include <QAction>
+#include <QHash>
+#include <QToolButton>
 
 namespace controls
 {
 
+namespace
+{
+const QHash<QString, QString> &iconNamesByCaption()
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("|<"), QStringLiteral("go-first")},
+        {QStringLiteral("<"), QStringLiteral("go-previous")},
+        {QStringLiteral(">"), QStringLiteral("go-next")},
+        {QStringLiteral(">|"), QStringLiteral("go-last")},
+        {QStringLiteral("Modifica"), QStringLiteral("accessories-text-editor")},
+        {QStringLiteral("Nuovo"), QStringLiteral("document-new")},
+        {QStringLiteral("Elimina"), QStringLiteral("edit-delete")},
+        {QStringLiteral("Conferma"), QStringLiteral("document-save")},
+        {QStringLiteral("Annulla"), QStringLiteral("edit-undo")},
+        {QStringLiteral("Aggiorna"), QStringLiteral("view-refresh")},
+        {QStringLiteral("Ricerca"), QStringLiteral("edit-find")},
+        {QStringLiteral("Conta"), QStringLiteral("accessories-calculator")}};
+    return names;
+}
+} // namespace
+
+QStringList RecordBar::iconNames()
+{
+    return iconNamesByCaption().values();
+}
+
 RecordBar::RecordBar(dataset::Dataset *dataset, Parts parts, QWidget *parent)
     : QToolBar(parent), m_dataset(dataset)
 {
-    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setIconSize(QSize(16, 16));
     if (parts & Navigation) {
         first = make(QStringLiteral("|<"), QStringLiteral("Primo record"),
                      [dataset] { dataset->first(); });
@@ -21,6 +51,10 @@ RecordBar::RecordBar(dataset::Dataset *dataset, Parts parts, QWidget *parent)
                     [dataset] { dataset->next(); });
         last = make(QStringLiteral(">|"), QStringLiteral("Ultimo record"),
                     [dataset] { dataset->last(); });
+        // the arrows are pictures alone
+        for (QAction *a : {first, prior, next, last})
+            if (QToolButton *b = qobject_cast<QToolButton *>(widgetForAction(a)))
+                b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         addSeparator();
     }
     if (parts & Update) {
@@ -57,11 +91,16 @@ RecordBar::RecordBar(dataset::Dataset *dataset, Parts parts, QWidget *parent)
 
 QAction *RecordBar::make(const QString &caption, const QString &hint, std::function<void()> run)
 {
-    QAction *action = addAction(caption);
+    QAction *action = addAction(IconTheme::icon(iconNamesByCaption().value(caption)), caption);
     action->setToolTip(hint);
     action->setStatusTip(hint);
     connect(action, &QAction::triggered, this, std::move(run));
     return action;
+}
+
+void RecordBar::setCompact(bool compact)
+{
+    setToolButtonStyle(compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
 }
 
 void RecordBar::updateActions()

@@ -25,6 +25,11 @@ public:
 
     RecordBar(dataset::Dataset *dataset, Parts parts, QWidget *parent = nullptr);
 
+    // The icon theme's names the bar uses.
+    static QStringList iconNames();
+    // Pictures alone, the captions in the tooltips: for a narrow panel.
+    void setCompact(bool compact);
+
     QAction *first = nullptr;
     QAction *prior = nullptr;
     QAction *next = nullptr;

@@ -655,6 +655,7 @@ QWidget *TfrmOrdini::creaRigheCatalogo(QWidget *genitore)
         OrdiniDett, controls::RecordBar::Update | controls::RecordBar::Refresh, sotto);
     BarraRigheCat->setObjectName(QStringLiteral("BarraRigheCat"));
     BarraRigheCat->insert->setVisible(false); // lines come from the catalogue
+    BarraRigheCat->setCompact(true);           // the panel is 313 pixels wide
     righe->addWidget(BarraRigheCat);
     GrigliaRighe = new controls::DbGrid(OrdiniDett, sotto);
     GrigliaRighe->setObjectName(QStringLiteral("GrigliaRighe"));

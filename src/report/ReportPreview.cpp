@@ -2,6 +2,7 @@
 
 #include "CartellaProgramma.h"
 #include "DesktopService.h"
+#include "IconTheme.h"
 #include "MessageService.h"
 
 #include <QActionGroup>
@@ -53,6 +54,17 @@ protected:
     }
 };
 
+QStringList ReportPreview::iconNames()
+{
+    return {QStringLiteral("zoom-fit-best"), QStringLiteral("zoom-original"),
+            QStringLiteral("zoom-in"),       QStringLiteral("go-first"),
+            QStringLiteral("go-previous"),   QStringLiteral("go-next"),
+            QStringLiteral("go-last"),       QStringLiteral("document-page-setup"),
+            QStringLiteral("document-print"), QStringLiteral("edit-find"),
+            QStringLiteral("document-send"), QStringLiteral("document-save"),
+            QStringLiteral("document-open"), QStringLiteral("window-close")};
+}
+
 ReportPreview::ReportPreview(const PreparedReport &report, QWidget *parent)
     : QWidget(parent), m_report(report), m_printer(QPrinter::HighResolution)
 {
@@ -62,50 +74,50 @@ ReportPreview::ReportPreview(const PreparedReport &report, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     auto *bar = new QToolBar(this);
     column->addWidget(bar);
-    auto add = [&](QStyle::StandardPixmap icon, const QString &text, std::function<void()> run) {
-        QAction *a = bar->addAction(style()->standardIcon(icon), text);
+    auto add = [&](const QString &icon, const QString &text, std::function<void()> run) {
+        QAction *a = bar->addAction(IconTheme::icon(icon), text);
         a->setToolTip(text);
         connect(a, &QAction::triggered, this, std::move(run));
         return a;
     };
     // the three zooms are toggle buttons: the one in force stays pressed
     auto *zooms = new QActionGroup(this);
-    auto zoomButton = [&](QStyle::StandardPixmap icon, const QString &text, Zoom zoom) {
+    auto zoomButton = [&](const QString &icon, const QString &text, Zoom zoom) {
         QAction *a = add(icon, text, [this, zoom] { setZoom(zoom); });
         a->setCheckable(true);
         zooms->addAction(a);
         return a;
     };
     actionWholePage =
-        zoomButton(QStyle::SP_TitleBarNormalButton, QStringLiteral("Zoom minimo"), Zoom::WholePage);
+        zoomButton(QStringLiteral("zoom-fit-best"), QStringLiteral("Zoom minimo"), Zoom::WholePage);
     actionNormal =
-        zoomButton(QStyle::SP_FileDialogDetailedView, QStringLiteral("Vista normale"), Zoom::Normal);
+        zoomButton(QStringLiteral("zoom-original"), QStringLiteral("Vista normale"), Zoom::Normal);
     actionPageWidth =
-        zoomButton(QStyle::SP_TitleBarMaxButton, QStringLiteral("Pagina intera"), Zoom::PageWidth);
+        zoomButton(QStringLiteral("zoom-in"), QStringLiteral("Pagina intera"), Zoom::PageWidth);
     bar->addSeparator();
     actionFirst =
-        add(QStyle::SP_MediaSkipBackward, QStringLiteral("Prima pagina"), [this] { goToPage(0); });
-    actionPrevious = add(QStyle::SP_MediaSeekBackward, QStringLiteral("Pagina precedente"),
+        add(QStringLiteral("go-first"), QStringLiteral("Prima pagina"), [this] { goToPage(0); });
+    actionPrevious = add(QStringLiteral("go-previous"), QStringLiteral("Pagina precedente"),
                          [this] { goToPage(m_page - 1); });
-    actionNext = add(QStyle::SP_MediaSeekForward, QStringLiteral("Pagina successiva"),
+    actionNext = add(QStringLiteral("go-next"), QStringLiteral("Pagina successiva"),
                      [this] { goToPage(m_page + 1); });
-    actionLast = add(QStyle::SP_MediaSkipForward, QStringLiteral("Ultima pagina"),
+    actionLast = add(QStringLiteral("go-last"), QStringLiteral("Ultima pagina"),
                      [this] { goToPage(m_report.pageCount() - 1); });
     bar->addSeparator();
-    add(QStyle::SP_FileDialogInfoView, QStringLiteral("Proprietà stampante"), [this] {
+    add(QStringLiteral("document-page-setup"), QStringLiteral("Proprietà stampante"), [this] {
         QPageSetupDialog impostazioni(&m_printer, this);
         impostazioni.exec();
     });
-    add(QStyle::SP_DialogYesButton, QStringLiteral("Stampa documento"), [this] { printReport(); });
-    add(QStyle::SP_FileDialogContentsView, QStringLiteral("Trova"), [this] { askFind(); });
-    add(QStyle::SP_DriveFDIcon, QStringLiteral("Esporta in PDF"), [this] { askPdf(); });
+    add(QStringLiteral("document-print"), QStringLiteral("Stampa documento"), [this] { printReport(); });
+    add(QStringLiteral("edit-find"), QStringLiteral("Trova"), [this] { askFind(); });
+    add(QStringLiteral("document-send"), QStringLiteral("Esporta in PDF"), [this] { askPdf(); });
     bar->addSeparator();
-    add(QStyle::SP_DialogSaveButton, QStringLiteral("Salva il documento corrente"),
+    add(QStringLiteral("document-save"), QStringLiteral("Salva il documento corrente"),
         [this] { askSave(); });
-    add(QStyle::SP_DialogOpenButton, QStringLiteral("Carica un documento già stampato"),
+    add(QStringLiteral("document-open"), QStringLiteral("Carica un documento già stampato"),
         [this] { askLoad(); });
     bar->addSeparator();
-    add(QStyle::SP_DialogCloseButton, QStringLiteral("Uscita"), [this] { close(); });
+    add(QStringLiteral("window-close"), QStringLiteral("Uscita"), [this] { close(); });
 
     m_scroll = new QScrollArea(this);
     m_scroll->setAlignment(Qt::AlignHCenter);

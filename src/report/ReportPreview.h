@@ -23,6 +23,9 @@ public:
 
     explicit ReportPreview(const PreparedReport &report, QWidget *parent = nullptr);
 
+    // The icon theme's names the preview uses.
+    static QStringList iconNames();
+
     const PreparedReport &report() const { return m_report; }
     int currentPage() const { return m_page; }
     QString pageText() const;

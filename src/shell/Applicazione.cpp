@@ -1,7 +1,11 @@
 #include "Applicazione.h"
 
 #include "DbError.h"
+#include "IconTheme.h"
+#include "Icone.h"
 #include "MessageService.h"
+#include "RecordBar.h"
+#include "ReportPreview.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -13,6 +17,15 @@ Applicazione::GestoreErrori gestoreErrori;
 }
 
 Applicazione::Applicazione(int &argc, char **argv) : QApplication(argc, argv) {}
+
+QStringList Applicazione::caricaIcone()
+{
+    IconTheme::use();
+    QStringList usate = Icone::nomiDelTema() + controls::RecordBar::iconNames() +
+                        report::ReportPreview::iconNames();
+    usate.removeDuplicates();
+    return IconTheme::missing(usate);
+}
 
 bool Applicazione::caricaTraduzioni(QCoreApplication &app)
 {

@@ -18,6 +18,9 @@ public:
     // Qt's own Italian texts (standard buttons, the file and folder dialogs) from the system's
     // translations; false when they are not installed (the program then works in English there).
     static bool caricaTraduzioni(QCoreApplication &app);
+    // Sets the icon theme; gives the icons the program uses that the theme lacks (they are shown
+    // without picture, or with one drawn by the program).
+    static QStringList caricaIcone();
 
     // The main window takes these errors over (it knows the connection); until then a plain box.
     static void setGestoreErrori(GestoreErrori gestore);

@@ -1,5 +1,7 @@
 #include "Icone.h"
 
+#include "IconTheme.h"
+
 #include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
@@ -8,8 +10,49 @@
 namespace Icone
 {
 
+namespace
+{
+const QHash<QString, QString> &temaComandi()
+{
+    static const QHash<QString, QString> nomi{
+        {QStringLiteral("Esercizi"), QStringLiteral("x-office-calendar")},
+        {QStringLiteral("Comuni"), QStringLiteral("mark-location")},
+        {QStringLiteral("Clienti"), QStringLiteral("system-users")},
+        {QStringLiteral("Fornitori"), QStringLiteral("x-office-address-book")},
+        {QStringLiteral("Categorie"), QStringLiteral("folder")},
+        {QStringLiteral("Unità misura"), QStringLiteral("accessories-calculator")},
+        {QStringLiteral("Articoli"), QStringLiteral("package-x-generic")},
+        {QStringLiteral("Assegna foto"), QStringLiteral("image-x-generic")},
+        {QStringLiteral("Ordini"), QStringLiteral("x-office-document")},
+        {QStringLiteral("Statistiche"), QStringLiteral("x-office-presentation")},
+        {QStringLiteral("Selez. Esercizio"), QStringLiteral("appointment-new")},
+        {QStringLiteral("Opzioni"), QStringLiteral("preferences-system")},
+        {QStringLiteral("Crea copia sicurezza"), QStringLiteral("document-save")},
+        {QStringLiteral("Ripristina copia sicurezza"), QStringLiteral("document-revert")},
+        {QStringLiteral("Help"), QStringLiteral("help-browser")},
+        {QStringLiteral("Informazioni"), QStringLiteral("help-about")}};
+    return nomi;
+}
+} // namespace
+
+QIcon programma()
+{
+    return QIcon(QStringLiteral(":/carnovelta.svg"));
+}
+
+QStringList nomiDelTema()
+{
+    return temaComandi().values();
+}
+
 QIcon comando(const QString &caption)
 {
+    const QIcon delTema = IconTheme::icon(temaComandi().value(caption));
+    if (!delTema.isNull())
+        return delTema;
+    if (!temaComandi().contains(caption))
+        return QIcon(); // the window commands have none
+
     static const QHash<QString, QColor> colori{
         {QStringLiteral("Esercizi"), QColor(90, 120, 180)},
         {QStringLiteral("Comuni"), QColor(70, 150, 110)},

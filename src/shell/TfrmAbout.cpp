@@ -1,5 +1,7 @@
 #include "TfrmAbout.h"
 
+#include "Icone.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRegion>
@@ -53,6 +55,7 @@ void TfrmAbout::paintEvent(QPaintEvent *)
     p.setFont(titolo);
     p.setPen(Qt::black);
     p.drawText(QRect(0, 40, width(), 40), Qt::AlignCenter, QStringLiteral("Carnovelta"));
+    Icone::programma().paint(&p, QRect(24, 36, 56, 56));
 
     QFont sottotitolo = titolo;
     sottotitolo.setPixelSize(21);

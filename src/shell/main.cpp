@@ -1,6 +1,8 @@
 #include "Applicazione.h"
 #include "BackupService.h"
 #include "CartellaProgramma.h"
+#include "IconTheme.h"
+#include "Icone.h"
 #include "PrimoAvvio.h"
 #include "RigaComando.h"
 #include "SegnaliDiChiusura.h"
@@ -82,6 +84,11 @@ int main(int argc, char **argv)
     QLocale::setDefault(italiano);
     app.setApplicationName(QString::fromLatin1(TfrmMaster::TitoloApplicazione));
     Applicazione::caricaTraduzioni(app);
+    app.setWindowIcon(Icone::programma());
+    const QStringList senzaIcona = Applicazione::caricaIcone();
+    if (!senzaIcona.isEmpty())
+        std::fprintf(stderr, "Icone mancanti nel tema %s: %s\n", IconTheme::Name,
+                     senzaIcona.join(QStringLiteral(", ")).toLocal8Bit().constData());
 
     // the splash deletes itself after 3 s, possibly while the main window is still showing
     // (a message box at start waits for the user): it is only reached through a guarded pointer
