@@ -2,6 +2,7 @@
 
 #include "Attachment.h"
 #include "CreazioneArchivio.h"
+#include "DatiEsempio.h"
 #include "IndiciOrdinamento.h"
 #include "Transaction.h"
 
@@ -57,6 +58,19 @@ inline void chiudi(const QString &folder, db::Attachment &conn)
 {
     conn.disconnect();
     QFile::setPermissions(percorso(folder), QFileDevice::Permissions(0x6666));
+}
+
+// The folder of an archive filled with the program's own sample data of `factor`, made the first
+// time it is asked for.
+inline QString cartellaEsempio(const QString &root, int factor)
+{
+    const QString folder = QStringLiteral("%1/esempio_%2").arg(root).arg(factor);
+    db::Attachment conn;
+    if (crea(folder, conn)) {
+        DatiEsempio::riempi(conn, factor);
+        chiudi(folder, conn);
+    }
+    return folder;
 }
 
 } // namespace ArchivioBench

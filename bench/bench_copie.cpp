@@ -5,7 +5,6 @@
 // Usage: bench_copie [--server HOST] [--folder DIR] [--fattore 100]
 #include "ArchivioBench.h"
 #include "CopieDiSicurezza.h"
-#include "DatiEsempio.h"
 #include "DbError.h"
 #include "Misure.h"
 #include "OpzioniBench.h"
@@ -25,18 +24,6 @@ namespace
 using Misure::median;
 
 constexpr int Rounds = 3;
-
-// The folder of an archive filled with the program's own sample data.
-QString folderWith(const QString &root, int factor)
-{
-    const QString folder = QStringLiteral("%1/esempio_%2").arg(root).arg(factor);
-    db::Attachment conn;
-    if (!ArchivioBench::crea(folder, conn))
-        return folder;
-    DatiEsempio::riempi(conn, factor);
-    ArchivioBench::chiudi(folder, conn);
-    return folder;
-}
 
 double seconds(const QElapsedTimer &t)
 {
@@ -70,7 +57,7 @@ int main(int argc, char **argv)
     QTemporaryDir temporary;
     const QString root = opzioni.folder.isEmpty() ? temporary.path() : opzioni.folder;
     try {
-        const QString folder = folderWith(root, factor);
+        const QString folder = ArchivioBench::cartellaEsempio(root, factor);
         const db::ConnectionParams archive = opzioni.archivio(ArchivioBench::percorso(folder));
         const QString name = archive.databaseName();
         const QString byHand = folder + QStringLiteral("/a-mano.GBK");

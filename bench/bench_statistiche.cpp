@@ -4,7 +4,6 @@
 // fetched; the two results are compared row by row. Medians of five rounds, ms.
 // Usage: bench_statistiche [--server HOST] [--folder DIR] [--fattore 100]
 #include "ArchivioBench.h"
-#include "DatiEsempio.h"
 #include "DbError.h"
 #include "Misure.h"
 #include "OpzioniBench.h"
@@ -103,14 +102,7 @@ int main(int argc, char **argv)
     QTemporaryDir temporary;
     const QString root = opzioni.folder.isEmpty() ? temporary.path() : opzioni.folder;
     try {
-        const QString folder = QStringLiteral("%1/esempio_%2").arg(root).arg(factor);
-        {
-            db::Attachment nuovo;
-            if (ArchivioBench::crea(folder, nuovo)) {
-                DatiEsempio::riempi(nuovo, factor);
-                ArchivioBench::chiudi(folder, nuovo);
-            }
-        }
+        const QString folder = ArchivioBench::cartellaEsempio(root, factor);
         db::Attachment conn;
         conn.connect(opzioni.archivio(ArchivioBench::percorso(folder)));
         double ignored = 0;
