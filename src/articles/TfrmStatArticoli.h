@@ -2,7 +2,6 @@
 
 #include "Transaction.h"
 
-#include <QPicture>
 #include <QWidget>
 
 class QGraphicsSimpleTextItem;

@@ -182,11 +182,6 @@ QByteArray headingLine(const QStringList &captions)
     return out + "\r\n";
 }
 
-} // namespace
-
-namespace
-{
-
 // Rows travel from the thread reading the server to the thread writing the file in batches; a
 // few batches at most wait, so memory stays bounded while both threads work at once.
 class RowPipe
