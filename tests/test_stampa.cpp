@@ -80,6 +80,29 @@ private slots:
         QCOMPARE(descrizioni, 3);
     }
 
+    void pageHeaderObjectsStandWhereTheLayoutPutsThem()
+    {
+        order(1);
+        const auto r = stampa->preparaDocumentoOrdine(2030, 1);
+        QVERIFY(r);
+        const report::Layout layout = TfrmFastReport::caricaLayout("frOrdine");
+        int trovati = 0;
+        for (const char *nome : {"Memo1", "Memo2", "Memo5", "Memo3", "Memo6"}) {
+            const report::ReportObject *o =
+                const_cast<report::Layout &>(layout).object(QString::fromLatin1(nome));
+            QVERIFY(o);
+            for (const report::DrawItem &i : r->pages[0])
+                if (qFuzzyCompare(i.rect.left() + 1, o->x + 1) &&
+                    qFuzzyCompare(i.rect.width() + 1, o->width + 1) &&
+                    qFuzzyCompare(i.rect.height() + 1, o->height + 1)) {
+                    QCOMPARE(i.rect.top(), o->y); // from the page's top-left, not 4 units lower
+                    ++trovati;
+                    break;
+                }
+        }
+        QCOMPARE(trovati, 5);
+    }
+
     void fillerRowsNeverSpillOntoAnotherPage()
     {
         // a setting stored before the bound existed: larger than a page holds

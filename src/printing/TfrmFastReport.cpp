@@ -55,7 +55,7 @@ report::Layout TfrmFastReport::caricaLayout(const QString &nome)
          {CartellaProgramma::fileInstallato(QStringLiteral("layouts/%1.json").arg(nome)),
           QStringLiteral(":/layouts/%1.json").arg(nome)}) {
         QFile file(percorso);
-        if (file.open(QIODevice::ReadOnly) &&
+        if (!percorso.isEmpty() && file.open(QIODevice::ReadOnly) &&
             report::Layout::fromJson(file.readAll(), &layout, &errore))
             return layout;
     }

@@ -145,6 +145,10 @@ private:
 
     void emitPageTop()
     {
+        // a page header designed above the top margin prints where it was designed: its
+        // objects stand where the layout puts them on the page
+        if (m_header && m_report.pages.last().isEmpty() && m_header->top < m_y)
+            m_y = qMax(0.0, m_header->top);
         if (m_header)
             emitBand(*m_header);
         if (m_masterHeader)
