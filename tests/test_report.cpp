@@ -487,6 +487,103 @@ private slots:
         }
         QCOMPARE(seen.remove(QLatin1Char(' ')), QString(text).remove(QLatin1Char(' ')).replace("&", "&amp;"));
     }
+
+    // The three layouts against the numbers they were designed with: a careless edit of a
+    // layout file fails here.
+    void layoutsKeepTheirDesign_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<QString>("font"); // "family size [bold]", or empty when not fixed
+        auto row = [](const char *layout, const char *object, QRectF box, const char *font) {
+            QTest::addRow("%s %s", layout, object)
+                << QString::fromLatin1(layout) << QString::fromLatin1(object) << box
+                << QString::fromLatin1(font);
+        };
+        row("frStampa", "Memo1", {41, 37, 472, 27}, "Courier New 8");
+        row("frStampa", "DataOra", {524, 40, 176, 18}, "");
+        row("frStampa", "Titolo", {44, 72, 668, 60}, "");
+        row("frStampa", "Colonna1", {-1, 164, 96, 18}, "");
+        row("frStampa", "Dato1", {-1, 200, 96, 32}, "");
+        row("frStampa", "Memo2", {36, 308, 214, 18}, "");
+        row("frStampaGiustificata", "Programma", {41, 37, 472, 27}, "Courier New 8");
+        row("frStampaGiustificata", "DataOra", {524, 40, 168, 18}, "");
+        row("frStampaGiustificata", "Titolo", {44, 72, 668, 60}, "");
+        row("frStampaGiustificata", "Colonna1", {-1, -1, 96, 18}, "");
+        row("frStampaGiustificata", "Dato1", {-1, -1, 48, 18}, "bold");
+        row("frStampaGiustificata", "Memo1", {36, 264, 216, 18}, "");
+        row("frOrdine", "Memo1", {40, 40, 156, 112}, "Courier New 8");
+        row("frOrdine", "Memo2", {196, 40, 272, 112}, "Courier New 12");
+        row("frOrdine", "Memo5", {200, 44, 264, 34}, "Courier New 12");
+        row("frOrdine", "Memo4", {200, 80, 264, 64}, "Courier New 8");
+        row("frOrdine", "Memo3", {468, 40, 248, 112}, "Courier New 8");
+        row("frOrdine", "Memo6", {472, 44, 96, 16}, "Courier New 8");
+        row("frOrdine", "Memo7", {472, 68, 236, 78}, "Courier New 8 bold");
+        row("frOrdine", "Memo8", {40, 152, 176, 48}, "Courier New 8");
+        row("frOrdine", "Memo10", {220, 180, 96, 16}, "Courier New 8 bold");
+        row("frOrdine", "Memo12", {324, 180, 128, 16}, "Courier New 8 bold");
+        row("frOrdine", "Memo14", {464, 180, 88, 16}, "Courier New 8 bold");
+        row("frOrdine", "Memo31", {40, 284, 48, -1}, "");
+        row("frOrdine", "Memo27", {88, 284, 292, -1}, "");
+        row("frOrdine", "MemoDescr", {360, 376, 160, 60}, "");
+    }
+    void layoutsKeepTheirDesign()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, object);
+        QFETCH(QRectF, box);
+        QFETCH(QString, font);
+        report::Layout l = TfrmFastReport::caricaLayout(layout);
+        const report::ReportObject *o = l.object(object);
+        QVERIFY2(o, qPrintable(object));
+        // -1: a measure the design leaves to the print
+        if (box.x() >= 0)
+            QCOMPARE(o->x, box.x());
+        if (box.y() >= 0)
+            QCOMPARE(o->y, box.y());
+        if (box.width() >= 0)
+            QCOMPARE(o->width, box.width());
+        if (box.height() >= 0)
+            QCOMPARE(o->height, box.height());
+        if (font.contains(QLatin1String("Courier New")))
+            QCOMPARE(o->fontFamily, QStringLiteral("Courier New"));
+        const QString size = font.section(QLatin1Char(' '), 2, 2);
+        if (!size.isEmpty())
+            QCOMPARE(o->fontSize, size.toDouble());
+        if (!font.isEmpty())
+            QCOMPARE(o->bold, font.endsWith(QLatin1String("bold")));
+    }
+
+    void layoutsKeepTheirBands_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QStringList>("bands"); // name:top:height
+        QTest::newRow("frOrdine") << "frOrdine"
+                                  << QStringList{"Intestaz.Pagina1:32:204", "DatiMaster1:284:27",
+                                                 "PiedePagina1:352:248"};
+        QTest::newRow("frStampa") << "frStampa"
+                                  << QStringList{"BandaTitolo:36:98", "Intestaz.Master1:160:22",
+                                                 "DatiMaster1:200:32", "PiedeMaster1:252:18",
+                                                 "PiedePagina1:308:18"};
+        QTest::newRow("frStampaGiustificata")
+            << "frStampaGiustificata"
+            << QStringList{"BandaTitolo:36:98", "DatiMaster:136:58", "PiedeMaster1:228:18",
+                           "PiedePagina1:264:18"};
+    }
+    void layoutsKeepTheirBands()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QStringList, bands);
+        report::Layout l = TfrmFastReport::caricaLayout(layout);
+        QStringList found;
+        for (const report::Band &b : l.bands)
+            found.append(QStringLiteral("%1:%2:%3").arg(b.name).arg(b.top).arg(b.height));
+        QCOMPARE(found, bands);
+        QCOMPARE(l.marginLeft, 36.0);
+        QCOMPARE(l.marginTop, 36.0);
+        QCOMPARE(l.landscape, false);
+    }
 };
 
 QTEST_MAIN(TestReport)
