@@ -242,6 +242,31 @@ private slots:
         QVERIFY(g->pageSize.width() > g->pageSize.height());
     }
 
+    void detailsLabelsAndValuesShareABaseline()
+    {
+        a->addCustomer("ROSSI MARIO");
+        const auto g = stampa->preparaElenco({"SELECT * FROM CLIENTI", {}}, true, "G", "x",
+                                             {"Nominativo|NOMINATIVO|L|160", "Sigla|SIGLA|L|40"});
+        QVERIFY(g);
+        const QVector<report::DrawItem> &page = g->pages[0];
+        int pairs = 0;
+        for (int i = 0; i + 1 < page.size(); ++i) {
+            const report::DrawItem &label = page[i];
+            if (label.text != QLatin1String("Nominativo") && label.text != QLatin1String("Sigla"))
+                continue;
+            // the value printed right of its label, on the same line
+            for (const report::DrawItem &value : page)
+                if (qFuzzyCompare(value.rect.left(), label.rect.right()) &&
+                    qFuzzyCompare(value.rect.top() + 1, label.rect.top() + 1)) {
+                    QCOMPARE(value.rect.height(), label.rect.height());
+                    QCOMPARE(value.alignment & Qt::AlignVertical_Mask,
+                             label.alignment & Qt::AlignVertical_Mask);
+                    ++pairs;
+                }
+        }
+        QCOMPARE(pairs, 2);
+    }
+
     void pdfHoldsTheDocument()
     {
         order(2);
