@@ -239,6 +239,12 @@ private slots:
         const auto g = stampa->preparaElenco(s, true, "G", "x", {"Nominativo|NOMINATIVO|L|160"});
         QVERIFY(g);
         QVERIFY(g->landscape);
+        // a statement the server refuses: its words, inside the program's Italian sentence
+        QVERIFY(!stampa->preparaElenco({"SELECT * FROM NESSUNA_TABELLA", {}}, false, "T", "x",
+                                       {"Nominativo|NOMINATIVO|L|160"}));
+        QCOMPARE(messages->shown().size(), 2);
+        QVERIFY(messages->shown().last().text.startsWith(QStringLiteral("Errore dell'archivio: ")));
+        QVERIFY(messages->shown().last().text.contains(QStringLiteral("NESSUNA_TABELLA")));
         QVERIFY(g->pageSize.width() > g->pageSize.height());
     }
 

@@ -63,6 +63,20 @@ report::Layout TfrmFastReport::caricaLayout(const QString &nome)
         {}, QStringLiteral("Impossibile leggere il modello di stampa %1. %2").arg(nome, errore));
 }
 
+void TfrmFastReport::segnalaErrore(const db::DbError &errore)
+{
+    services::MessageService &messaggi = services::MessageService::current();
+    if (errore.isConnectionLost()) {
+        m_conn.markLost(); // the next command connects again
+        messaggi.error(dataset::Dataset::MessageConnectionLost);
+    } else if (errore.code() != 0) {
+        // the server's own words, inside a sentence of the program's
+        messaggi.error(dataset::Dataset::MessageDatabaseError.arg(errore.message()));
+    } else {
+        messaggi.error(errore.message()); // the program's own words already
+    }
+}
+
 QMap<QString, db::Value> TfrmFastReport::valoriDefault()
 {
     db::Transaction tr(m_conn, db::Transaction::Access::ReadOnly);
@@ -134,7 +148,7 @@ TfrmFastReport::preparaElenco(const dataset::BoundStatement &sorgente, bool oriz
                       leggi(m_conn, tr, sorgente.sql, sorgente.parameters));
         return report::prepare(layout, dati);
     } catch (const db::DbError &errore) {
-        services::MessageService::current().error(errore.message());
+        segnalaErrore(errore);
         return std::nullopt;
     }
 }
@@ -191,7 +205,7 @@ std::optional<report::PreparedReport> TfrmFastReport::preparaDocumentoOrdine(int
                       leggi(m_conn, tr, QStringLiteral("SELECT * FROM VALORIDEFAULT"), {}));
         return report::prepare(layout, dati);
     } catch (const db::DbError &errore) {
-        services::MessageService::current().error(errore.message());
+        segnalaErrore(errore);
         return std::nullopt;
     }
 }

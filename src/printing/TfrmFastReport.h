@@ -11,7 +11,8 @@
 namespace db
 {
 class Attachment;
-}
+class DbError;
+} // namespace db
 
 // The print window: never shown itself, it holds the list and order layouts and the queries that
 // feed them, and shows what it prepares in the report preview.
@@ -52,6 +53,7 @@ public:
 
 private:
     QMap<QString, db::Value> valoriDefault();
+    void segnalaErrore(const db::DbError &errore);
 
     db::Attachment &m_conn;
     std::function<void(const report::PreparedReport &)> m_mostra;
