@@ -1,7 +1,7 @@
 #!/bin/bash
 # Screenshots of every window of the program as a user sees it: a virtual screen of the given
 # size with a real window manager (openbox), sample data, each window opened from the keyboard.
-# Also the order document, written to PDF and turned into PNG.
+# Also the order document, written to PDF and turned into PNG, and the statistics' previews.
 # Needs: xvfb, openbox, xdotool, imagemagick (import), poppler-utils (pdftoppm).
 # Usage: tools/schermate.sh [LARGHEZZAxALTEZZA] [CARTELLA_USCITA]   (default 1280x1024 ./schermate)
 set -euo pipefail
@@ -55,6 +55,10 @@ xdotool key alt+f; sleep 0.4; xdotool key Return; foto ordini
 xdotool key alt+r; foto ordini_righe
 xdotool key alt+c; foto ordini_catalogo
 chiudi
-xdotool key ctrl+shift+s; foto statistiche; chiudi
-xdotool key alt+s; sleep 0.4; xdotool key Down Return; foto opzioni; xdotool key Escape
+xdotool key alt+s; sleep 0.4; xdotool key Down Return; foto opzioni; xdotool key Escape; sleep 0.5
+# last, as its previews stay open: the statistics panel's buttons sit at fixed places (590 and
+# 706, 99); the chart report's preview opens first, the ranking list's on top of it
+xdotool key ctrl+shift+s; sleep 1
+xdotool mousemove 590 99 click 1; foto statistiche
+xdotool mousemove 706 99 click 1; foto anteprima_statistiche 4
 echo "Schermate in $USCITA"

@@ -40,9 +40,14 @@ QIcon programma()
     return QIcon(QStringLiteral(":/carnovelta.svg"));
 }
 
+QIcon stampa()
+{
+    return IconTheme::icon(QStringLiteral("document-print"));
+}
+
 QStringList nomiDelTema()
 {
-    return temaComandi().values();
+    return temaComandi().values() << QStringLiteral("document-print");
 }
 
 QIcon comando(const QString &caption)

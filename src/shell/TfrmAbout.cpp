@@ -55,7 +55,6 @@ void TfrmAbout::paintEvent(QPaintEvent *)
     p.setFont(titolo);
     p.setPen(Qt::black);
     p.drawText(QRect(0, 40, width(), 40), Qt::AlignCenter, QStringLiteral("Carnovelta"));
-    Icone::programma().paint(&p, QRect(24, 36, 56, 56));
 
     QFont sottotitolo = titolo;
     sottotitolo.setPixelSize(21);
@@ -67,6 +66,16 @@ void TfrmAbout::paintEvent(QPaintEvent *)
     crediti.setPixelSize(12);
     p.setFont(crediti);
     p.setPen(Qt::black);
+    // the four things the program looks after, as the credits name them
+    const QIcon icone[] = {Icone::comando(QStringLiteral("Clienti")),
+                           Icone::comando(QStringLiteral("Articoli")),
+                           Icone::comando(QStringLiteral("Ordini")), Icone::stampa()};
+    constexpr int Lato = 32, Spazio = 16;
+    int x = (width() - 4 * Lato - 3 * Spazio) / 2;
+    for (const QIcon &icona : icone) {
+        icona.paint(&p, QRect(x, 118, Lato, Lato));
+        x += Lato + Spazio;
+    }
     p.drawText(QRect(20, 150, width() - 40, 80), Qt::AlignCenter | Qt::TextWordWrap,
                QStringLiteral("Versione 1,03\nClienti, articoli, ordini e stampe\n"
                               "su archivio Firebird"));
