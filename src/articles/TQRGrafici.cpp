@@ -5,10 +5,7 @@
 
 #include <QChart>
 #include <QCoreApplication>
-#include <QFont>
-#include <QFontMetricsF>
 #include <QGraphicsScene>
-#include <QImage>
 #include <QPainter>
 
 namespace
@@ -38,21 +35,6 @@ report::ReportObject oggetto(const QString &nome, report::ReportObject::Type tip
     o.fontSize = 8;
     o.literal = true;
     return o;
-}
-
-// The company line measured as the page prints it: 10 points on a 96-dpi page.
-double larghezzaTesto(const QString &testo)
-{
-    static const QImage pagina = [] {
-        QImage i(1, 1, QImage::Format_RGB32);
-        i.setDotsPerMeterX(qRound(96 / 0.0254));
-        i.setDotsPerMeterY(qRound(96 / 0.0254));
-        return i;
-    }();
-    QFont f(Carattere);
-    f.setPointSizeF(10);
-    f.setBold(true);
-    return QFontMetricsF(f, &pagina).horizontalAdvance(testo);
 }
 
 constexpr double MargineTesto = 2; // units a memo leaves on each side of its text
@@ -103,7 +85,7 @@ report::Layout TQRGrafici::layout()
 
 double TQRGrafici::larghezzaIntestazioneMm(const QString &testo)
 {
-    return larghezzaTesto(testo) / UnitaPerMm;
+    return report::printedWidth(Carattere, 10, true, testo) / UnitaPerMm;
 }
 
 QPicture TQRGrafici::disegno(QChart *grafico, const QSizeF &dimensione)

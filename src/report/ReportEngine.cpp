@@ -199,16 +199,7 @@ private:
         const double pixels = o.fontSize * 96.0 / 72.0;
         if (room <= 0 || text.size() * pixels <= room || text.contains(QLatin1Char('\n')))
             return o.fontSize; // cannot be too wide: no need to measure
-        static const QImage page = [] {
-            QImage i(1, 1, QImage::Format_RGB32);
-            i.setDotsPerMeterX(qRound(96 / 0.0254));
-            i.setDotsPerMeterY(qRound(96 / 0.0254));
-            return i;
-        }();
-        QFont font(o.fontFamily);
-        font.setPointSizeF(o.fontSize);
-        font.setBold(o.bold);
-        const double needed = QFontMetricsF(font, &page).horizontalAdvance(text);
+        const double needed = printedWidth(o.fontFamily, o.fontSize, o.bold, text);
         if (needed <= room)
             return o.fontSize;
         const double fitting = o.fontSize * room / needed * 0.98;
@@ -281,6 +272,21 @@ private:
 };
 
 } // namespace
+
+double printedWidth(const QString &family, double points, bool bold, const QString &text)
+{
+    // measured on a 96-dpi page: report units are pixels there
+    static const QImage page = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        i.setDotsPerMeterX(qRound(96 / 0.0254));
+        i.setDotsPerMeterY(qRound(96 / 0.0254));
+        return i;
+    }();
+    QFont font(family);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return QFontMetricsF(font, &page).horizontalAdvance(text);
+}
 
 PreparedReport prepare(const Layout &layout, const ReportData &data)
 {

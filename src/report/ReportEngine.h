@@ -28,6 +28,9 @@ struct ReportData {
     }
 };
 
+// Width in report units (1/96 inch) of a one-line text as it prints in that font.
+double printedWidth(const QString &family, double points, bool bold, const QString &text);
+
 // Lays a layout out on pages: title band on the first page, page header and master header on
 // every page, one master data band per row, master footer and summary after the rows, page
 // footer at the foot of every page. Two passes, so that the page total is known.
