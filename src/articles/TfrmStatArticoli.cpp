@@ -186,13 +186,15 @@ void TfrmStatArticoli::FormActivate()
     m_sessione.impostaAiuto(QString());
 }
 
-void TfrmStatArticoli::impostaParametri(dataset::Dataset *statistica)
+void TfrmStatArticoli::riapri(dataset::Dataset *statistica)
 {
+    statistica->close();
     statistica->setParameter(QStringLiteral("ANNO"), m_sessione.Anni().value(QStringLiteral("ANNO")));
     statistica->setParameter(QStringLiteral("OPERAZIONE"),
                              RegoleStatistiche::letteraOperazione(cbTipo->currentText()));
     statistica->setParameter(QStringLiteral("DAL"), Dal->date());
     statistica->setParameter(QStringLiteral("AL"), Al->date());
+    statistica->open();
 }
 
 void TfrmStatArticoli::svuotaGrafici()
@@ -220,16 +222,12 @@ void TfrmStatArticoli::Visualizza()
     riempiMovimenti();
     StatCategorie->close();
     StatMovimenti->close();
-    ClassificaArticoli->close();
-    impostaParametri(ClassificaArticoli);
-    ClassificaArticoli->open();
+    riapri(ClassificaArticoli);
 }
 
 void TfrmStatArticoli::riempiCategorie()
 {
-    StatCategorie->close();
-    impostaParametri(StatCategorie);
-    StatCategorie->open();
+    riapri(StatCategorie);
     serieCategorie = new QPieSeries;
     serieCategorie->setName(QStringLiteral("Statistiche Categorie"));
     StatCategorie->fetchAll();
@@ -255,9 +253,7 @@ void TfrmStatArticoli::riempiCategorie()
 
 void TfrmStatArticoli::riempiMovimenti()
 {
-    StatMovimenti->close();
-    impostaParametri(StatMovimenti);
-    StatMovimenti->open();
+    riapri(StatMovimenti);
     StatMovimenti->fetchAll();
     const int quanti = StatMovimenti->fetchedRows();
     serieMovimenti = new QStackedBarSeries;

@@ -64,7 +64,8 @@ private:
     QWidget *creaPannelloComandi();
     QChartView *creaGrafico(const QString &titolo, const QString &nome);
     dataset::Dataset *nuovaStatistica(const QString &sql);
-    void impostaParametri(dataset::Dataset *statistica);
+    // Reads the routine again for the year, period and operation chosen now.
+    void riapri(dataset::Dataset *statistica);
     void svuotaGrafici();
     void riempiCategorie();
     void riempiMovimenti();
