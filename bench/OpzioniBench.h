@@ -4,6 +4,7 @@
 #include "ConnectionParams.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 
 // The options every benchmark takes: --server HOST reaches the archives through that Firebird
 // server (the folder must be one the server can open), otherwise the embedded engine opens them;
@@ -41,6 +42,15 @@ struct OpzioniBench {
         const int i = rest.indexOf(opzione);
         return i >= 0 && i + 1 < rest.size() ? rest[i + 1].toInt() : predefinito;
     }
+
+    // Where the benchmark keeps its archives: --folder, or `temporary` (gone at the end).
+    QString radice(const QTemporaryDir &temporary) const
+    {
+        return folder.isEmpty() ? temporary.path() : folder;
+    }
+
+    // The sample data's factor: --fattore N, 100 unless told.
+    int fattore() const { return numero(QStringLiteral("--fattore"), 100); }
 
     QString descrizione() const
     {

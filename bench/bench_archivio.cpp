@@ -42,7 +42,7 @@ int main(int argc, char **argv)
     const OpzioniBench opzioni = OpzioniBench::leggi(app.arguments());
     const int factor = opzioni.rest.isEmpty() ? 10 : opzioni.rest.first().toInt();
     QTemporaryDir temporary;
-    const QString folder = opzioni.folder.isEmpty() ? temporary.path() : opzioni.folder;
+    const QString folder = opzioni.radice(temporary);
     QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)); // the server writes there too
     const db::ConnectionParams params =
         opzioni.archivio(folder + QStringLiteral("/Bench_%1.GDB").arg(factor));

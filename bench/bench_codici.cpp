@@ -82,7 +82,7 @@ int main(int argc, char **argv)
     const OpzioniBench opzioni = OpzioniBench::leggi(app.arguments());
     const int articles = opzioni.numero(QStringLiteral("--articles"), 100000);
     QTemporaryDir temporary;
-    const QString root = opzioni.folder.isEmpty() ? temporary.path() : opzioni.folder;
+    const QString root = opzioni.radice(temporary);
     const int year = QDate::currentDate().year();
     services::ScriptedMessageService messages;
     try {

@@ -53,9 +53,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const OpzioniBench opzioni = OpzioniBench::leggi(app.arguments());
-    const int factor = opzioni.numero(QStringLiteral("--fattore"), 100);
+    const int factor = opzioni.fattore();
     QTemporaryDir temporary;
-    const QString root = opzioni.folder.isEmpty() ? temporary.path() : opzioni.folder;
+    const QString root = opzioni.radice(temporary);
     try {
         const QString folder = ArchivioBench::cartellaEsempio(root, factor);
         const db::ConnectionParams archive = opzioni.archivio(ArchivioBench::percorso(folder));

@@ -134,7 +134,7 @@ int main(int argc, char **argv)
     const OpzioniBench opzioni = OpzioniBench::leggi(app.arguments());
     const int rows = opzioni.numero(QStringLiteral("--rows"), 1000);
     QTemporaryDir temporary;
-    const QString root = opzioni.folder.isEmpty() ? temporary.path() : opzioni.folder;
+    const QString root = opzioni.radice(temporary);
     services::ScriptedMessageService messages;
     try {
         const QString folder = prepare(root, rows);

@@ -257,7 +257,7 @@ int main(int argc, char **argv)
                 sizes.append(n.toInt());
         }
     QTemporaryDir temporary;
-    const QString root = opzioni.folder.isEmpty() ? temporary.path() : opzioni.folder;
+    const QString root = opzioni.radice(temporary);
     const int year = QDate::currentDate().year();
     services::ScriptedMessageService messages;
     try {

@@ -116,7 +116,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const OpzioniBench opzioni = OpzioniBench::leggi(app.arguments());
     QTemporaryDir temporary;
-    const QString folder = opzioni.folder.isEmpty() ? temporary.path() : opzioni.folder;
+    const QString folder = opzioni.radice(temporary);
     QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
     const db::ConnectionParams p = opzioni.archivio(folder + QStringLiteral("/BenchStampa.GDB"));
     std::printf("%s, medians of 5 warm runs\n", qPrintable(opzioni.descrizione()));
