@@ -186,17 +186,11 @@ void TfrmArchivio::mnuEsportaClick()
 
 QString TfrmArchivio::destinazioneRifiutata(const QString &percorso, const QString &archivio)
 {
-    const QFileInfo destinazione(percorso);
-    if (!destinazione.exists())
-        return QString();
-    if (destinazione.canonicalFilePath() == QFileInfo(archivio).canonicalFilePath())
-        return QStringLiteral("%1 è l'archivio del programma: il file non viene scritto.")
-            .arg(QDir::toNativeSeparators(percorso));
-    if (!destinazione.isFile() ||
-        destinazione.suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) != 0)
-        return QStringLiteral("Il file %1 esiste già e non è un file .csv: non viene sovrascritto.")
-            .arg(QDir::toNativeSeparators(percorso));
-    return QString();
+    return CartellaProgramma::sostituzioneRifiutata(
+        percorso, archivio, QStringLiteral("il file"), QStringLiteral("un file .csv"),
+        [](const QString &p) {
+            return QFileInfo(p).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
+        });
 }
 
 void TfrmArchivio::impostaFileGriglia(controls::DbGrid *griglia, const QString &nomeFile)

@@ -52,4 +52,20 @@ QString percorso(const QString &nomeFile)
     return QDir(cartella()).filePath(nomeFile);
 }
 
+QString sostituzioneRifiutata(const QString &percorso, const QString &archivio,
+                              const QString &cosa, const QString &tipo,
+                              const std::function<bool(const QString &)> &delTipo)
+{
+    const QFileInfo destinazione(percorso);
+    if (!destinazione.exists())
+        return QString();
+    const QString nome = QDir::toNativeSeparators(percorso);
+    if (destinazione.canonicalFilePath() == QFileInfo(archivio).canonicalFilePath())
+        return QStringLiteral("%1 è l'archivio del programma: %2 non viene scritto.").arg(nome, cosa);
+    if (!destinazione.isFile() || !delTipo(percorso))
+        return QStringLiteral("Il file %1 esiste già e non è %2: non viene sovrascritto.")
+            .arg(nome, tipo);
+    return QString();
+}
+
 } // namespace CartellaProgramma

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 // The folder that holds the program's files: the archive, Opzioni.INI, backups, grid layouts.
 // It is the user's data folder (~/.local/share/carnovelta) unless the command line named another
@@ -16,6 +17,13 @@ QString predefinita();
 QString fileInstallato(const QString &relativo);
 // Full path of a file of the program's folder.
 QString percorso(const QString &nomeFile);
+
+// Why a file the program writes must not replace what stands at `percorso`, or an empty text:
+// never the archive (`cosa` names what is not written, "il PDF"), nor a file that is not of the
+// same kind (`delTipo` tells, `tipo` names it, "un PDF"). A new file is always allowed.
+QString sostituzioneRifiutata(const QString &percorso, const QString &archivio,
+                              const QString &cosa, const QString &tipo,
+                              const std::function<bool(const QString &)> &delTipo);
 
 inline QString archivio()
 {

@@ -32,21 +32,16 @@ void scrivi(FILE *flusso, const QString &testo)
     std::fflush(flusso);
 }
 
-// Why the PDF must not be written there, or an empty text. Only a new file or an earlier PDF is
-// ever replaced: never the archive, nor any other file that is not a PDF.
+// Why the PDF must not be written there, or an empty text: only a new file or an earlier PDF is
+// ever replaced.
 QString destinazionePdfRifiutata(const QString &pdf, const QString &archivio)
 {
-    const QFileInfo destinazione(pdf);
-    if (!destinazione.exists())
-        return QString();
-    if (destinazione.canonicalFilePath() == QFileInfo(archivio).canonicalFilePath())
-        return QStringLiteral("%1 è l'archivio del programma: il PDF non viene scritto.").arg(pdf);
-    QFile file(pdf);
-    if (!destinazione.isFile() || !file.open(QIODevice::ReadOnly) ||
-        (file.size() > 0 && !file.read(5).startsWith("%PDF-")))
-        return QStringLiteral("Il file %1 esiste già e non è un PDF: non viene sovrascritto.")
-            .arg(pdf);
-    return QString();
+    return CartellaProgramma::sostituzioneRifiutata(
+        pdf, archivio, QStringLiteral("il PDF"), QStringLiteral("un PDF"), [](const QString &p) {
+            QFile file(p);
+            return file.open(QIODevice::ReadOnly) &&
+                   (file.size() == 0 || file.read(5).startsWith("%PDF-"));
+        });
 }
 
 // Opens the table's window, unseen, in a main window that is never shown, and writes what the
