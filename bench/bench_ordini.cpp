@@ -1,9 +1,11 @@
 // The orders window on years of 10^2 to 10^5 orders of ten lines each, against bare client-API
-// reads of the same rows: (1) opening the window until its first screen is painted ("window",
-// widgets included) and the list alone read and painted in it ("list"), against one fetch of the
-// year's first 50 orders; (2) moving to another order until its lines are painted,
-// against one fetch of those lines; (3) posting a line, with the re-read of the order that shows
-// the new totals, against an insert of the line plus a read of the order by key. Memory after.
+// reads of the same rows: (1) the list's first screen, against one fetch of the year's first 50
+// orders; (2) moving to another order with the lines page shown, against one fetch of its lines;
+// (3) posting a line, with the re-read of the order that shows the new totals, against an insert
+// of the line plus a read of the order by key. Each is timed twice: "work", everything the window
+// does until the screen's rows are in hand (reads, models, state changes, fields), and "shown",
+// when Qt has also painted what changed. "window" is opening the whole window until its list is
+// painted, widgets built. Memory after.
 // Usage: bench_ordini [--server HOST] [--folder DIR] [--sizes 100,10000,100000]
 #include "ArchivioBench.h"
 #include "AreaDiLavoro.h"
@@ -44,7 +46,7 @@ using Misure::ms;
 using Misure::residentKb;
 
 constexpr int LinesPerOrder = 10;
-constexpr int Rounds = 9;
+constexpr int Rounds = 25;
 
 // A program folder whose archive holds `orders` orders of the current year, ten lines each.
 QString folderWith(const QString &root, int orders, int year)
@@ -141,8 +143,38 @@ int firstFreeLineCode(db::Attachment &conn)
     return int(s.value(0).toInt()) + 1000000;
 }
 
+// The two times of one step of the window: its own work, then with what changed painted.
+struct Passo {
+    double lavoro = 0, mostrato = 0;
+};
+
+template <typename Step>
+Passo cronometra(Step step)
+{
+    QElapsedTimer t;
+    t.start();
+    step();
+    Passo p;
+    p.lavoro = ms(t);
+    QApplication::processEvents();
+    p.mostrato = ms(t);
+    return p;
+}
+
+struct Misura {
+    QVector<double> nudo, lavoro, mostrato;
+
+    void aggiungi(double bare, const Passo &p)
+    {
+        nudo.append(bare);
+        lavoro.append(p.lavoro);
+        mostrato.append(p.mostrato);
+    }
+};
+
 struct Figures {
-    double bareOpen = 0, open = 0, list = 0, bareLines = 0, move = 0, bareInsert = 0, post = 0;
+    double open = 0;
+    Misura list, move, post;
     long memoryKb = 0;
 };
 
@@ -167,64 +199,52 @@ Figures measure(TfrmMaster &main, int orders, int year)
 {
     removeAddedLines(main.Conn());
     Figures f;
-    QVector<double> bareOpen, open, list, bareLines, move, bareInsert, post;
+    QVector<double> open;
     int nextCode = firstFreeLineCode(main.Conn());
     for (int round = 0; round < Rounds; ++round) {
-        bareOpen.append(letturaNuda(main.Conn().handle(),
-                                    "SELECT FIRST 50 * FROM ORDINI WHERE ANNO = ? ORDER BY ANNO, "
-                                    "NUMERO",
-                                    {year}));
         QElapsedTimer t;
         t.start();
         TfrmOrdini *w = openOrders(main);
         open.append(ms(t));
 
-        // the list alone: its first screen read and painted in the window already made
+        // the list's first screen, in the window already made
+        const double bare50 = letturaNuda(main.Conn().handle(),
+                                          "SELECT FIRST 50 * FROM ORDINI WHERE ANNO = ? ORDER BY "
+                                          "ANNO, NUMERO",
+                                          {year});
         w->Principale->close();
-        t.start();
-        w->Principale->open();
-        w->Griglia->viewport()->repaint();
-        list.append(ms(t));
+        QApplication::processEvents();
+        f.list.aggiungi(bare50, cronometra([&] { w->Principale->open(); }));
 
         w->PageControl1->setCurrentWidget(w->tsRighe);
         QApplication::processEvents();
         // orders spread over the year, reached from the first screen
         const int target = 1 + (round * 7919) % qMin(orders, 40);
-        bareLines.append(letturaNuda(main.Conn().handle(),
-                                     "SELECT ORDINI_DETTAGLI.*, (SELECT DES_FORNITORE FROM "
-                                     "ARTICOLI WHERE ARTICOLI.CODICE = ORDINI_DETTAGLI.C_ARTICOLO) "
-                                     "FORNITORE FROM ORDINI_DETTAGLI WHERE ANNO = ? AND NUMERO = ? "
-                                     "ORDER BY C_ARTICOLO",
-                                     {year, target}));
-        t.start();
-        w->Principale->moveTo(target - 1);
-        w->GrigliaDett->viewport()->repaint();
-        move.append(ms(t));
+        const double bareLines = letturaNuda(
+            main.Conn().handle(),
+            "SELECT ORDINI_DETTAGLI.*, (SELECT DES_FORNITORE FROM ARTICOLI WHERE ARTICOLI.CODICE = "
+            "ORDINI_DETTAGLI.C_ARTICOLO) FORNITORE FROM ORDINI_DETTAGLI WHERE ANNO = ? AND "
+            "NUMERO = ? ORDER BY C_ARTICOLO",
+            {year, target});
+        f.move.aggiungi(bareLines, cronometra([&] { w->Principale->moveTo(target - 1); }));
 
-        bareInsert.append(bareInsertAndRead(main.Conn(), year, target, nextCode++));
-
+        const double bareInsert = bareInsertAndRead(main.Conn(), year, target, nextCode++);
         w->OrdiniDett->insert();
         w->OrdiniDett->setValue(QStringLiteral("C_ARTICOLO"), 5);
         w->OrdiniDett->setValue(QStringLiteral("DES_ARTICOLO"), QStringLiteral("ARTICOLO"));
         w->OrdiniDett->setValue(QStringLiteral("PREZZOVENDITA"), db::Money::fromUnits(25000));
         w->OrdiniDett->setValue(QStringLiteral("ALIQUOTAIVA"), 22.0);
         w->RicalcolaRiga();
-        t.start();
-        if (!w->OrdiniDett->post())
-            std::fprintf(stderr, "the line was not posted\n");
-        w->Panel6->repaint();
-        post.append(ms(t));
+        QApplication::processEvents();
+        f.post.aggiungi(bareInsert, cronometra([&] {
+                            if (!w->OrdiniDett->post())
+                                std::fprintf(stderr, "the line was not posted\n");
+                        }));
 
         main.workspace()->closeAllSubWindows();
         QApplication::processEvents();
     }
-    f.bareOpen = median(bareOpen);
     f.open = median(open);
-    f.list = median(list);
-    f.bareLines = median(bareLines);
-    f.move = median(move);
-    f.bareInsert = median(bareInsert);
-    f.post = median(post);
 
     TfrmOrdini *w = openOrders(main);
     w->PageControl1->setCurrentWidget(w->tsRighe);
@@ -239,6 +259,20 @@ Figures measure(TfrmMaster &main, int orders, int year)
     main.workspace()->closeAllSubWindows();
     QApplication::processEvents();
     return f;
+}
+
+QByteArray titoli(const char *bare)
+{
+    return QString::asprintf(" %8s %7s %6s %7s %6s ", bare, "work", "ratio", "shown", "ratio").toLatin1();
+}
+
+// The medians of a step: the yardstick, the window's work and its ratio, then the same shown.
+QByteArray colonne(const Misura &m)
+{
+    const double bare = median(m.nudo), lavoro = median(m.lavoro), mostrato = median(m.mostrato);
+    return QString::asprintf(" %8.2f %7.2f %6.2f %7.2f %6.2f ", bare, lavoro, lavoro / bare,
+                                mostrato, mostrato / bare)
+        .toLatin1();
 }
 
 } // namespace
@@ -263,9 +297,9 @@ int main(int argc, char **argv)
     try {
         std::printf("orders window, %s (medians of %d rounds, ms)\n",
                     qPrintable(opzioni.descrizione()), Rounds);
-        std::printf("%8s | %8s %8s %8s %6s | %8s %8s %6s | %8s %8s %6s | %8s\n", "orders", "bare50",
-                    "window", "list", "ratio", "bareLns", "move", "ratio", "ins+read", "post",
-                    "ratio", "mem kB");
+        std::printf("%8s |%s|%s|%s| %8s %8s\n", "orders", titoli("bare50").constData(),
+                    titoli("bareLns").constData(), titoli("ins+read").constData(), "window",
+                    "mem kB");
         for (int orders : sizes) {
             const QString folder = folderWith(root, orders, year);
             ProgrammaBench::usaCartella(folder, opzioni.server);
@@ -273,10 +307,9 @@ int main(int argc, char **argv)
             if (!ProgrammaBench::mostra(main, folder, year))
                 return 1;
             const Figures f = measure(main, orders, year);
-            std::printf(
-                "%8d | %8.2f %8.2f %8.2f %6.2f | %8.2f %8.2f %6.2f | %8.2f %8.2f %6.2f | %8ld\n",
-                orders, f.bareOpen, f.open, f.list, f.list / f.bareOpen, f.bareLines, f.move,
-                f.move / f.bareLines, f.bareInsert, f.post, f.post / f.bareInsert, f.memoryKb);
+            std::printf("%8d |%s|%s|%s| %8.2f %8ld\n", orders, colonne(f.list).constData(),
+                        colonne(f.move).constData(), colonne(f.post).constData(), f.open,
+                        f.memoryKb);
             std::fflush(stdout);
         }
     } catch (const db::DbError &e) {

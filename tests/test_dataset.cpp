@@ -421,6 +421,25 @@ private slots:
         QVERIFY(d->fetchedRows() <= 150);
     }
 
+    // A list opens on one screen of rows, whatever its batch; the rows after it come by key, in
+    // order, none twice and none missed.
+    void openReadsAScreenThenReadsOnByKey()
+    {
+        manyMunicipalities(300);
+        auto d = comuni();
+        d->setOrdering(1);
+        d->open();
+        QCOMPARE(d->fetchedRows(), 50);
+        QVERIFY(d->moveTo(249));
+        QVERIFY(d->fetchedRows() >= 250);
+        const QVector<QVector<db::Value>> all =
+            a->rows("SELECT CODICE FROM COMUNI ORDER BY CODICE");
+        for (int row = 0; row < d->fetchedRows(); ++row)
+            QCOMPARE(d->rowValue(row, d->columnIndex("CODICE")).toInt(), all[row][0].toInt());
+        QCOMPARE(d->columnIndex("codice"), d->columnIndex("CODICE"));
+        QCOMPARE(d->columnIndex("NONESISTE"), -1);
+    }
+
     void keysetPartsReadOnFromAnyRow_data()
     {
         QTest::addColumn<bool>("descending");

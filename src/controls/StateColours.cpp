@@ -25,14 +25,25 @@ QColor stateColour(dataset::State state)
 
 void applyStateColour(QWidget *widget, dataset::State state)
 {
-    QPalette palette = widget->palette();
     const QColor colour = stateColour(state);
-    const QColor base =
-        colour.isValid() ? colour : QApplication::palette(widget).color(QPalette::Base);
+    QColor base = colour;
+    QColor button = colour;
+    if (!colour.isValid()) {
+        const QPalette standard = QApplication::palette(widget);
+        base = standard.color(QPalette::Base);
+        button = standard.color(QPalette::Button);
+    }
+    // every field follows every change of its dataset: most leave the colours as they are
+    const QPalette &current = widget->palette();
+    bool same = widget->autoFillBackground() == colour.isValid();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        same = same && current.color(group, QPalette::Base) == base &&
+               current.color(group, QPalette::Button) == button;
+    if (same)
+        return;
+    QPalette palette = current;
     palette.setColor(QPalette::Base, base);
-    palette.setColor(QPalette::Button, colour.isValid()
-                                           ? colour
-                                           : QApplication::palette(widget).color(QPalette::Button));
+    palette.setColor(QPalette::Button, button);
     widget->setPalette(palette);
     widget->setAutoFillBackground(colour.isValid());
 }

@@ -317,7 +317,7 @@ void Dataset::reread()
     clearRows();
     m_current = NotFound;
     startCursor();
-    fetchMore(m_batch);
+    fetchMore(firstPiece());
     finishReset();
 }
 
@@ -395,7 +395,8 @@ void Dataset::refreshLookup()
         m_current >= 0 ? keyOf(rowAt(m_current)) : QVector<db::Value>();
     reread();
     // a drop-down shows the list from its top when the row stands near it
-    while (m_rows.size() < 2 * m_batch && !allFetched() && fetchMore(m_batch) > 0) {
+    while (m_rows.size() < 2 * m_batch && !allFetched() &&
+           fetchMore(2 * m_batch - m_rows.size()) > 0) {
     }
     if (m_keySeeking) {
         m_current = sourceKeyRow();
@@ -528,6 +529,7 @@ void Dataset::describe()
 {
     db::Statement probe(server(), m_read, m_parts.compose({}, QString()));
     m_columns.clear();
+    m_columnByName.clear();
     for (int i = 0; i < probe.columnCount(); ++i) {
         const db::ColumnInfo &info = probe.column(i);
         Column c;
@@ -544,6 +546,8 @@ void Dataset::describe()
         c.readOnly = m_readOnly || m_readOnlyColumns.contains(c.name) || !c.isOwn();
         c.displayLabel = m_displayLabels.value(c.name, c.name);
         c.gridLabel = m_gridLabels.value(c.name, c.displayLabel);
+        if (!m_columnByName.contains(c.name)) // a repeated name means its first column
+            m_columnByName.insert(c.name, m_columns.size());
         m_columns.append(c);
     }
     computeTerms();
@@ -713,10 +717,15 @@ void Dataset::startCursor()
 {
     m_pending.clear();
     m_atStart = true;
-    // With a keyset the first rows come in one bounded piece, the rest by key after them: a
-    // cursor left open on the server would stream rows that a jump then has to wait for.
-    m_cursorLeft = m_terms.isEmpty() ? -1 : m_batch;
+    // With a keyset the first rows come in one bounded piece, a screen, the rest by key after
+    // them: a cursor left open on the server would stream rows that a jump then has to wait for.
+    m_cursorLeft = m_terms.isEmpty() ? -1 : firstPiece();
     setCursor(openPart({}, false, qMax(0, m_cursorLeft)));
+}
+
+int Dataset::firstPiece() const
+{
+    return qMin(m_batch, ScreenRows);
 }
 
 void Dataset::setCursor(std::unique_ptr<db::Statement> cursor)
@@ -761,7 +770,7 @@ void Dataset::showFrom(const QVector<db::Value> &row, int after)
     m_atStart = false; // found out when the rows before are asked for
     m_pending = keysetRowsAfter(m_terms, termValues(row), false);
     if (after != 0)
-        fetchMore(after > 0 ? after : qMin(m_batch, ScreenRows) - 1);
+        fetchMore(after > 0 ? after : firstPiece() - 1);
     m_current = 0;
     finishReset();
 }
@@ -850,7 +859,7 @@ void Dataset::showLastRows()
     }
     clearRows();
     m_pending.clear();
-    const int wanted = qMin(m_batch, ScreenRows);
+    const int wanted = firstPiece();
     const std::unique_ptr<db::Statement> tail = openPart({}, true, wanted);
     while (tail->fetch())
         m_rows.prepend(tail->row());
@@ -867,7 +876,8 @@ bool Dataset::showRow(const QVector<db::Value> &row)
     const QVector<db::Value> key = keyOf(*fresh);
     // near the top the list keeps its first rows in view
     reread();
-    while (m_rows.size() < 2 * m_batch && !allFetched() && fetchMore(m_batch) > 0) {
+    while (m_rows.size() < 2 * m_batch && !allFetched() &&
+           fetchMore(2 * m_batch - m_rows.size()) > 0) {
     }
     for (int r = 0; r < m_rows.size(); ++r) {
         if (keyOf(m_rows[r]) == key) {
@@ -949,7 +959,7 @@ void Dataset::open()
         clearRows();
         startCursor();
         if (m_autoFetchFirst)
-            fetchMore(m_batch);
+            fetchMore(firstPiece());
         // a look-up stands on its source's row, or on none until it follows
         m_current = m_rows.isEmpty() || m_keySource ? NotFound : 0;
         setState(State::Browse);
@@ -1074,10 +1084,11 @@ void Dataset::fetchAll()
 
 int Dataset::columnIndex(const QString &name) const
 {
-    for (int i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return NotFound;
+    // names are nearly always asked for as the result spells them, in capitals
+    const auto exact = m_columnByName.constFind(name);
+    if (exact != m_columnByName.constEnd())
+        return exact.value();
+    return m_columnByName.value(name.toUpper(), NotFound);
 }
 
 int Dataset::requireColumn(const QString &name) const
@@ -1220,7 +1231,7 @@ bool Dataset::locateIncremental(const QString &prefix)
             // the first row at or after the prefix: if it matches, its cursor reads on from it
             part.condition = target + QStringLiteral(" >= :INCREMENTAL");
             part.parameters.insert(QStringLiteral("INCREMENTAL"), wanted);
-            const int screen = qMin(m_batch, ScreenRows);
+            const int screen = firstPiece();
             std::unique_ptr<db::Statement> from = openPart(part, false, screen);
             if (!from->fetch() || !matches(from->row()))
                 return false;
@@ -1230,7 +1241,7 @@ bool Dataset::locateIncremental(const QString &prefix)
             m_cursorLeft = screen - 1;
             m_pending.clear();
             m_atStart = false;
-            fetchMore(qMin(m_batch, ScreenRows) - 1);
+            fetchMore(firstPiece() - 1);
             m_current = 0;
             finishReset();
         } else {

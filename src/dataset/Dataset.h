@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QHash>
 #include <QVector>
 #include <functional>
 #include <memory>
@@ -283,6 +284,8 @@ private:
     void computeTerms();
     QVector<db::Value> termValues(const QVector<db::Value> &row) const;
     void startCursor();
+    // Rows read when a list opens or jumps: one screen, or the batch when smaller.
+    int firstPiece() const;
     // Keeps `cursor` as the one the rows come from, with the connection it was opened on.
     void setCursor(std::unique_ptr<db::Statement> cursor);
     // Opens a cursor over the rows of the statement that also satisfy `part`, in the ordering
@@ -399,6 +402,7 @@ private:
     int m_ordering = 0;
 
     QVector<Column> m_columns;
+    QHash<QString, int> m_columnByName; // the columns' positions by their names in capitals
     QVector<QVector<db::Value>> m_rows;
     int m_current = -1;
     State m_state = State::Inactive;
