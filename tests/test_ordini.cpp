@@ -359,6 +359,13 @@ private slots:
         f->Principale->insert();
         QVERIFY(!f->PageControl1->isTabEnabled(righe));
         f->Principale->cancel();
+        // the orders closing under the lines page show the list, never the catalogue
+        f->PageControl1->setCurrentWidget(f->tsRighe);
+        f->Principale->close();
+        QCOMPARE(f->PageControl1->currentIndex(), 0);
+        QVERIFY(!f->ArticoliCat->isOpen());
+        f->Principale->open();
+        QVERIFY(f->PageControl1->isTabEnabled(righe));
 
         // search: Enter runs it
         QVERIFY(!f->lblFiltro->isVisible());

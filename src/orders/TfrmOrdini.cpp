@@ -737,9 +737,13 @@ void TfrmOrdini::statoCambiato(State stato)
 void TfrmOrdini::abilitaRighe()
 {
     const State stato = Principale->state();
-    PageControl1->setTabEnabled(PageControl1->indexOf(tsRighe),
-                                (stato == State::Search || stato == State::Browse) &&
-                                    !Principale->isEmpty());
+    const bool paginaRighe =
+        (stato == State::Search || stato == State::Browse) && !Principale->isEmpty();
+    // Leaving the lines, the order being written is on its details; with no order, the list.
+    // Left to itself the page control would show the catalogue and read all its articles.
+    if (!paginaRighe && PageControl1->currentWidget() == tsRighe)
+        PageControl1->setCurrentWidget(modificabile(stato) ? tsDettagli : PageControl1->widget(0));
+    PageControl1->setTabEnabled(PageControl1->indexOf(tsRighe), paginaRighe);
     // a line belongs to an order already saved: its keys wait while the order is being written
     const bool righe = stato == State::Browse && !Principale->isEmpty();
     for (QAction *a : {TastiRighe->edit, TastiRighe->insert, TastiRighe->remove, TastiRighe->post,
