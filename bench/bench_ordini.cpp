@@ -1,8 +1,8 @@
 // The orders window on years of 10^2 to 10^5 orders of ten lines each, against bare client-API
-// reads of the same rows: (1) the list's first screen, against one fetch of the year's first 50
-// orders; (2) moving to another order with the lines page shown, against one fetch of its lines;
-// (3) posting a line, with the re-read of the order that shows the new totals, against an insert
-// of the line plus a read of the order by key. Each is timed twice: "work", everything the window
+// reads of the same rows in the same order: (1) the list's first screen, against one fetch of the
+// year's first 50 orders; (2) moving to another order with the lines page shown, against one
+// fetch of its lines; (3) posting a line, with the re-read of the order that shows the new
+// totals, against an insert of the line plus a read of the order by key. Each is timed twice: "work", everything the window
 // does until the screen's rows are in hand (reads, models, state changes, fields), and "shown",
 // when Qt has also painted what changed. "window" is opening the whole window until its list is
 // painted, widgets built. Memory after.
@@ -224,7 +224,7 @@ Figures measure(TfrmMaster &main, int orders, int year)
             main.Conn().handle(),
             "SELECT ORDINI_DETTAGLI.*, (SELECT DES_FORNITORE FROM ARTICOLI WHERE ARTICOLI.CODICE = "
             "ORDINI_DETTAGLI.C_ARTICOLO) FORNITORE FROM ORDINI_DETTAGLI WHERE ANNO = ? AND "
-            "NUMERO = ? ORDER BY C_ARTICOLO",
+            "NUMERO = ? ORDER BY C_ARTICOLO, ANNO, NUMERO, CODICE",
             {year, target});
         f.move.aggiungi(bareLines, cronometra([&] { w->Principale->moveTo(target - 1); }));
 

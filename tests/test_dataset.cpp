@@ -82,6 +82,42 @@ class TestDataset : public QObject
                 .arg(rows));
     }
 
+    // Three orders of 2030 with their lines: VITI and BULLONI, CHIODI, VITI LUNGHE.
+    std::unique_ptr<Dataset> threeOrdersWithLines()
+    {
+        a->addYear(2030);
+        a->addOrder(2030, 1, QDate(2030, 1, 1));
+        a->addOrder(2030, 2, QDate(2030, 1, 2));
+        a->addOrder(2030, 3, QDate(2030, 1, 3));
+        a->addLine(2030, 1, 0, 1, db::Money::fromUnits(10000), 22, "VITI");
+        a->addLine(2030, 1, 0, 1, db::Money::fromUnits(10000), 22, "BULLONI");
+        a->addLine(2030, 2, 0, 1, db::Money::fromUnits(10000), 22, "CHIODI");
+        a->addLine(2030, 3, 0, 1, db::Money::fromUnits(10000), 22, "VITI LUNGHE");
+        auto ordini = std::make_unique<Dataset>(a->conn(), *tran);
+        ordini->setSql("SELECT * FROM ORDINI WHERE ANNO = :ANNO FOR UPDATE");
+        ordini->setKeyLinks({"ANNO", "NUMERO"});
+        ordini->setParameter("ANNO", 2030);
+        ordini->setOrderingItems({"NUMERO"});
+        ordini->setOrdering(1);
+        return ordini;
+    }
+
+    // The lines of `ordini`'s current order, as the orders window reads them.
+    std::unique_ptr<Dataset> linesOf(Dataset &ordini)
+    {
+        auto righe = std::make_unique<Dataset>(a->conn(), *tran);
+        righe->setSql("SELECT ORDINI_DETTAGLI.*,\n(SELECT DES_FORNITORE FROM ARTICOLI WHERE "
+                      "ARTICOLI.CODICE = "
+                      "ORDINI_DETTAGLI.C_ARTICOLO) FORNITORE\nFROM ORDINI_DETTAGLI\nFOR UPDATE");
+        righe->setKeyLinks(
+            {"ORDINI_DETTAGLI.ANNO", "ORDINI_DETTAGLI.NUMERO", "ORDINI_DETTAGLI.CODICE"});
+        righe->setGeneratorLink("CODICE", "GEN_ORDINI_DETTAGLI");
+        righe->setDefaultValue("QUANTITA", 1.0);
+        righe->setMasterLink(&ordini, {{"ANNO", "ORDINI.ANNO"}, {"NUMERO", "ORDINI.NUMERO"}});
+        righe->setMasterSearch(true);
+        return righe;
+    }
+
 private slots:
     void init()
     {
@@ -699,31 +735,10 @@ private slots:
 
     void linesFollowTheOrderAndMasterSearchSelectsOrders()
     {
-        a->addYear(2030);
-        a->addOrder(2030, 1, QDate(2030, 1, 1));
-        a->addOrder(2030, 2, QDate(2030, 1, 2));
-        a->addOrder(2030, 3, QDate(2030, 1, 3));
-        a->addLine(2030, 1, 0, 1, db::Money::fromUnits(10000), 22, "VITI");
-        a->addLine(2030, 1, 0, 1, db::Money::fromUnits(10000), 22, "BULLONI");
-        a->addLine(2030, 2, 0, 1, db::Money::fromUnits(10000), 22, "CHIODI");
-        a->addLine(2030, 3, 0, 1, db::Money::fromUnits(10000), 22, "VITI LUNGHE");
-
-        Dataset ordini(a->conn(), *tran);
-        ordini.setSql("SELECT * FROM ORDINI WHERE ANNO = :ANNO FOR UPDATE");
-        ordini.setKeyLinks({"ANNO", "NUMERO"});
-        ordini.setParameter("ANNO", 2030);
-        ordini.setOrderingItems({"NUMERO"});
-        ordini.setOrdering(1);
-        Dataset righe(a->conn(), *tran);
-        righe.setSql("SELECT ORDINI_DETTAGLI.*,\n(SELECT DES_FORNITORE FROM ARTICOLI WHERE "
-                     "ARTICOLI.CODICE = "
-                     "ORDINI_DETTAGLI.C_ARTICOLO) FORNITORE\nFROM ORDINI_DETTAGLI\nFOR UPDATE");
-        righe.setKeyLinks(
-            {"ORDINI_DETTAGLI.ANNO", "ORDINI_DETTAGLI.NUMERO", "ORDINI_DETTAGLI.CODICE"});
-        righe.setGeneratorLink("CODICE", "GEN_ORDINI_DETTAGLI");
-        righe.setDefaultValue("QUANTITA", 1.0);
-        righe.setMasterLink(&ordini, {{"ANNO", "ORDINI.ANNO"}, {"NUMERO", "ORDINI.NUMERO"}});
-        righe.setMasterSearch(true);
+        const auto orders = threeOrdersWithLines();
+        const auto lines = linesOf(*orders);
+        Dataset &ordini = *orders;
+        Dataset &righe = *lines;
         ordini.open();
         righe.open();
         QCOMPARE(column(righe, "DES_ARTICOLO"), (QStringList{"VITI", "BULLONI"}));
@@ -753,6 +768,55 @@ private slots:
         ordini.clearCriteria();
         QVERIFY(!ordini.hasCriteria());
         QCOMPARE(column(ordini, "NUMERO").size(), 3);
+    }
+
+    // Out of sight, the lines let go of their rows when the order moves and read nothing; they
+    // read the current order's lines when woken, or when moved, edited or given a new line.
+    void anAsleepDetailReadsOnlyWhenWokenOrUsed()
+    {
+        const auto orders = threeOrdersWithLines();
+        const auto lines = linesOf(*orders);
+        Dataset &ordini = *orders;
+        Dataset &righe = *lines;
+        righe.setAsleep(true);
+        ordini.open();
+        righe.open();
+        QCOMPARE(column(righe, "DES_ARTICOLO"), (QStringList{"VITI", "BULLONI"}));
+
+        QSignalSpy resets(&righe, &Dataset::reset);
+        QVERIFY(ordini.next());
+        QVERIFY(ordini.next());
+        QCOMPARE(resets.size(), 1); // once let go, the next moves tell nothing
+        QVERIFY(righe.isEmpty());
+        QCOMPARE(righe.state(), State::Browse);
+        QCOMPARE(column(righe, "DES_ARTICOLO"), QStringList());
+        righe.setAsleep(false);
+        QCOMPARE(column(righe, "DES_ARTICOLO"), QStringList{"VITI LUNGHE"});
+        QVERIFY(ordini.prior()); // awake: it follows at once
+        QCOMPARE(column(righe, "DES_ARTICOLO"), QStringList{"CHIODI"});
+
+        righe.setAsleep(true);
+        QVERIFY(ordini.first());
+        QVERIFY(righe.isEmpty());
+        QVERIFY(righe.last()); // a move reads them first
+        QCOMPARE(righe.value("DES_ARTICOLO").toString(), QStringLiteral("BULLONI"));
+
+        QVERIFY(ordini.next());
+        righe.insert(); // a new line: the rows are read, the line takes the order's keys
+        QCOMPARE(righe.state(), State::Insert);
+        QCOMPARE(righe.fetchedRows(), 1);
+        QCOMPARE(righe.value("NUMERO").toInt(), qint64(2));
+        righe.setValue("DES_ARTICOLO", "RONDELLE");
+        QVERIFY(righe.post());
+        QStringList held = column(righe, "DES_ARTICOLO");
+        held.sort();
+        QCOMPARE(held, (QStringList{"CHIODI", "RONDELLE"}));
+
+        QVERIFY(ordini.next());
+        righe.edit(); // editing stands on a row of the current order
+        QCOMPARE(righe.state(), State::Edit);
+        QCOMPARE(righe.value("DES_ARTICOLO").toString(), QStringLiteral("VITI LUNGHE"));
+        righe.cancel();
     }
 
     void lookupFollowsItsSourceAndWritesTheChosenKey()
@@ -842,8 +906,13 @@ private slots:
         QVERIFY(clienti.next());
         QCOMPARE(lookup->value("DESCRIZIONE").toString(), QStringLiteral("COMUNE 001500"));
         QCOMPARE(moves.size(), 1);
-        QVERIFY(lookup->fetchedRows() < 200);
+        // only that row: the rows around it are read when somebody looks at them
+        QCOMPARE(lookup->fetchedRows(), 1);
         QVERIFY(lookup->canFetchBackward());
+        QVERIFY(!lookup->allFetched());
+        QCOMPARE(lookup->fetchMore(2), 2);
+        QCOMPARE(lookup->rowValue(1, lookup->columnIndex("DESCRIZIONE")).toString(),
+                 QStringLiteral("COMUNE 001501"));
         // and from there to a row before the ones held
         clienti.first();
         QCOMPARE(lookup->value("DESCRIZIONE").toString(), QStringLiteral("COMUNE 000003"));

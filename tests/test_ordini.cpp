@@ -343,6 +343,32 @@ private slots:
                  QStringLiteral("ROSSI MARIO S.R.L.|VIA ROMA 1|43100|PARMA|PR"));
     }
 
+    // The lines are read only on the pages that show them: the list scrolls without them.
+    void linesAreReadOnlyWhereTheyAreShown()
+    {
+        for (const char *riga : {"1, 1, 'VITI'", "2, 2, 'BULLONI'"})
+            exec(QStringLiteral("INSERT INTO ORDINI_DETTAGLI (ANNO, NUMERO, CODICE, C_ARTICOLO, "
+                                "DES_ARTICOLO, QUANTITA) VALUES (%1, 2, %2, 1)")
+                     .arg(anno)
+                     .arg(QLatin1String(riga)));
+        auto *f = ordini();
+        QVERIFY(f->OrdiniDett->isAsleep());
+        QVERIFY(f->Principale->next());
+        QCOMPARE(f->Principale->value("NUMERO").toInt(), qint64(2));
+        QVERIFY(f->OrdiniDett->isEmpty());
+        f->PageControl1->setCurrentWidget(f->tsRighe);
+        QVERIFY(!f->OrdiniDett->isAsleep());
+        QCOMPARE(f->GrigliaDett->model()->rowCount(), 2);
+        QVERIFY(f->Principale->prior()); // in sight, the lines follow at once: order 1 has none
+        QCOMPARE(f->GrigliaDett->model()->rowCount(), 0);
+        QVERIFY(f->Principale->next());
+        QCOMPARE(f->GrigliaDett->model()->rowCount(), 2);
+        f->PageControl1->setCurrentWidget(f->tsCatalogo);
+        QVERIFY(!f->OrdiniDett->isAsleep());
+        f->PageControl1->setCurrentWidget(f->tsDettagli);
+        QVERIFY(f->OrdiniDett->isAsleep());
+    }
+
     void pagesFollowTheStateAndTheFilter()
     {
         auto *f = ordini();

@@ -292,6 +292,40 @@ void Dataset::masterMoved()
         if (m_state == State::Search)
             m_searchBuffer.clear();
         setState(State::Browse);
+        if (m_asleep)
+            leaveRowsForLater();
+        else
+            requery();
+        return true;
+    });
+}
+
+void Dataset::setAsleep(bool asleep)
+{
+    m_asleep = asleep;
+    if (!asleep)
+        wakeIfLeft();
+}
+
+void Dataset::leaveRowsForLater()
+{
+    if (m_rowsLeftForLater)
+        return; // let go of already
+    m_rowsLeftForLater = true;
+    m_bounds.reset();
+    clearRows();
+    m_pending.clear();
+    m_atStart = true;
+    m_current = NotFound;
+    finishReset();
+    emit afterScroll();
+}
+
+void Dataset::wakeIfLeft()
+{
+    if (!m_rowsLeftForLater || m_state != State::Browse)
+        return;
+    guarded(false, [&] {
         requery();
         return true;
     });
@@ -313,6 +347,7 @@ void Dataset::finishReset()
 
 void Dataset::reread()
 {
+    m_rowsLeftForLater = false;
     m_bounds.reset();
     clearRows();
     m_current = NotFound;
@@ -376,14 +411,15 @@ int Dataset::sourceKeyRow()
     if (allFetched() && m_atStart)
         return NotFound;
     // not among the rows held: the window moves to the row, sought by its key, instead of
-    // reading the list down to it
+    // reading the list down to it; the rows around it wait until somebody looks at them (a
+    // drop-down reads its list when it opens)
     if (!m_terms.isEmpty() && m_keys.size() == 1 && m_keys.first() == keyColumn) {
         QVector<db::Value> probe(m_columns.size());
         probe[index] = wanted;
         const std::optional<QVector<db::Value>> found = rereadRow(probe);
         if (!found)
             return NotFound;
-        showFrom(*found);
+        showFrom(*found, 0);
         return m_current;
     }
     return findRow(matches);
@@ -821,6 +857,7 @@ std::optional<double> Dataset::estimatedPosition(int row)
 
 bool Dataset::moveNear(double fraction)
 {
+    wakeIfLeft();
     return guarded<bool>(false, [&]() -> bool {
         if (m_state != State::Browse)
             return false;
@@ -957,6 +994,7 @@ void Dataset::open()
             return true;
         describe();
         clearRows();
+        m_rowsLeftForLater = false;
         startCursor();
         if (m_autoFetchFirst)
             fetchMore(firstPiece());
@@ -977,6 +1015,7 @@ void Dataset::close()
     clearRows();
     m_buffer.clear();
     m_current = NotFound;
+    m_rowsLeftForLater = false;
     try {
         m_read.commit();
     } catch (const db::DbError &) {
@@ -988,6 +1027,7 @@ void Dataset::close()
 
 void Dataset::refresh()
 {
+    wakeIfLeft();
     guarded(false, [&] {
         if (m_state != State::Browse)
             return true;
@@ -1101,6 +1141,7 @@ int Dataset::requireColumn(const QString &name) const
 
 bool Dataset::moveTo(int row)
 {
+    wakeIfLeft();
     return guarded<bool>(false, [&]() -> bool {
         if (m_state != State::Browse || row < 0)
             return false;
@@ -1119,6 +1160,7 @@ bool Dataset::moveTo(int row)
 
 bool Dataset::first()
 {
+    wakeIfLeft();
     return guarded<bool>(false, [&]() -> bool {
         if (m_state != State::Browse || m_atStart)
             return moveTo(0);
@@ -1129,6 +1171,7 @@ bool Dataset::first()
 
 bool Dataset::last()
 {
+    wakeIfLeft();
     return guarded<bool>(false, [&]() -> bool {
         if (m_state != State::Browse)
             return false;
@@ -1150,6 +1193,7 @@ bool Dataset::next()
 
 bool Dataset::prior()
 {
+    wakeIfLeft();
     return guarded<bool>(false, [&]() -> bool {
         if (m_state != State::Browse)
             return false;
@@ -1161,6 +1205,7 @@ bool Dataset::prior()
 
 bool Dataset::locate(const QString &column, const db::Value &value)
 {
+    wakeIfLeft();
     return guarded<bool>(false, [&]() -> bool {
         const int index = requireColumn(column);
         if (m_state != State::Browse)
@@ -1199,6 +1244,7 @@ bool Dataset::showFirstWhere(const KeysetPart &part)
 
 bool Dataset::locateIncremental(const QString &prefix)
 {
+    wakeIfLeft();
     return guarded<bool>(false, [&]() -> bool {
         const int index = columnIndex(orderingColumn());
         if (index < 0 || prefix.isEmpty() || m_state != State::Browse)
@@ -1351,6 +1397,7 @@ void Dataset::setState(State state)
 
 void Dataset::edit()
 {
+    wakeIfLeft();
     guarded(false, [&] {
         if (m_state != State::Browse || m_current < 0 || m_readOnly)
             return false;
@@ -1441,6 +1488,7 @@ void Dataset::clearInputError(const QString &column)
 
 void Dataset::insert()
 {
+    wakeIfLeft();
     guarded(false, [&] {
         if (m_state != State::Browse || m_readOnly)
             return true;
@@ -1477,6 +1525,7 @@ void Dataset::insert()
 
 void Dataset::deleteRow()
 {
+    wakeIfLeft();
     if (m_state != State::Browse || m_current < 0 || m_readOnly)
         return;
     setState(State::DeletePending);
@@ -1484,6 +1533,7 @@ void Dataset::deleteRow()
 
 void Dataset::search()
 {
+    wakeIfLeft();
     if (m_state != State::Browse)
         return;
     m_searchBuffer = m_criteria;

@@ -110,6 +110,11 @@ public:
     // Criteria entered here while the master searches select master rows that have a matching row
     // here; this dataset's own rows stay unfiltered.
     void setMasterSearch(bool on);
+    // A detail out of sight leaves its master's moves for later: asleep, it only lets go of the
+    // rows it holds, and reads the current ones when woken or when it is next moved, edited or
+    // searched. Scrolling the master then costs no read here.
+    void setAsleep(bool asleep);
+    bool isAsleep() const { return m_asleep; }
 
     // Look-up: this dataset stands on the row whose key equals the source's column (key seeking),
     // and a move made here while the source is edited writes the key into the source (while it
@@ -331,6 +336,8 @@ private:
     // The first row of the list that satisfies `wanted`, read from the top.
     bool locateByScan(const std::function<bool(const QVector<db::Value> &)> &wanted);
     void masterMoved();
+    void leaveRowsForLater();
+    void wakeIfLeft();
     void requery();
     // Reads the rows afresh from the server, with no current row yet.
     void reread();
@@ -386,6 +393,8 @@ private:
     QMap<QString, QString> m_masterLinks;
     QStringList m_statementParameters;
     bool m_masterSearch = false;
+    bool m_asleep = false;
+    bool m_rowsLeftForLater = false; // asleep when the master moved: the rows are to be read
     QVector<QPointer<Dataset>> m_searchDetails;
     QVector<QPair<QPointer<Dataset>, QMap<QString, QString>>> m_detailCriteria;
     QPointer<Dataset> m_keySource;

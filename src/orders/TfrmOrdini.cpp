@@ -248,6 +248,9 @@ TfrmOrdini::TfrmOrdini(Sessione &sessione, QWidget *parent)
     impostaPrimoCampo(IB_Edit2);
     colonnaPrincipale()->addWidget(creaTotali());
 
+    // the lines are read only while a page shows them: the list scrolls without them
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmOrdini::righeInVista);
+    righeInVista();
     completa(nullptr, {OrdiniDett, Clienti, Articoli, UnitaMisura, ValoriDefault});
     // the catalogue is read when its page is first shown, and stays open from then on: a window
     // opened for another order's lines does not wait for it
@@ -833,6 +836,12 @@ void TfrmOrdini::OrdiniDettAfterPost()
 {
     // the totals as the database keeps them; only the current order is read again
     Principale->refreshCurrentRow();
+}
+
+void TfrmOrdini::righeInVista()
+{
+    QWidget *pagina = PageControl1->currentWidget();
+    OrdiniDett->setAsleep(pagina != tsRighe && pagina != tsCatalogo);
 }
 
 void TfrmOrdini::apriCatalogo()

@@ -124,6 +124,7 @@ private:
     void OrdiniDettBeforePost();
     void OrdiniDettAfterPost();
     void abilitaRighe();
+    void righeInVista();
     void apriCatalogo();
     void ArticoliCatAfterScroll();
     void DsArticoliCatStateChanged();
