@@ -474,6 +474,11 @@ private slots:
             QCOMPARE(d->rowValue(row, d->columnIndex("CODICE")).toInt(), all[row][0].toInt());
         QCOMPARE(d->columnIndex("codice"), d->columnIndex("CODICE"));
         QCOMPARE(d->columnIndex("NONESISTE"), -1);
+
+        auto small = comuni();
+        small->setFetchBatch(20);
+        small->open();
+        QCOMPARE(small->fetchedRows(), 20);
     }
 
     void keysetPartsReadOnFromAnyRow_data()
@@ -770,8 +775,9 @@ private slots:
         QCOMPARE(column(ordini, "NUMERO").size(), 3);
     }
 
-    // Out of sight, the lines let go of their rows when the order moves and read nothing; they
-    // read the current order's lines when woken, or when moved, edited or given a new line.
+    // Out of sight, the lines open without reading and let go of their rows when the order
+    // moves; they read the current order's lines when woken, or when moved, edited or given a
+    // new line.
     void anAsleepDetailReadsOnlyWhenWokenOrUsed()
     {
         const auto orders = threeOrdersWithLines();
@@ -780,14 +786,22 @@ private slots:
         Dataset &righe = *lines;
         righe.setAsleep(true);
         ordini.open();
-        righe.open();
-        QCOMPARE(column(righe, "DES_ARTICOLO"), (QStringList{"VITI", "BULLONI"}));
-
+        QSignalSpy fetched(&righe, &Dataset::rowsFetched);
         QSignalSpy resets(&righe, &Dataset::reset);
+        righe.open();
+        QCOMPARE(righe.state(), State::Browse);
+        QVERIFY(righe.isEmpty());
+        QCOMPARE(resets.size(), 1);
+        righe.setAsleep(false);
+        QCOMPARE(column(righe, "DES_ARTICOLO"), (QStringList{"VITI", "BULLONI"}));
+        righe.setAsleep(true);
+
+        resets.clear();
         QVERIFY(ordini.next());
         QVERIFY(ordini.next());
         QCOMPARE(resets.size(), 1); // once let go, the next moves tell nothing
         QVERIFY(righe.isEmpty());
+        QVERIFY(righe.allFetched());
         QCOMPARE(righe.state(), State::Browse);
         QCOMPARE(column(righe, "DES_ARTICOLO"), QStringList());
         righe.setAsleep(false);
@@ -817,6 +831,20 @@ private slots:
         QCOMPARE(righe.state(), State::Edit);
         QCOMPARE(righe.value("DES_ARTICOLO").toString(), QStringLiteral("VITI LUNGHE"));
         righe.cancel();
+        QVERIFY(ordini.first());
+        QVERIFY(righe.locate("DES_ARTICOLO", "BULLONI"));
+        QVERIFY(ordini.next());
+        righe.refresh();
+        QCOMPARE(righe.value("DES_ARTICOLO").toString(), QStringLiteral("CHIODI"));
+
+        // awake again while the orders searched: cancelling the search shows the lines
+        QVERIFY(ordini.first());
+        ordini.search();
+        righe.setAsleep(false);
+        QVERIFY(righe.isEmpty());
+        ordini.cancel();
+        QCOMPARE(righe.state(), State::Browse);
+        QCOMPARE(column(righe, "DES_ARTICOLO"), (QStringList{"VITI", "BULLONI"}));
     }
 
     void lookupFollowsItsSourceAndWritesTheChosenKey()
@@ -913,6 +941,10 @@ private slots:
         QCOMPARE(lookup->fetchMore(2), 2);
         QCOMPARE(lookup->rowValue(1, lookup->columnIndex("DESCRIZIONE")).toString(),
                  QStringLiteral("COMUNE 001501"));
+        // a drop-down opening there reads a screen from the row, so that its list has rows
+        lookup->refresh();
+        QCOMPARE(lookup->value("DESCRIZIONE").toString(), QStringLiteral("COMUNE 001500"));
+        QCOMPARE(lookup->fetchedRows(), 50);
         // and from there to a row before the ones held
         clienti.first();
         QCOMPARE(lookup->value("DESCRIZIONE").toString(), QStringLiteral("COMUNE 000003"));

@@ -365,8 +365,19 @@ private slots:
         QCOMPARE(f->GrigliaDett->model()->rowCount(), 2);
         f->PageControl1->setCurrentWidget(f->tsCatalogo);
         QVERIFY(!f->OrdiniDett->isAsleep());
+        QCOMPARE(f->GrigliaRighe->model()->rowCount(), 2);
         f->PageControl1->setCurrentWidget(f->tsDettagli);
         QVERIFY(f->OrdiniDett->isAsleep());
+
+        // a search begun on the list and given up on the lines page shows the order's lines
+        f->PageControl1->setCurrentIndex(0);
+        QVERIFY(f->Principale->first());
+        QVERIFY(f->Principale->next());
+        f->Principale->search();
+        f->PageControl1->setCurrentWidget(f->tsRighe);
+        f->Principale->cancel();
+        QCOMPARE(f->Principale->value("NUMERO").toInt(), qint64(2));
+        QCOMPARE(f->GrigliaDett->model()->rowCount(), 2);
     }
 
     void pagesFollowTheStateAndTheFilter()

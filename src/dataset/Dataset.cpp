@@ -321,14 +321,16 @@ void Dataset::leaveRowsForLater()
     emit afterScroll();
 }
 
-void Dataset::wakeIfLeft()
+bool Dataset::wakeIfLeft()
 {
     if (!m_rowsLeftForLater || m_state != State::Browse)
-        return;
-    guarded(false, [&] {
+        return true;
+    const bool read = guarded<bool>(false, [&] {
         requery();
         return true;
     });
+    m_rowsLeftForLater = !read; // tried again at the next use
+    return read;
 }
 
 void Dataset::clearRows()
@@ -393,7 +395,7 @@ void Dataset::setKeySource(Dataset *source, const QString &sourceColumn, const Q
     });
 }
 
-int Dataset::sourceKeyRow()
+int Dataset::sourceKeyRow(int rowsAfter)
 {
     const QString keyColumn = m_lookupKey.isEmpty() ? m_keys.value(0) : m_lookupKey;
     const int index = columnIndex(keyColumn);
@@ -411,15 +413,14 @@ int Dataset::sourceKeyRow()
     if (allFetched() && m_atStart)
         return NotFound;
     // not among the rows held: the window moves to the row, sought by its key, instead of
-    // reading the list down to it; the rows around it wait until somebody looks at them (a
-    // drop-down reads its list when it opens)
+    // reading the list down to it
     if (!m_terms.isEmpty() && m_keys.size() == 1 && m_keys.first() == keyColumn) {
         QVector<db::Value> probe(m_columns.size());
         probe[index] = wanted;
         const std::optional<QVector<db::Value>> found = rereadRow(probe);
         if (!found)
             return NotFound;
-        showFrom(*found, 0);
+        showFrom(*found, rowsAfter);
         return m_current;
     }
     return findRow(matches);
@@ -435,7 +436,7 @@ void Dataset::refreshLookup()
            fetchMore(2 * m_batch - m_rows.size()) > 0) {
     }
     if (m_keySeeking) {
-        m_current = sourceKeyRow();
+        m_current = sourceKeyRow(-1); // a drop-down opening: a screen from the row
     } else {
         // a look-up that only gives criteria keeps its row when that one is still held; one that
         // will follow again stands on none, not on a row its source has left
@@ -482,7 +483,8 @@ void Dataset::followKeySource()
             return true;
         const QVector<db::Value> before =
             m_current >= 0 ? keyOf(rowAt(m_current)) : QVector<db::Value>();
-        const int row = sourceKeyRow();
+        // following: only the row shown; the rows after it wait until somebody looks at them
+        const int row = sourceKeyRow(0);
         const QVector<db::Value> after = row >= 0 ? keyOf(rowAt(row)) : QVector<db::Value>();
         if (row == m_current && after == before)
             return true; // not a real move: no after-scroll
@@ -857,7 +859,8 @@ std::optional<double> Dataset::estimatedPosition(int row)
 
 bool Dataset::moveNear(double fraction)
 {
-    wakeIfLeft();
+    if (!wakeIfLeft())
+        return false;
     return guarded<bool>(false, [&]() -> bool {
         if (m_state != State::Browse)
             return false;
@@ -994,10 +997,15 @@ void Dataset::open()
             return true;
         describe();
         clearRows();
-        m_rowsLeftForLater = false;
-        startCursor();
-        if (m_autoFetchFirst)
-            fetchMore(firstPiece());
+        m_rowsLeftForLater = m_asleep && !m_master.isNull();
+        if (m_rowsLeftForLater) {
+            m_pending.clear();
+            m_atStart = true;
+        } else {
+            startCursor();
+            if (m_autoFetchFirst)
+                fetchMore(firstPiece());
+        }
         // a look-up stands on its source's row, or on none until it follows
         m_current = m_rows.isEmpty() || m_keySource ? NotFound : 0;
         setState(State::Browse);
@@ -1027,7 +1035,10 @@ void Dataset::close()
 
 void Dataset::refresh()
 {
-    wakeIfLeft();
+    if (m_rowsLeftForLater) {
+        wakeIfLeft(); // rows read just now
+        return;
+    }
     guarded(false, [&] {
         if (m_state != State::Browse)
             return true;
@@ -1141,7 +1152,8 @@ int Dataset::requireColumn(const QString &name) const
 
 bool Dataset::moveTo(int row)
 {
-    wakeIfLeft();
+    if (!wakeIfLeft())
+        return false;
     return guarded<bool>(false, [&]() -> bool {
         if (m_state != State::Browse || row < 0)
             return false;
@@ -1160,7 +1172,8 @@ bool Dataset::moveTo(int row)
 
 bool Dataset::first()
 {
-    wakeIfLeft();
+    if (!wakeIfLeft())
+        return false;
     return guarded<bool>(false, [&]() -> bool {
         if (m_state != State::Browse || m_atStart)
             return moveTo(0);
@@ -1171,7 +1184,8 @@ bool Dataset::first()
 
 bool Dataset::last()
 {
-    wakeIfLeft();
+    if (!wakeIfLeft())
+        return false;
     return guarded<bool>(false, [&]() -> bool {
         if (m_state != State::Browse)
             return false;
@@ -1188,12 +1202,15 @@ bool Dataset::last()
 
 bool Dataset::next()
 {
+    if (!wakeIfLeft())
+        return false;
     return moveTo(m_current + 1);
 }
 
 bool Dataset::prior()
 {
-    wakeIfLeft();
+    if (!wakeIfLeft())
+        return false;
     return guarded<bool>(false, [&]() -> bool {
         if (m_state != State::Browse)
             return false;
@@ -1205,7 +1222,8 @@ bool Dataset::prior()
 
 bool Dataset::locate(const QString &column, const db::Value &value)
 {
-    wakeIfLeft();
+    if (!wakeIfLeft())
+        return false;
     return guarded<bool>(false, [&]() -> bool {
         const int index = requireColumn(column);
         if (m_state != State::Browse)
@@ -1244,7 +1262,8 @@ bool Dataset::showFirstWhere(const KeysetPart &part)
 
 bool Dataset::locateIncremental(const QString &prefix)
 {
-    wakeIfLeft();
+    if (!wakeIfLeft())
+        return false;
     return guarded<bool>(false, [&]() -> bool {
         const int index = columnIndex(orderingColumn());
         if (index < 0 || prefix.isEmpty() || m_state != State::Browse)
@@ -1397,7 +1416,8 @@ void Dataset::setState(State state)
 
 void Dataset::edit()
 {
-    wakeIfLeft();
+    if (!wakeIfLeft())
+        return;
     guarded(false, [&] {
         if (m_state != State::Browse || m_current < 0 || m_readOnly)
             return false;
@@ -1488,7 +1508,8 @@ void Dataset::clearInputError(const QString &column)
 
 void Dataset::insert()
 {
-    wakeIfLeft();
+    if (!wakeIfLeft())
+        return;
     guarded(false, [&] {
         if (m_state != State::Browse || m_readOnly)
             return true;
@@ -1525,7 +1546,8 @@ void Dataset::insert()
 
 void Dataset::deleteRow()
 {
-    wakeIfLeft();
+    if (!wakeIfLeft())
+        return;
     if (m_state != State::Browse || m_current < 0 || m_readOnly)
         return;
     setState(State::DeletePending);
@@ -1533,7 +1555,8 @@ void Dataset::deleteRow()
 
 void Dataset::search()
 {
-    wakeIfLeft();
+    if (!wakeIfLeft())
+        return;
     if (m_state != State::Browse)
         return;
     m_searchBuffer = m_criteria;
@@ -1567,6 +1590,10 @@ void Dataset::cancel()
             if (detail && detail->m_state == State::Search)
                 detail->cancel();
         setState(State::Browse);
+        // details in sight whose rows were left for later read them now
+        for (const auto &detail : m_searchDetails)
+            if (detail && !detail->m_asleep)
+                detail->wakeIfLeft();
         break;
     default:
         break;

@@ -337,7 +337,8 @@ private:
     bool locateByScan(const std::function<bool(const QVector<db::Value> &)> &wanted);
     void masterMoved();
     void leaveRowsForLater();
-    void wakeIfLeft();
+    // Reads the rows left for later, if any; false when they could not be read.
+    bool wakeIfLeft();
     void requery();
     // Reads the rows afresh from the server, with no current row yet.
     void reread();
@@ -347,7 +348,9 @@ private:
     void finishReset();
     void followKeySource();
     // The row holding the source's key, fetching as far as needed; NotFound for none.
-    int sourceKeyRow();
+    // The row standing on the source's key; one not held is read by key, with `rowsAfter` more
+    // (-1: the rest of a screen).
+    int sourceKeyRow(int rowsAfter);
     // Reads a look-up's rows again, standing on the source's row.
     void refreshLookup();
     // A look-up moved by a command (not by following) while its source is edited: the source
