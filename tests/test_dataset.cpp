@@ -847,6 +847,36 @@ private slots:
         QCOMPARE(column(righe, "DES_ARTICOLO"), (QStringList{"VITI", "BULLONI"}));
     }
 
+    // A read that fails on waking is told and leaves the rows still to be read: nothing is read
+    // on from the failed statement, and the next use tries again.
+    void aFailedWakeIsTriedAgainAtTheNextUse()
+    {
+        const auto orders = threeOrdersWithLines();
+        Dataset &ordini = *orders;
+        Dataset righe(a->conn(), *tran);
+        // unreadable until a category named PROVA exists
+        righe.setSql("SELECT ORDINI_DETTAGLI.*, 1 / (SELECT COUNT(*) FROM CATEGORIE WHERE "
+                     "DESCRIZIONE = 'PROVA') X FROM ORDINI_DETTAGLI");
+        righe.setKeyLinks(
+            {"ORDINI_DETTAGLI.ANNO", "ORDINI_DETTAGLI.NUMERO", "ORDINI_DETTAGLI.CODICE"});
+        righe.setMasterLink(&ordini, {{"ANNO", "ORDINI.ANNO"}, {"NUMERO", "ORDINI.NUMERO"}});
+        righe.setAsleep(true);
+        ordini.open();
+        righe.open();
+        QVERIFY(!righe.first());
+        QCOMPARE(messages->shown().size(), 1);
+        QVERIFY(righe.isEmpty());
+        QVERIFY(righe.allFetched());
+        QVERIFY(!righe.next());
+        QCOMPARE(messages->shown().size(), 2); // tried again, failed again
+
+        a->exec("INSERT INTO CATEGORIE (CODICE, DESCRIZIONE) VALUES (99, 'PROVA')");
+        QVERIFY(righe.next()); // from no row: the first one read
+        QCOMPARE(righe.value("DES_ARTICOLO").toString(), QStringLiteral("VITI"));
+        QCOMPARE(column(righe, "DES_ARTICOLO"), (QStringList{"VITI", "BULLONI"}));
+        QCOMPARE(messages->shown().size(), 2);
+    }
+
     void lookupFollowsItsSourceAndWritesTheChosenKey()
     {
         const int parma =

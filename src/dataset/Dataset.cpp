@@ -323,13 +323,21 @@ void Dataset::leaveRowsForLater()
 
 bool Dataset::wakeIfLeft()
 {
-    if (!m_rowsLeftForLater || m_state != State::Browse)
+    // while the master searches, its values are criteria, not a row to read by
+    if (!m_rowsLeftForLater || m_state != State::Browse ||
+        (m_master && m_master->state() == State::Search))
         return true;
     const bool read = guarded<bool>(false, [&] {
         requery();
         return true;
     });
-    m_rowsLeftForLater = !read; // tried again at the next use
+    if (!read) {
+        // as left before: nothing to read on from, tried again at the next use
+        m_cursor.reset();
+        m_pending.clear();
+        m_atStart = true;
+        m_rowsLeftForLater = true;
+    }
     return read;
 }
 
@@ -349,12 +357,12 @@ void Dataset::finishReset()
 
 void Dataset::reread()
 {
-    m_rowsLeftForLater = false;
     m_bounds.reset();
     clearRows();
     m_current = NotFound;
     startCursor();
     fetchMore(firstPiece());
+    m_rowsLeftForLater = false;
     finishReset();
 }
 
@@ -1202,9 +1210,7 @@ bool Dataset::last()
 
 bool Dataset::next()
 {
-    if (!wakeIfLeft())
-        return false;
-    return moveTo(m_current + 1);
+    return moveTo(m_current + 1); // from rows left for later: the first row read
 }
 
 bool Dataset::prior()

@@ -347,9 +347,8 @@ private:
     void clearRows();
     void finishReset();
     void followKeySource();
-    // The row holding the source's key, fetching as far as needed; NotFound for none.
-    // The row standing on the source's key; one not held is read by key, with `rowsAfter` more
-    // (-1: the rest of a screen).
+    // The row holding the source's key, NotFound for none. One not held is read by key, with
+    // `rowsAfter` more (-1: the rest of a screen).
     int sourceKeyRow(int rowsAfter);
     // Reads a look-up's rows again, standing on the source's row.
     void refreshLookup();
