@@ -8,11 +8,11 @@
 #include "Transaction.h"
 #include "Value.h"
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <QHash>
 #include <QVector>
 #include <functional>
 #include <memory>
@@ -110,9 +110,10 @@ public:
     // Criteria entered here while the master searches select master rows that have a matching row
     // here; this dataset's own rows stay unfiltered.
     void setMasterSearch(bool on);
-    // A detail out of sight leaves its master's moves for later: asleep, it only lets go of the
-    // rows it holds, and reads the current ones when woken or when it is next moved, edited or
-    // searched. Scrolling the master then costs no read here.
+    // A detail out of sight leaves its master's moves for later: asleep, it opens without
+    // reading and only lets go of the rows it holds when the master moves; it reads the current
+    // ones when woken or when it is next moved, edited or searched. Scrolling the master then
+    // costs no read here.
     void setAsleep(bool asleep);
     bool isAsleep() const { return m_asleep; }
 
