@@ -311,14 +311,20 @@ void Dataset::leaveRowsForLater()
 {
     if (m_rowsLeftForLater)
         return; // let go of already
-    m_rowsLeftForLater = true;
     m_bounds.reset();
     clearRows();
-    m_pending.clear();
-    m_atStart = true;
+    markRowsLeft();
     m_current = NotFound;
     finishReset();
     emit afterScroll();
+}
+
+void Dataset::markRowsLeft()
+{
+    m_rowsLeftForLater = true;
+    m_cursor.reset();
+    m_pending.clear();
+    m_atStart = true;
 }
 
 bool Dataset::wakeIfLeft()
@@ -331,13 +337,8 @@ bool Dataset::wakeIfLeft()
         requery();
         return true;
     });
-    if (!read) {
-        // as left before: nothing to read on from, tried again at the next use
-        m_cursor.reset();
-        m_pending.clear();
-        m_atStart = true;
-        m_rowsLeftForLater = true;
-    }
+    if (!read)
+        markRowsLeft(); // nothing to read on from; tried again at the next use
     return read;
 }
 
@@ -1005,10 +1006,9 @@ void Dataset::open()
             return true;
         describe();
         clearRows();
-        m_rowsLeftForLater = m_asleep && !m_master.isNull();
-        if (m_rowsLeftForLater) {
-            m_pending.clear();
-            m_atStart = true;
+        m_rowsLeftForLater = false;
+        if (m_asleep && m_master) {
+            markRowsLeft();
         } else {
             startCursor();
             if (m_autoFetchFirst)

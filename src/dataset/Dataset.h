@@ -338,6 +338,8 @@ private:
     bool locateByScan(const std::function<bool(const QVector<db::Value> &)> &wanted);
     void masterMoved();
     void leaveRowsForLater();
+    // The rows are to be read at the next use: no cursor, nothing pending, the window at the top.
+    void markRowsLeft();
     // Reads the rows left for later, if any; false when they could not be read.
     bool wakeIfLeft();
     void requery();
