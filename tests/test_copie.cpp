@@ -5,6 +5,8 @@
 #include "DesktopService.h"
 #include "Interroga.h"
 #include "ProgrammaDiProva.h"
+#include "ProvaCopia.h"
+#include "VerificaArchivio.h"
 #include "TfrmClienti.h"
 #include "TfrmMaster.h"
 
@@ -60,6 +62,73 @@ class TestCopie : public QObject, private ProgrammaDiProva
         for (const QString &f : QDir(bak()).entryList(QDir::Files, QDir::Name))
             all << QStringLiteral("BAK/") + f;
         return all;
+    }
+
+    db::ConnectionParams parametri() const
+    {
+        return w ? w->configurazione().parametriArchivio(archivio())
+                 : [this] {
+                     db::ConnectionParams p;
+                     p.path = archivio();
+                     return p;
+                 }();
+    }
+
+    static QByteArray leggi(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static void scrivi(const QString &file, const QByteArray &dati)
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(dati), dati.size());
+    }
+
+    // The rows of every table of the archive, read by a connection of its own.
+    QMap<QString, qint64> righe(const db::ConnectionParams &p)
+    {
+        db::Attachment conn;
+        conn.connect(p);
+        QMap<QString, qint64> conteggi;
+        const QStringList tabelle =
+            [&] {
+                QStringList nomi;
+                db::Transaction t(conn, db::Transaction::Access::ReadOnly);
+                db::Statement s(conn, t, "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                         "WHERE RDB$SYSTEM_FLAG = 0 AND RDB$VIEW_BLR IS NULL");
+                s.execute();
+                while (s.fetch())
+                    nomi << s.value(0).toString();
+                return nomi;
+            }();
+        for (const QString &t : tabelle)
+            conteggi.insert(t, Interroga::scalar(conn, "SELECT COUNT(*) FROM " + t).toInt());
+        conn.disconnect();
+        return conteggi;
+    }
+
+    // A restore that must be refused: gives the reason, with the archive and the folder left as
+    // they were.
+    QString rifiutato(const QString &copia)
+    {
+        const QByteArray prima = impronta(archivio());
+        const QStringList files = fileDellaCartella();
+        QString motivo;
+        try {
+            CopieDiSicurezza::ripristina(copia, parametri());
+        } catch (const db::DbError &e) {
+            motivo = e.message();
+        }
+        if (motivo.isEmpty())
+            return QStringLiteral("(accettata)");
+        if (impronta(archivio()) != prima)
+            return QStringLiteral("(archivio cambiato) ") + motivo;
+        if (fileDellaCartella() != files)
+            return QStringLiteral("(file lasciati: %1) ").arg(fileDellaCartella().join(' ')) + motivo;
+        return motivo;
     }
 
     qint64 clienti(const QString &nominativo)
@@ -163,7 +232,8 @@ private slots:
         QVERIFY(messages->texts().first().contains(QStringLiteral("altro collegamento")));
         QCOMPARE(messages->texts().last(), TfrmMaster::RipristinoFallito);
         QCOMPARE(fileDellaCartella(), (QStringList{"Archivio.GDB", "Opzioni.INI",
-                                                   "BAK/" + QFileInfo(file).fileName()}));
+                                                   "BAK/" + QFileInfo(file).fileName(),
+                                                   "BAK/" + QFileInfo(file).fileName() + ".prova"}));
         QCOMPARE(clienti("VERDI"), 1);
 
         // alone on the archive: the backup takes its place
@@ -175,7 +245,8 @@ private slots:
         QCOMPARE(clienti("VERDI"), 0);
         QCOMPARE(clienti("ROSSI"), 1);
         QCOMPARE(fileDellaCartella(), (QStringList{"Archivio.GDB", "Opzioni.INI",
-                                                   "BAK/" + QFileInfo(file).fileName()}));
+                                                   "BAK/" + QFileInfo(file).fileName(),
+                                                   "BAK/" + QFileInfo(file).fileName() + ".prova"}));
         // the next archive window reconnects and shows the restored data
         auto *f = open<TfrmClienti>("mnuClienti");
         QVERIFY(w->connesso());
@@ -225,12 +296,319 @@ private slots:
         desktop->nextFileName = cattiva;
         QElapsedTimer tempo;
         tempo.start();
-        comando("mnuRipristinaCopia");
+        // yes to the restore, and yes again to a backup without a proof of its own
+        messages->answer({true, true});
+        w->voceMenu("mnuRipristinaCopia")->trigger();
         QVERIFY(tempo.elapsed() < 60000); // never waits for an answer nobody gives
+        QCOMPARE(messages->questions(),
+                 (QStringList{TfrmMaster::DomandaRipristino, TfrmMaster::DomandaCopiaSenzaProva}));
+        QCOMPARE(messages->texts().size(), 2);
+        QVERIFY2(messages->texts().first().startsWith("La copia è danneggiata") ||
+                     messages->texts().first().startsWith("Il file scelto non è una copia"),
+                 qPrintable(messages->texts().first()));
         QCOMPARE(messages->texts().last(), TfrmMaster::RipristinoFallito);
         QCOMPARE(impronta(archivio()), prima);
         QCOMPARE(fileDellaCartella(), files);
         QCOMPARE(clienti("ROSSI"), 1);
+    }
+
+
+    void backupCarriesItsProofAndTheArchivesPermissions()
+    {
+        exec("INSERT INTO CLIENTI (CODICE, ATTIVO, NOMINATIVO) VALUES (2, 'S', 'VERDI')");
+        QVERIFY(QFile::setPermissions(archivio(), QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ReadGroup | QFile::WriteGroup));
+        const QMap<QString, qint64> attese = righe(parametri());
+        const QString file = copia();
+        ProvaCopia prova;
+        QCOMPARE(ProvaCopia::controlla(file, &prova), ProvaCopia::Esito::Valida);
+        QCOMPARE(prova.byte, QFileInfo(file).size());
+        // the engine's count of every table, as the archive holds them
+        QCOMPARE(prova.righe, attese);
+        QCOMPARE(prova.righe.value("CLIENTI"), 2);
+        // nobody the archive keeps out may read its backup
+        const auto permessi = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                              QFile::WriteGroup | QFile::ReadUser | QFile::WriteUser;
+        QCOMPARE(QFileInfo(file).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+                 permessi & ~(QFile::ReadUser | QFile::WriteUser));
+        QCOMPARE(QFileInfo(ProvaCopia::fileDi(file)).permissions(), QFileInfo(file).permissions());
+        // the engine plans on fresh figures afterwards: the customers' key knows its two rows
+        const double selettivita =
+            scalar("SELECT RDB$STATISTICS FROM RDB$INDICES WHERE RDB$INDEX_NAME = "
+                   "(SELECT RDB$INDEX_NAME FROM RDB$RELATION_CONSTRAINTS WHERE "
+                   "RDB$RELATION_NAME = 'CLIENTI' AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY')")
+                .toString()
+                .replace(',', '.')
+                .toDouble();
+        QVERIFY2(qAbs(selettivita - 0.5) < 1e-6, qPrintable(QString::number(selettivita)));
+    }
+
+    void proofText_data()
+    {
+        QTest::addColumn<QByteArray>("testo");
+        QTest::addColumn<bool>("valida");
+        const QByteArray sha(64, 'a');
+        const QByteArray testa = "Carnovelta copia di sicurezza 1\nsha256 " + sha + "\nbyte 10\n";
+        QTest::newRow("whole") << testa + "righe ANNI 1\nrighe CLIENTI 200\n" << true;
+        QTest::newRow("no tables") << testa << true;
+        QTest::newRow("another heading") << "Carnovelta 2\nsha256 " + sha + "\nbyte 1\n" << false;
+        QTest::newRow("no checksum") << QByteArray("Carnovelta copia di sicurezza 1\nbyte 10\n")
+                                     << false;
+        QTest::newRow("short checksum")
+            << QByteArray("Carnovelta copia di sicurezza 1\nsha256 abc\nbyte 10\n") << false;
+        QTest::newRow("rows not a number") << testa + "righe ANNI uno\n" << false;
+        QTest::newRow("negative rows") << testa + "righe ANNI -1\n" << false;
+        QTest::newRow("a table name that is SQL") << testa + "righe ANNI;DROP 1\n" << false;
+        QTest::newRow("unknown line") << testa + "altro 1\n" << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void proofText()
+    {
+        QFETCH(QByteArray, testo);
+        QFETCH(bool, valida);
+        const std::optional<ProvaCopia> prova = ProvaCopia::daTesto(testo);
+        QCOMPARE(prova.has_value(), valida);
+        if (valida)
+            QCOMPARE(ProvaCopia::daTesto(prova->testo())->testo(), prova->testo());
+    }
+
+    // Every kind of damage to a backup that carries its proof: refused before anything is
+    // touched, the archive as it was, nothing left behind, the reason in Italian.
+    void damagedBackupsAreRefused_data()
+    {
+        QTest::addColumn<QString>("guasto");
+        QTest::addColumn<int>("percento");
+        QTest::addColumn<int>("byte");
+        for (int percento = 10; percento <= 90; percento += 10)
+            for (int byte : {8, 32, 8400})
+                QTest::addRow("%d bytes overwritten at %d%%", byte, percento)
+                    << "sovrascritta" << percento << byte;
+        for (int percento : {1, 25, 50, 75, 99})
+            QTest::addRow("cut at %d%%", percento) << "troncata" << percento << 0;
+        QTest::newRow("one byte more") << "allungata" << 100 << 1;
+        QTest::newRow("the proof of another backup") << "altra prova" << 0 << 0;
+        QTest::newRow("an unreadable proof") << "prova illeggibile" << 0 << 0;
+    }
+
+    void damagedBackupsAreRefused()
+    {
+        QFETCH(QString, guasto);
+        QFETCH(int, percento);
+        QFETCH(int, byte);
+        const QString buona = copia();
+        QByteArray dati = leggi(buona);
+        QByteArray prova = leggi(ProvaCopia::fileDi(buona));
+        QVERIFY(!dati.isEmpty() && !prova.isEmpty());
+        const int dove = int(qint64(dati.size()) * percento / 100);
+        if (guasto == "sovrascritta") {
+            for (int i = dove; i < qMin<int>(dove + byte, dati.size()); ++i)
+                dati[i] = char(dati[i] ^ 0x5a);
+        } else if (guasto == "troncata") {
+            dati.truncate(dove);
+        } else if (guasto == "allungata") {
+            dati.append('\0');
+        } else if (guasto == "altra prova") {
+            exec("INSERT INTO CLIENTI (CODICE, ATTIVO, NOMINATIVO) VALUES (2, 'S', 'VERDI')");
+            prova = leggi(ProvaCopia::fileDi(copia()));
+        } else {
+            prova = "Carnovelta copia di sicurezza 1\nsha256 rotta\n";
+        }
+        const QString cattiva = m_dir->filePath("cattiva.GBK");
+        scrivi(cattiva, dati);
+        scrivi(ProvaCopia::fileDi(cattiva), prova);
+        other.reset();
+        w->Disconnetti();
+        const QString motivo = rifiutato(cattiva);
+        QVERIFY2(motivo.startsWith("La copia è danneggiata: "), qPrintable(motivo));
+        QCOMPARE(clienti("ROSSI"), 1);
+    }
+
+    // A backup without a proof is restored and checked whole: what is not a sound archive of this
+    // program is refused.
+    void theFullCheckRefusesWhatIsNotASoundArchive_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("another program's database") << "altro" << VerificaArchivio::NonDelProgramma.arg("manca la tabella ");
+        QTest::newRow("only the years and the defaults") << "ridotto" << VerificaArchivio::NonDelProgramma.arg("manca la tabella ");
+        QTest::newRow("a text") << "testo" << "Il file scelto non è una copia di sicurezza";
+        QTest::newRow("empty") << "vuoto" << "Il file scelto non è una copia di sicurezza";
+        QTest::newRow("cut in half") << "troncata" << "La copia è danneggiata: ";
+        QTest::newRow("an index left inactive") << "indice" << "La copia è danneggiata: l'indice ";
+        QTest::newRow("rows other than its proof's") << "righe" << "La copia è danneggiata: la tabella CLIENTI ha 1 righe invece delle 2";
+    }
+
+    void theFullCheckRefusesWhatIsNotASoundArchive()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, motivo);
+        const QString file = m_dir->filePath("prova.GBK");
+        auto altroDatabase = [&](const QStringList &istruzioni) {
+            db::ConnectionParams p;
+            p.path = m_dir->filePath("altro.fdb");
+            db::Attachment conn;
+            conn.create(p);
+            for (const QString &sql : istruzioni) {
+                db::Transaction t(conn);
+                conn.executeImmediate(t, sql);
+                t.commit();
+            }
+            conn.disconnect();
+            db::BackupService::backup(p, file);
+            QVERIFY(QFile::remove(p.path));
+        };
+        if (caso == "altro") {
+            altroDatabase({"CREATE TABLE MAGAZZINO (CODICE INTEGER)",
+                           "INSERT INTO MAGAZZINO VALUES (1)"});
+        } else if (caso == "ridotto") {
+            altroDatabase({"CREATE TABLE ANNI (ANNO INTEGER)",
+                           "CREATE TABLE VALORIDEFAULT (CODICE INTEGER)",
+                           "INSERT INTO ANNI VALUES (2026)", "INSERT INTO VALORIDEFAULT VALUES (1)"});
+        } else if (caso == "testo") {
+            scrivi(file, QByteArray("questo non è una copia di sicurezza\n").repeated(100));
+        } else if (caso == "vuoto") {
+            scrivi(file, {});
+        } else if (caso == "troncata") {
+            const QByteArray dati = leggi(copia());
+            scrivi(file, dati.left(dati.size() / 2));
+        } else if (caso == "indice") {
+            exec("ALTER INDEX IX_CLIENTI_NOMINATIVO INACTIVE");
+            QVERIFY(QFile::rename(copia(), file));
+        } else {
+            // a proof that agrees with the file but not with what it holds
+            QVERIFY(QFile::rename(copia(), file));
+            std::optional<ProvaCopia> prova = ProvaCopia::daTesto(leggi(ProvaCopia::fileDi(
+                bak() + QLatin1Char('/') + nomeDelGiorno(1))));
+            QVERIFY(prova);
+            QCOMPARE(prova->righe.value("CLIENTI"), 1);
+            prova->righe["CLIENTI"] = 2;
+            QVERIFY(prova->scrivi(file));
+        }
+        QCOMPARE(CopieDiSicurezza::haProva(file), caso == "righe");
+        other.reset();
+        w->Disconnetti();
+        const QString trovato = rifiutato(file);
+        QVERIFY2(trovato.startsWith(motivo), qPrintable(trovato));
+        QCOMPARE(clienti("ROSSI"), 1);
+    }
+
+    // A restore is what a damaged or lost archive needs: it goes ahead, and the damaged file is
+    // kept aside, never deleted.
+    void restoreOverADamagedArchive_data()
+    {
+        QTest::addColumn<QString>("guasto");
+        QTest::addColumn<bool>("menu");
+        for (const char *guasto : {"mancante", "troncato", "azzerato", "intestazione", "vuoto"})
+            for (bool menu : {true, false})
+                QTest::addRow("%s, %s", guasto, menu ? "menu" : "command line") << guasto << menu;
+    }
+
+    void restoreOverADamagedArchive()
+    {
+        QFETCH(QString, guasto);
+        QFETCH(bool, menu);
+        exec("INSERT INTO CLIENTI (CODICE, ATTIVO, NOMINATIVO) VALUES (2, 'S', 'VERDI')");
+        const QString file = copia();
+        const QMap<QString, qint64> attese = righe(parametri());
+        other.reset();
+        w->Disconnetti();
+        QByteArray dati = leggi(archivio());
+        if (guasto == "mancante")
+            QVERIFY(QFile::remove(archivio()));
+        else if (guasto == "troncato")
+            dati.truncate(dati.size() / 2);
+        else if (guasto == "azzerato")
+            dati.fill('\0');
+        else if (guasto == "intestazione")
+            for (int i = 0; i < 1024; ++i)
+                dati[i] = char(i * 7);
+        else
+            dati.clear();
+        if (guasto != "mancante")
+            scrivi(archivio(), dati);
+
+        if (menu) {
+            messages->clear();
+            desktop->nextFileName = file;
+            comando("mnuRipristinaCopia");
+            QCOMPARE(messages->texts(), QStringList{TfrmMaster::RipristinoRiuscito});
+        } else {
+            w.reset();
+            QProcess ripristino;
+            ripristino.start(CARNOVELTA_EXE,
+                             {"--cartella", m_dir->path(), "--ripristina-copia", file});
+            QVERIFY(ripristino.waitForFinished(60000));
+            QVERIFY2(ripristino.exitCode() == 0, ripristino.readAllStandardError().constData());
+        }
+        QCOMPARE(righe(parametri()), attese);
+        const QStringList daParte =
+            QDir(m_dir->path()).entryList({"Archivio.GDB.danneggiato-*"}, QDir::Files);
+        if (guasto == "mancante") {
+            QVERIFY(daParte.isEmpty());
+        } else {
+            QCOMPARE(daParte.size(), 1);
+            // a truncated archive still opens, and opening it moves its header's counters
+            if (guasto == "troncato")
+                QCOMPARE(leggi(m_dir->filePath(daParte.first())).size(), dati.size());
+            else
+                QCOMPARE(leggi(m_dir->filePath(daParte.first())), dati);
+        }
+        QVERIFY(QDir(m_dir->path()).entryList({"Archivio.GDB.ripristino-*"}).isEmpty());
+    }
+
+    // The nightly backup, an export and a printed order run while the program holds the archive
+    // and another user writes to it; the archive validates clean afterwards and the backup holds
+    // what its proof says.
+    void commandsRunWhileTheProgramIsOpen()
+    {
+        QVERIFY(w->connesso());
+        const qint64 comuni = scalar("SELECT COUNT(*) FROM COMUNI").toInt();
+        db::Transaction aperta(*other);
+        other->executeImmediate(aperta, "UPDATE CLIENTI SET NOMINATIVO = 'ROSSI MARIO' WHERE CODICE = 1");
+        QProcess crea;
+        crea.start(CARNOVELTA_EXE, {"--cartella", m_dir->path(), "--crea-copia"});
+        // another user keeps writing while the backup runs
+        int scritti = 0;
+        while (!crea.waitForFinished(20)) {
+            QVERIFY(scritti < 5000);
+            Interroga::exec(*other, QStringLiteral("INSERT INTO COMUNI (CODICE, DESCRIZIONE) "
+                                                   "VALUES (%1, 'COMUNE %1')")
+                                        .arg(100 + scritti++));
+        }
+        QVERIFY2(crea.exitCode() == 0, crea.readAllStandardError().constData());
+        const QString file = QString::fromLocal8Bit(crea.readAllStandardOutput()).trimmed();
+        QCOMPARE(ProvaCopia::controlla(file), ProvaCopia::Esito::Valida);
+
+        QProcess esporta;
+        esporta.start(CARNOVELTA_EXE, {"--cartella", m_dir->path(), "--esporta", "clienti",
+                                       "--csv", m_dir->filePath("clienti.csv")});
+        QVERIFY(esporta.waitForFinished(60000));
+        QVERIFY2(esporta.exitCode() == 0, esporta.readAllStandardError().constData());
+        QVERIFY(leggi(m_dir->filePath("clienti.csv")).contains("ROSSI"));
+        aperta.commit();
+
+        // the backup gives back exactly the rows its proof counted
+        db::ConnectionParams restaurato;
+        restaurato.path = m_dir->filePath("verifica.fdb");
+        const db::BackupService::Report fatto = db::BackupService::restore(file, restaurato);
+        QVERIFY(fatto.troubles.isEmpty());
+        ProvaCopia prova;
+        QCOMPARE(ProvaCopia::controlla(file, &prova), ProvaCopia::Esito::Valida);
+        QCOMPARE(VerificaArchivio::difetti(restaurato, prova.righe), QStringList());
+        QVERIFY(QFile::remove(restaurato.path));
+
+        // nothing was spoilt
+        w.reset();
+        other.reset();
+        QCOMPARE(db::BackupService::validate(parametri()), QStringList());
+        QProcess gfix;
+        gfix.start("gfix", {"-v", "-full", "-user", "SYSDBA", archivio()});
+        if (gfix.waitForFinished(60000)) {
+            QCOMPARE(gfix.exitCode(), 0);
+            QCOMPARE(gfix.readAll(), QByteArray());
+        }
+        QCOMPARE(righe(parametri()).value("COMUNI"), comuni + scritti);
     }
 
     void commandLine()

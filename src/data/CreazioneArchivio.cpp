@@ -7,6 +7,7 @@
 #include "Transaction.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace CreazioneArchivio
 {
@@ -30,6 +31,29 @@ QString scriptSchema()
 QString scriptRoutine()
 {
     return leggiRisorsa(QStringLiteral(":/sql/routines.sql"));
+}
+
+namespace
+{
+QStringList nomi(const QString &script, const QString &oggetto)
+{
+    const QRegularExpression creazione(
+        QStringLiteral("^\\s*CREATE\\s+(?:OR\\s+ALTER\\s+)?%1\\s+(\\w+)").arg(oggetto),
+        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    QStringList trovati;
+    for (auto m = creazione.globalMatch(script); m.hasNext();)
+        trovati.append(m.next().captured(1).toUpper());
+    return trovati;
+}
+} // namespace
+
+Oggetti oggetti()
+{
+    const QString schema = scriptSchema();
+    const QString routine = scriptRoutine();
+    return {nomi(schema, QStringLiteral("TABLE")),
+            nomi(schema, QStringLiteral("PROCEDURE")) + nomi(routine, QStringLiteral("PROCEDURE")),
+            nomi(schema, QStringLiteral("TRIGGER")) + nomi(routine, QStringLiteral("TRIGGER"))};
 }
 
 void preparaSchema(db::Attachment &attachment)

@@ -3,6 +3,7 @@
 #include "ConnectionParams.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace db
 {
@@ -15,6 +16,14 @@ namespace CreazioneArchivio
 
 QString scriptSchema();
 QString scriptRoutine();
+
+// What the scripts create, by name: an archive of this program holds all of it.
+struct Oggetti {
+    QStringList tabelle;
+    QStringList procedure;
+    QStringList trigger;
+};
+Oggetti oggetti();
 
 // Creates the database named by `params` and runs both scripts. Refuses an existing file.
 // Throws db::DbError on failure; a half-made file is removed when it is local.

@@ -1,6 +1,7 @@
 #include "Attachment.h"
 
 #include "DbError.h"
+#include "EmbeddedEngine.h"
 #include "Statement.h"
 #include "Transaction.h"
 
@@ -67,6 +68,7 @@ Attachment::~Attachment()
 
 void Attachment::connect(const ConnectionParams &params)
 {
+    EmbeddedEngine::prepare();
     if (isConnected())
         disconnect();
     if (m_attaching)
@@ -120,6 +122,7 @@ void Attachment::attach(const QByteArray &name, const QByteArray &dpb, isc_db_ha
 
 void Attachment::create(const ConnectionParams &params)
 {
+    EmbeddedEngine::prepare();
     if (isConnected())
         disconnect();
     QString sql = QStringLiteral("CREATE DATABASE %1 USER %2")

@@ -1,9 +1,11 @@
 #include "BackupService.h"
 
 #include "DbError.h"
+#include "EmbeddedEngine.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <atomic>
 #include <cstdio>
 #include <fcntl.h>
@@ -22,6 +24,7 @@ std::atomic_bool g_ranInProcess{false};
 // said (a truncated backup file only makes it print a prompt and stop).
 const char *const BackupFinished = "closing file, committing, and finishing";
 const char *const RestoreFinished = "finishing, closing, and going home";
+const char *const ValidationFinished = "Validation finished";
 
 class ServiceBuffer
 {
@@ -94,6 +97,7 @@ class Service
 public:
     explicit Service(const ConnectionParams &params)
     {
+        EmbeddedEngine::prepare();
         const QByteArray manager = params.isEmbedded()
                                        ? QByteArray("service_mgr")
                                        : (params.server + QStringLiteral(":service_mgr")).toLocal8Bit();
@@ -133,7 +137,8 @@ public:
             throw DbError::fromStatus(status);
     }
 
-    // Reads the engine's report to its end; true when `lastWords` were among its lines.
+    // Reads the engine's report to its end, each line to `onLine`; true when `lastWords` were
+    // among its lines.
     bool follow(const char *lastWords, const BackupService::LineHandler &onLine)
     {
         // a timeout in the request lets a silent engine be noticed
@@ -147,7 +152,6 @@ public:
         QElapsedTimer silence;
         silence.start();
         bool finished = false;
-        QByteArray pending;
         std::vector<char> answer(16384);
         for (;;) {
             ISC_STATUS_ARRAY status;
@@ -191,6 +195,36 @@ public:
         }
     }
 
+    // The databases the engine has open, as its service tells.
+    QStringList databasesInUse()
+    {
+        const char ask[] = {isc_info_svc_svr_db_info};
+        std::vector<char> answer(65535);
+        ISC_STATUS_ARRAY status;
+        if (isc_service_query(status, &m_handle, nullptr, 0, nullptr, sizeof ask, ask,
+                              quint16(answer.size()), answer.data()))
+            throw DbError::fromStatus(status);
+        QStringList names;
+        const char *p = answer.data();
+        const char *end = p + answer.size();
+        if (p >= end || *p++ != isc_info_svc_svr_db_info)
+            return names;
+        while (p < end && *p != isc_info_flag_end && *p != isc_info_end) {
+            const char tag = *p++;
+            if (tag == isc_spb_num_att || tag == isc_spb_num_db) {
+                p += 4;
+            } else if (tag == isc_spb_dbname) {
+                const int n = int(isc_vax_integer(p, 2));
+                p += 2;
+                names.append(QString::fromLocal8Bit(p, n));
+                p += n;
+            } else {
+                break;
+            }
+        }
+        return names;
+    }
+
 private:
     isc_svc_handle m_handle = 0;
 };
@@ -209,8 +243,70 @@ void BackupService::quickExit(int code)
     ::_exit(code);
 }
 
-void BackupService::backup(const ConnectionParams &database, const QString &backupFile,
-                           const LineHandler &onLine)
+namespace
+{
+
+// Gathers a backup's or a restore's report line by line.
+class ReportReader
+{
+public:
+    explicit ReportReader(const BackupService::LineHandler &onLine) : m_onLine(onLine) {}
+
+    BackupService::LineHandler handler()
+    {
+        return [this](const QString &line) { read(line); };
+    }
+    BackupService::Report report() const { return m_report; }
+
+private:
+    void read(const QString &line)
+    {
+        static const QRegularExpression table(
+            QStringLiteral("(?:writing|restoring) data for table (\\S+)"));
+        static const QRegularExpression rows(QStringLiteral("(\\d+) records (?:written|restored)"));
+        if (const QRegularExpressionMatch m = table.match(line); m.hasMatch()) {
+            m_table = m.captured(1);
+            m_report.rows.insert(m_table, 0);
+        } else if (const QRegularExpressionMatch m = rows.match(line);
+                   m.hasMatch() && !m_table.isEmpty()) {
+            m_report.rows.insert(m_table, m.captured(1).toLongLong());
+        }
+        if (BackupService::isTrouble(line))
+            m_report.troubles.append(line);
+        if (m_onLine)
+            m_onLine(line);
+    }
+
+    const BackupService::LineHandler &m_onLine;
+    BackupService::Report m_report;
+    QString m_table;
+};
+
+} // namespace
+
+bool BackupService::isTrouble(const QString &line)
+{
+    static const QStringList signs = {
+        QStringLiteral("ERROR"),           QStringLiteral("WARNING"),
+        QStringLiteral("do not recognize"), QStringLiteral("not online"),
+        QStringLiteral("could not be"),    QStringLiteral("Exiting before completion"),
+        QStringLiteral("unexpected end"),  QStringLiteral("expected"),
+    };
+    for (const QString &sign : signs)
+        if (line.contains(sign, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+bool BackupService::isValidationTrouble(const QString &line)
+{
+    static const QRegularExpression sign(QStringLiteral("\\berrors?\\b|\\bwarning\\b|corrupt"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return !line.endsWith(QLatin1String(" is ok")) && sign.match(line).hasMatch();
+}
+
+BackupService::Report BackupService::backup(const ConnectionParams &database,
+                                            const QString &backupFile, const LineHandler &onLine)
 {
     if (database.isEmbedded())
         g_ranInProcess = true;
@@ -222,12 +318,15 @@ void BackupService::backup(const ConnectionParams &database, const QString &back
     request.flag(isc_spb_verbose);
     request.number(isc_spb_options, isc_spb_bkp_no_garbage_collect);
     service.start(request.bytes());
-    if (!service.follow(BackupFinished, onLine))
+    ReportReader reader(onLine);
+    if (!service.follow(BackupFinished, reader.handler()))
         throw DbError({}, QStringLiteral("la copia si è interrotta prima della fine"));
+    return reader.report();
 }
 
-void BackupService::restore(const QString &backupFile, const ConnectionParams &database,
-                            const LineHandler &onLine)
+BackupService::Report BackupService::restore(const QString &backupFile,
+                                             const ConnectionParams &database,
+                                             const LineHandler &onLine)
 {
     if (database.isEmbedded())
         g_ranInProcess = true;
@@ -241,8 +340,35 @@ void BackupService::restore(const QString &backupFile, const ConnectionParams &d
     request.number(isc_spb_res_page_size, quint32(database.pageSize > 0 ? database.pageSize : 8192));
     request.byte(isc_spb_res_access_mode, char(isc_spb_res_am_readwrite));
     service.start(request.bytes());
-    if (!service.follow(RestoreFinished, onLine))
+    ReportReader reader(onLine);
+    if (!service.follow(RestoreFinished, reader.handler()))
         throw DbError({}, QStringLiteral("il ripristino si è interrotto prima della fine"));
+    return reader.report();
+}
+
+QStringList BackupService::validate(const ConnectionParams &database)
+{
+    if (database.isEmbedded())
+        g_ranInProcess = true;
+    const NoConsole noConsole;
+    Service service(database);
+    ServiceBuffer request(isc_action_svc_validate);
+    request.text(isc_spb_dbname, database.path);
+    service.start(request.bytes());
+    QStringList troubles;
+    const bool finished = service.follow(ValidationFinished, [&troubles](const QString &line) {
+        if (isValidationTrouble(line))
+            troubles.append(line);
+    });
+    if (!finished)
+        troubles.append(QStringLiteral("la verifica si è interrotta prima della fine"));
+    return troubles;
+}
+
+QStringList BackupService::databasesInUse(const ConnectionParams &server)
+{
+    Service service(server);
+    return service.databasesInUse();
 }
 
 } // namespace db

@@ -2,7 +2,9 @@
 
 #include "ConnectionParams.h"
 
+#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace db
@@ -22,13 +24,35 @@ public:
     // Seconds without a word from the engine before it is given up.
     static constexpr int SilenceLimit = 600;
 
-    // Backs up `database` into the new file `backupFile`, skipping garbage collection.
-    static void backup(const ConnectionParams &database, const QString &backupFile,
-                       const LineHandler &onLine = {});
+    // What the engine said of a whole job.
+    struct Report {
+        // Rows of each table, as the engine counted them going through its data.
+        QMap<QString, qint64> rows;
+        // Lines telling of damage or failure: errors, warnings, parts of the file it could not
+        // make sense of, a database left offline. A job with any is not to be trusted, even
+        // when the engine went on to its end.
+        QStringList troubles;
+    };
+
+    // Backs up `database` into the file `backupFile` (a file already there is replaced),
+    // skipping garbage collection.
+    static Report backup(const ConnectionParams &database, const QString &backupFile,
+                         const LineHandler &onLine = {});
     // Restores `backupFile` into the new database `database` (its path must not exist), with
     // 8192-byte pages and its pages filled whole.
-    static void restore(const QString &backupFile, const ConnectionParams &database,
-                        const LineHandler &onLine = {});
+    static Report restore(const QString &backupFile, const ConnectionParams &database,
+                          const LineHandler &onLine = {});
+    // Validates every page, record and index of `database` (which nobody else should be
+    // using); gives the lines that tell of damage.
+    static QStringList validate(const ConnectionParams &database);
+    // The databases the engine behind `server` has open (with the embedded engine, those this
+    // process has open).
+    static QStringList databasesInUse(const ConnectionParams &server);
+
+    // A line of a backup or restore that tells of damage or failure.
+    static bool isTrouble(const QString &line);
+    // A line of a validation that tells of damage.
+    static bool isValidationTrouble(const QString &line);
 
     // The embedded engine ran a job in this process. Its service threads may still be winding
     // down when the process ends, and unloading the engine under them brings the process down:

@@ -24,6 +24,7 @@ bool DbError::isConnectionLost() const
 DbError DbError::fromStatus(const long *status, const QString &sql)
 {
     QVector<long> codes;
+    int systemError = 0;
     // Walk the clusters: each is a type tag followed by its argument(s).
     for (const ISC_STATUS *p = status; *p != isc_arg_end;) {
         const ISC_STATUS type = p[0];
@@ -33,6 +34,10 @@ DbError DbError::fromStatus(const long *status, const QString &sql)
             p += 2;
         } else if (type == isc_arg_cstring) {
             p += 3;
+        } else if (type == isc_arg_unix) {
+            if (!systemError)
+                systemError = int(p[1]);
+            p += 2;
         } else {
             p += 2;
         }
@@ -43,7 +48,9 @@ DbError DbError::fromStatus(const long *status, const QString &sql)
     const ISC_STATUS *cursor = status;
     while (fb_interpret(buffer, sizeof buffer, &cursor) > 0)
         lines.append(QString::fromUtf8(buffer));
-    return DbError(codes, lines.join(QLatin1Char('\n')), sql);
+    DbError error(codes, lines.join(QLatin1Char('\n')), sql);
+    error.m_systemError = systemError;
+    return error;
 }
 
 } // namespace db

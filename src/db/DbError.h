@@ -46,6 +46,8 @@ public:
     bool hasCode(long code) const { return m_codes.contains(code); }
     const QString &message() const { return m_message; }
     const QString &sql() const { return m_sql; }
+    // The operating system's error number the engine reported (errno), 0 when none.
+    int systemError() const { return m_systemError; }
     bool isDuplicate() const { return hasCode(isc::UniqueIndex) || hasCode(isc::UniqueConstraint); }
     bool isForeignKey() const { return hasCode(isc::ForeignKey); }
     bool isLockConflict() const
@@ -60,6 +62,7 @@ private:
     QVector<long> m_codes;
     QString m_message;
     QString m_sql;
+    int m_systemError = 0;
 };
 
 } // namespace db

@@ -9,6 +9,7 @@
 #include "DbError.h"
 #include "MessageService.h"
 #include "SegnaliDiChiusura.h"
+#include "StatisticheIndici.h"
 #include "TfrmArchivio.h"
 #include "TfrmFastReport.h"
 #include "TfrmMaster.h"
@@ -246,6 +247,8 @@ int eseguiAzioni(const RigaComando &riga)
                                               "stato salvato, l'archivio è com'era."));
                 return 128 + SegnaliDiChiusura::ricevuto();
             }
+            // the plans follow the figures of the data just loaded
+            StatisticheIndici::aggiorna(archivio);
             archivio.disconnect();
             scrivi(stdout, QStringLiteral("Dati di esempio caricati in %1 s: %2 clienti, "
                                           "%3 fornitori, %4 articoli, %5 ordini, %6 righe.")
@@ -289,8 +292,14 @@ int eseguiAzioni(const RigaComando &riga)
         if (riga.creaCopia)
             scrivi(stdout, CopieDiSicurezza::crea(parametri));
         if (!riga.ripristinaCopia.isEmpty()) {
-            CopieDiSicurezza::ripristina(QFileInfo(riga.ripristinaCopia).absoluteFilePath(),
-                                         parametri);
+            const QString copia = QFileInfo(riga.ripristinaCopia).absoluteFilePath();
+            if (QFileInfo(copia).isFile() && !CopieDiSicurezza::haProva(copia))
+                scrivi(stderr, QStringLiteral("Attenzione: la copia %1 non ha la prova della sua "
+                                              "integrità e non può essere verificata del tutto; "
+                                              "l'archivio ripristinato viene controllato prima di "
+                                              "sostituire quello attuale.")
+                                   .arg(copia));
+            CopieDiSicurezza::ripristina(copia, parametri);
             scrivi(stdout, QStringLiteral("Ripristino della copia di sicurezza effettuato "
                                           "correttamente"));
         }

@@ -58,6 +58,11 @@ const QString TfrmMaster::DomandaCopia =
 const QString TfrmMaster::DomandaRipristino =
     QStringLiteral("Ripristino la copia di sicurezza dell'archivio?\nATTENZIONE!!! L'archivio "
                    "corrente verrà sovrascritto.\nContinuo lo stesso ?");
+const QString TfrmMaster::DomandaCopiaSenzaProva = QStringLiteral(
+    "La copia scelta non ha la prova della sua integrità (è stata fatta a mano o da una versione "
+    "precedente del programma): non può essere verificata del tutto.\nIl programma la "
+    "ripristinerà e controllerà l'archivio ottenuto prima di sostituire quello attuale.\n"
+    "Continuo lo stesso ?");
 const QString TfrmMaster::CopiaRiuscita =
     QStringLiteral("Copia di sicurezza effettuata correttamente");
 const QString TfrmMaster::CopiaFallita =
@@ -397,6 +402,8 @@ bool TfrmMaster::CopiaSicurezza(const QString &modo)
             this, TitoloSceltaCopia, CopieDiSicurezza::cartellaDi(archivio.path), FiltroCopie);
         if (file.isEmpty())
             return false;
+        if (!CopieDiSicurezza::haProva(file) && !messaggi.askYesNo(DomandaCopiaSenzaProva))
+            return false;
     }
     const int tabelle = CopieDiSicurezza::tabelle(m_conn);
     m_copiaInCorso = true;
@@ -421,8 +428,8 @@ bool TfrmMaster::CopiaSicurezza(const QString &modo)
     }
     m_copiaInCorso = false;
     if (!errore.isEmpty()) {
-        // the reason first, then the operation's own failure message
-        messaggi.error(dataset::Dataset::MessageDatabaseError.arg(errore));
+        // the reason, already an Italian sentence, then the operation's own failure message
+        messaggi.error(errore);
         return false;
     }
     return true;

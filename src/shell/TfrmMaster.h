@@ -37,6 +37,7 @@ public:
     static const QString TitoloAttesa;
     static const QString DomandaCopia;
     static const QString DomandaRipristino;
+    static const QString DomandaCopiaSenzaProva;
     static const QString CopiaRiuscita;
     static const QString CopiaFallita;
     static const QString RipristinoRiuscito;
