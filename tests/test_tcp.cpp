@@ -258,6 +258,57 @@ private slots:
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files, QDir::Name), before);
     }
 
+    // A second computer whose program folder is not the server's: it cannot see the backups the
+    // server already holds, and still never overwrites one (the server refuses a name in use).
+    void backupsNeverOverwriteOneTheClientCannotSee()
+    {
+        QFile ini(m_dir.filePath(QStringLiteral("Opzioni.INI")));
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[DATABASE]\nSERVER=127.0.0.1\n");
+        ini.close();
+        const QString bak = m_dir.filePath(QStringLiteral("BAK"));
+        QVERIFY(QDir().mkpath(bak));
+        QFile::setPermissions(bak, QFileInfo(m_dir.path()).permissions());
+        for (const QString &f : QDir(bak).entryList({"Bk*"}, QDir::Files))
+            QFile::remove(bak + QLatin1Char('/') + f);
+        // the client runs where an empty folder stands over BAK: only the server sees the files
+        auto creaDaLontano = [&] {
+            QProcess p;
+            p.start(QStringLiteral("unshare"),
+                    {"-m", "--propagation", "private", "sh", "-c",
+                     "mount -t tmpfs tmpfs \"$1/BAK\" && exec \"$2\" --cartella \"$1\" --crea-copia",
+                     "sh", m_dir.path(), QStringLiteral(CARNOVELTA_EXE)});
+            p.waitForFinished(120000);
+            return std::make_pair(p.exitCode(), QString::fromLocal8Bit(p.readAll()) +
+                                                    QString::fromLocal8Bit(p.readAllStandardError()));
+        };
+        {
+            QProcess prova;
+            prova.start("unshare", {"-m", "--propagation", "private", "true"});
+            if (!prova.waitForFinished(10000) || prova.exitStatus() != QProcess::NormalExit ||
+                prova.exitCode() != 0)
+                QSKIP("no mount namespace here: a folder the client cannot see needs one");
+        }
+        const auto [primo, testo1] = creaDaLontano();
+        QVERIFY2(primo == 0, qPrintable(testo1));
+        QStringList copie = QDir(bak).entryList({"Bk*.GBK"}, QDir::Files, QDir::Name);
+        QCOMPARE(copie.size(), 1);
+        const QString prima = bak + QLatin1Char('/') + copie.first();
+        QFile f(prima);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray contenuto = f.readAll();
+        f.close();
+        const auto [secondo, testo2] = creaDaLontano();
+        QVERIFY2(secondo == 0, qPrintable(testo2));
+        copie = QDir(bak).entryList({"Bk*.GBK"}, QDir::Files, QDir::Name);
+        QCOMPARE(copie.size(), 2);
+        QVERIFY(copie.last().endsWith("_02.GBK"));
+        QVERIFY(testo2.contains(copie.last()));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), contenuto);
+        QFile::remove(m_dir.filePath(QStringLiteral("Opzioni.INI")));
+    }
+
     void wrongPasswordIsAFailedConnection()
     {
         services::ScriptedMessageService messages;
