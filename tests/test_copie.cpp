@@ -611,6 +611,30 @@ private slots:
         QCOMPARE(righe(parametri()).value("COMUNI"), comuni + scritti);
     }
 
+    void aFullDiskLeavesNoBackup()
+    {
+        exec("INSERT INTO CLIENTI (CODICE, ATTIVO, NOMINATIVO) SELECT 100 + R.RDB$RELATION_ID, "
+             "'S', RPAD(R.RDB$RELATION_NAME, 80, 'X') FROM RDB$RELATIONS R");
+        other.reset();
+        w.reset();
+        QVERIFY(QDir().mkpath(bak()));
+        // BAK is a small disk of its own, already full after a few pages
+        QProcess crea;
+        crea.start("unshare", {"-m", "--propagation", "private", "sh", "-c",
+                               "mount -t tmpfs -o size=32k tmpfs \"$1/BAK\" || exit 99; "
+                               "\"$2\" --cartella \"$1\" --crea-copia; r=$?; ls \"$1/BAK\"; exit $r",
+                               "sh", m_dir->path(), CARNOVELTA_EXE});
+        QVERIFY(crea.waitForFinished(60000));
+        if (crea.exitCode() == 99 || crea.error() == QProcess::FailedToStart)
+            QSKIP("no mount namespace here for a small disk");
+        const QString errore = QString::fromLocal8Bit(crea.readAllStandardError());
+        QCOMPARE(crea.exitCode(), 1);
+        QVERIFY2(errore.contains("La copia di sicurezza non è stata fatta: non c'è più spazio"),
+                 qPrintable(errore));
+        // nothing was left on that disk
+        QCOMPARE(crea.readAllStandardOutput(), QByteArray());
+    }
+
     void commandLine()
     {
         other.reset();

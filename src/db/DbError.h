@@ -57,6 +57,12 @@ public:
     }
     // The connection to the database is gone (network, shutdown, killed attachment).
     bool isConnectionLost() const;
+    // The database file is held by an engine that keeps it to itself (another process opened it
+    // in the embedded engine's exclusive mode).
+    bool isHeldExclusively() const
+    {
+        return message().contains(QLatin1String("incompatible with current"));
+    }
 
 private:
     QVector<long> m_codes;

@@ -18,6 +18,9 @@
 #include <unistd.h>
 
 const QString CopieDiSicurezza::Cartella = QStringLiteral("BAK");
+const QString CopieDiSicurezza::ArchivioEsclusivo = QStringLiteral(
+    "l'archivio è aperto in modo esclusivo da un altro programma (per esempio gbak o isql "
+    "avviati a mano senza la configurazione del programma): chiuderlo e riprovare.");
 const QString CopieDiSicurezza::ArchivioInUso =
     QStringLiteral("L'archivio è aperto da un altro collegamento: chiuderlo e riprovare.");
 
@@ -29,22 +32,35 @@ db::DbError errore(const QString &testo)
     return db::DbError({}, testo);
 }
 
+bool discoPieno(const db::DbError &e)
+{
+    return e.systemError() == ENOSPC || e.systemError() == EFBIG ||
+           e.message().contains(QLatin1String("No space left")) ||
+           e.message().contains(QLatin1String("disk space exhausted")) ||
+           e.message().contains(QLatin1String("File too large"));
+}
+
 // The engine's own words inside a sentence a shop understands.
 QString comeCopia(const db::DbError &e)
 {
-    if (e.systemError() == ENOSPC || e.message().contains(QLatin1String("No space left")))
-        return QStringLiteral("La copia di sicurezza non è stata fatta: il disco è pieno.");
+    if (e.isHeldExclusively())
+        return QStringLiteral("La copia di sicurezza non è stata fatta: %1").arg(CopieDiSicurezza::ArchivioEsclusivo);
+    if (discoPieno(e))
+        return QStringLiteral("La copia di sicurezza non è stata fatta: non c'è più spazio per "
+                              "il file (disco pieno).");
     return QStringLiteral("La copia di sicurezza non è stata fatta: %1").arg(e.message());
 }
 
 QString comeRipristino(const db::DbError &e)
 {
     const QString &m = e.message();
+    if (e.isHeldExclusively())
+        return CopieDiSicurezza::ArchivioEsclusivo;
     if (m.contains(QLatin1String("expected backup description record")) ||
         m.contains(QLatin1String("not a valid backup")) ||
         m.contains(QLatin1String("not a valid database")))
         return QStringLiteral("Il file scelto non è una copia di sicurezza di Firebird.");
-    if (e.systemError() == ENOSPC || m.contains(QLatin1String("No space left")))
+    if (discoPieno(e))
         return QStringLiteral("Il ripristino non è stato fatto: il disco è pieno. L'archivio è "
                               "rimasto com'era.");
     return VerificaArchivio::Danneggiata.arg(m);

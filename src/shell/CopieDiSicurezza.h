@@ -26,6 +26,7 @@ class CopieDiSicurezza
 public:
     static const QString Cartella;
     static const QString ArchivioInUso;
+    static const QString ArchivioEsclusivo;
 
     // The first free backup file of `giorno` in `cartella`.
     static QString nomeLibero(const QString &cartella, const QDate &giorno);

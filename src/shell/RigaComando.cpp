@@ -304,7 +304,9 @@ int eseguiAzioni(const RigaComando &riga)
                                           "correttamente"));
         }
     } catch (const db::DbError &errore) {
-        scrivi(stderr, QStringLiteral("Errore: %1").arg(errore.message()));
+        scrivi(stderr, QStringLiteral("Errore: %1")
+                           .arg(errore.isHeldExclusively() ? CopieDiSicurezza::ArchivioEsclusivo
+                                                           : errore.message()));
         return 1;
     }
     return 0;
