@@ -120,7 +120,7 @@ void statistiche(const db::ConnectionParams &archive, const QString &folder)
     t.start();
     const int indici = StatisticheIndici::aggiorna(conn);
     const double aggiornamento = seconds(t);
-    std::printf("\nstatistics routines, year %d, \"S\" over the whole year (ms); %d index "
+    std::printf("statistics routines, year %d, \"S\" over the whole year (ms); %d index "
                 "statistics refreshed in %.2f s\n",
                 anno, indici, aggiornamento);
     std::printf("%-20s %6s %10s %10s %6s\n", "routine", "rows", "stale", "refreshed", "ratio");
@@ -149,6 +149,8 @@ int main(int argc, char **argv)
         const QString name = archive.databaseName();
         const QString byHand = folder + QStringLiteral("/a-mano.GBK");
         const QString restoredByHand = folder + QStringLiteral("/a-mano.GDB");
+        // first, while the archive still has the figures its load left (a backup refreshes them)
+        statistiche(archive, folder);
         QVector<double> backup, restore, gbakBackup, gbakRestore, restoreAlone, check, proof;
         qint64 bytes = 0;
         for (int round = 0; round < Rounds; ++round) {
@@ -201,7 +203,7 @@ int main(int argc, char **argv)
         }
         QFile::remove(byHand);
         QFile::remove(restoredByHand);
-        std::printf("backup and restore of the factor-%d sample archive, %s (%.0f MB archive, "
+        std::printf("\nbackup and restore of the factor-%d sample archive, %s (%.0f MB archive, "
                     "%.0f MB backup; medians of %d rounds, s)\n",
                     factor, qPrintable(opzioni.descrizione()),
                     QFileInfo(archive.path).size() / 1e6, bytes / 1e6, Rounds);
@@ -215,7 +217,6 @@ int main(int argc, char **argv)
                     "%.2f s\n",
                     median(restoreAlone), median(check),
                     (median(restoreAlone) + median(check)) / median(restoreAlone), median(proof));
-        statistiche(archive, folder);
     } catch (const db::DbError &e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
         return 1;
