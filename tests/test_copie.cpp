@@ -244,7 +244,11 @@ private slots:
         QVERIFY(!w->connesso()); // until the next archive window
         QCOMPARE(clienti("VERDI"), 0);
         QCOMPARE(clienti("ROSSI"), 1);
-        QCOMPARE(fileDellaCartella(), (QStringList{"Archivio.GDB", "Opzioni.INI",
+        // the archive replaced stays aside, whole: a restore made by mistake can be undone
+        const QStringList daParte =
+            QDir(m_dir->path()).entryList({"Archivio.GDB.prima-del-ripristino-*"}, QDir::Files);
+        QCOMPARE(daParte.size(), 1);
+        QCOMPARE(fileDellaCartella(), (QStringList{"Archivio.GDB", daParte.first(), "Opzioni.INI",
                                                    "BAK/" + QFileInfo(file).fileName(),
                                                    "BAK/" + QFileInfo(file).fileName() + ".prova"}));
         // the next archive window reconnects and shows the restored data
@@ -424,6 +428,53 @@ private slots:
         QCOMPARE(clienti("ROSSI"), 1);
     }
 
+    // The same damage to a backup without its proof (made by hand, or by an earlier version):
+    // restored and checked whole. What the check lets through has every row of every table, its
+    // indexes active and validates clean; the rest is refused with the archive as it was.
+    void damagedBackupsWithoutProofNeverGiveLess_data()
+    {
+        QTest::addColumn<int>("percento");
+        QTest::addColumn<int>("byte");
+        for (int percento = 10; percento <= 90; percento += 10)
+            for (int byte : {8, 32, 8400})
+                QTest::addRow("%d bytes overwritten at %d%%", byte, percento) << percento << byte;
+        for (int percento : {1, 25, 50, 75, 99})
+            QTest::addRow("cut at %d%%", percento) << percento << 0;
+    }
+
+    void damagedBackupsWithoutProofNeverGiveLess()
+    {
+        QFETCH(int, percento);
+        QFETCH(int, byte);
+        // a few hundred rows in the tables the engine writes last and first
+        exec("INSERT INTO COMUNI (CODICE, DESCRIZIONE, CAP) SELECT 100 * R.RDB$RELATION_ID + "
+             "F.RDB$FIELD_ID, 'COMUNE ' || F.RDB$FIELD_ID || R.RDB$RELATION_NAME, '00100' FROM RDB$RELATIONS R "
+             "CROSS JOIN (SELECT DISTINCT RDB$FIELD_ID FROM RDB$RELATION_FIELDS WHERE "
+             "RDB$FIELD_ID < 8) F");
+        const QMap<QString, qint64> attese = righe(parametri());
+        QByteArray dati = leggi(copia());
+        const int dove = int(qint64(dati.size()) * percento / 100);
+        if (byte == 0)
+            dati.truncate(dove);
+        for (int i = dove; i < qMin<int>(dove + byte, dati.size()); ++i)
+            dati[i] = char(dati[i] ^ 0x5a);
+        const QString cattiva = m_dir->filePath("senza-prova.GBK");
+        scrivi(cattiva, dati);
+        other.reset();
+        w->Disconnetti();
+        const QString motivo = rifiutato(cattiva);
+        if (motivo == QLatin1String("(accettata)")) {
+            QCOMPARE(righe(parametri()), attese);
+            QCOMPARE(VerificaArchivio::difetti(parametri(), attese), QStringList());
+            QCOMPARE(db::BackupService::validate(parametri()), QStringList());
+        } else {
+            QVERIFY2(motivo.startsWith("La copia è danneggiata: ") ||
+                         motivo.startsWith("Il file scelto non è una copia"),
+                     qPrintable(motivo));
+            QCOMPARE(clienti("ROSSI"), 1);
+        }
+    }
+
     // A backup without a proof is restored and checked whole: what is not a sound archive of this
     // program is refused.
     void theFullCheckRefusesWhatIsNotASoundArchive_data()
@@ -543,16 +594,13 @@ private slots:
         }
         QCOMPARE(righe(parametri()), attese);
         const QStringList daParte =
-            QDir(m_dir->path()).entryList({"Archivio.GDB.danneggiato-*"}, QDir::Files);
+            QDir(m_dir->path()).entryList({"Archivio.GDB.prima-del-ripristino-*"}, QDir::Files);
         if (guasto == "mancante") {
             QVERIFY(daParte.isEmpty());
         } else {
+            // kept as it was, byte for byte
             QCOMPARE(daParte.size(), 1);
-            // a truncated archive still opens, and opening it moves its header's counters
-            if (guasto == "troncato")
-                QCOMPARE(leggi(m_dir->filePath(daParte.first())).size(), dati.size());
-            else
-                QCOMPARE(leggi(m_dir->filePath(daParte.first())), dati);
+            QCOMPARE(leggi(m_dir->filePath(daParte.first())), dati);
         }
         QVERIFY(QDir(m_dir->path()).entryList({"Archivio.GDB.ripristino-*"}).isEmpty());
     }
@@ -586,6 +634,19 @@ private slots:
         QVERIFY(esporta.waitForFinished(60000));
         QVERIFY2(esporta.exitCode() == 0, esporta.readAllStandardError().constData());
         QVERIFY(leggi(m_dir->filePath("clienti.csv")).contains("ROSSI"));
+
+        exec("INSERT INTO ANNI (ANNO) VALUES (2042)");
+        exec("INSERT INTO ORDINI (ANNO, NUMERO, DATA, C_CLIENTE, DES_NOMINATIVO) VALUES "
+             "(2042, 1, CURRENT_DATE, 1, 'ROSSI')");
+        QProcess stampa;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert("QT_QPA_PLATFORM", "offscreen");
+        stampa.setProcessEnvironment(ambiente);
+        stampa.start(CARNOVELTA_EXE, {"--cartella", m_dir->path(), "--stampa-ordine", "2042", "1",
+                                      "--pdf", m_dir->filePath("ordine.pdf")});
+        QVERIFY(stampa.waitForFinished(60000));
+        QVERIFY2(stampa.exitCode() == 0, stampa.readAllStandardError().constData());
+        QVERIFY(QFileInfo(m_dir->filePath("ordine.pdf")).size() > 1000);
         aperta.commit();
 
         // the backup gives back exactly the rows its proof counted
@@ -602,13 +663,50 @@ private slots:
         w.reset();
         other.reset();
         QCOMPARE(db::BackupService::validate(parametri()), QStringList());
+        // and Firebird's own tool (installed with the server's utilities) agrees
         QProcess gfix;
+        gfix.setProcessChannelMode(QProcess::MergedChannels);
         gfix.start("gfix", {"-v", "-full", "-user", "SYSDBA", archivio()});
-        if (gfix.waitForFinished(60000)) {
-            QCOMPARE(gfix.exitCode(), 0);
-            QCOMPARE(gfix.readAll(), QByteArray());
-        }
+        QVERIFY2(gfix.waitForFinished(60000), "gfix (firebird3.0-utils) must be installed");
+        QCOMPARE(gfix.exitCode(), 0);
+        QCOMPARE(gfix.readAll(), QByteArray());
         QCOMPARE(righe(parametri()).value("COMUNI"), comuni + scritti);
+    }
+
+    // A tool started by hand in the engine's exclusive mode holds the archive: the program's
+    // commands cannot share it, and say so in Italian.
+    void anArchiveHeldExclusivelyIsToldInItalian()
+    {
+        other.reset();
+        w.reset();
+        QProcess isql;
+        // a configuration of its own that leaves the engine in its default, exclusive mode
+        QVERIFY(QDir().mkpath(m_dir->filePath("motore")));
+        scrivi(m_dir->filePath("motore/firebird.conf"), "UdfAccess = None\n");
+        QProcessEnvironment esclusivo = QProcessEnvironment::systemEnvironment();
+        esclusivo.insert("FIREBIRD", m_dir->filePath("motore"));
+        isql.setProcessEnvironment(esclusivo);
+        isql.start("isql-fb", {"-q", "-user", "SYSDBA", archivio()});
+        QVERIFY2(isql.waitForStarted(10000), "isql-fb (firebird3.0-utils) must be installed");
+        isql.write("SELECT COUNT(*) FROM CLIENTI;\n");
+        QVERIFY(isql.waitForReadyRead(10000)); // attached: the archive is its own now
+        for (const QStringList &azione :
+             {QStringList{"--crea-copia"}, QStringList{"--esporta", "clienti", "--csv",
+                                                       m_dir->filePath("c.csv")}}) {
+            QProcess comando;
+            QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+            ambiente.insert("QT_QPA_PLATFORM", "offscreen");
+            comando.setProcessEnvironment(ambiente);
+            comando.start(CARNOVELTA_EXE, QStringList{"--cartella", m_dir->path()} + azione);
+            QVERIFY(comando.waitForFinished(60000));
+            QCOMPARE(comando.exitCode(), 1);
+            const QString errore = QString::fromLocal8Bit(comando.readAllStandardError());
+            QVERIFY2(errore.contains("aperto in modo esclusivo da un altro programma"),
+                     qPrintable(errore));
+        }
+        isql.closeWriteChannel();
+        QVERIFY(isql.waitForFinished(10000));
+        QCOMPARE(QDir(bak()).entryList(QDir::Files), QStringList());
     }
 
     void aFullDiskLeavesNoBackup()
@@ -664,7 +762,8 @@ private slots:
         QVERIFY(bene.waitForFinished(60000));
         QCOMPARE(bene.exitCode(), 0);
         QVERIFY(!QFileInfo::exists(archivio() + ".ripristino"));
-        QVERIFY(!QFileInfo::exists(archivio() + ".prima-del-ripristino"));
+        QCOMPARE(QDir(m_dir->path()).entryList({"Archivio.GDB.ripristino-*"}), QStringList());
+        QCOMPARE(QDir(m_dir->path()).entryList({"Archivio.GDB.prima-del-ripristino-*"}).size(), 1);
     }
 };
 

@@ -250,12 +250,19 @@ private slots:
                                                                            m_params));
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files, QDir::Name), before);
 
-        // alone: the backup takes the archive's place
+        // alone: the backup takes the archive's place, the archive replaced stays aside
         CopieDiSicurezza::ripristina(file, m_params);
         db::Attachment fresh;
         fresh.connect(m_params);
         QCOMPARE(count(fresh), 1);
-        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files, QDir::Name), before);
+        const QStringList daParte =
+            QDir(m_dir.path()).entryList({"Archivio.GDB.prima-del-ripristino-*"}, QDir::Files);
+        QCOMPARE(daParte.size(), 1);
+        QStringList after = before;
+        after.append(daParte.first());
+        after.sort();
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files, QDir::Name), after);
+        QVERIFY(QFile::remove(m_dir.filePath(daParte.first())));
     }
 
     // A second computer whose program folder is not the server's: it cannot see the backups the

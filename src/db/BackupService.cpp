@@ -219,7 +219,9 @@ public:
                 names.append(QString::fromLocal8Bit(p, n));
                 p += n;
             } else {
-                break;
+                // an answer cut short or not understood: the caller cannot know who is there
+                throw DbError({}, QStringLiteral("il servizio non ha detto quali archivi sono "
+                                                 "aperti"));
             }
         }
         return names;
@@ -286,23 +288,35 @@ private:
 
 bool BackupService::isTrouble(const QString &line)
 {
+    // the engine's own words for an error, a warning, a part of the file it could not read
+    QString text = line.trimmed();
+    if (text.startsWith(QLatin1String("gbak:")))
+        text = text.mid(5).trimmed();
+    if (text.startsWith(QLatin1String("ERROR")) || text.startsWith(QLatin1String("WARNING")))
+        return true;
     static const QStringList signs = {
-        QStringLiteral("ERROR"),           QStringLiteral("WARNING"),
-        QStringLiteral("do not recognize"), QStringLiteral("not online"),
-        QStringLiteral("could not be"),    QStringLiteral("Exiting before completion"),
-        QStringLiteral("unexpected end"),  QStringLiteral("expected"),
+        QStringLiteral("do not recognize"),          QStringLiteral("Database is not online"),
+        QStringLiteral("could not be restored"),     QStringLiteral("Exiting before completion"),
+        QStringLiteral("unexpected end of file"),    QStringLiteral("expected backup"),
+        QStringLiteral("Unexpected I/O error"),      QStringLiteral("cannot commit index"),
+        QStringLiteral("Bad attribute for"),         QStringLiteral("bad attribute"),
     };
     for (const QString &sign : signs)
-        if (line.contains(sign, Qt::CaseInsensitive))
+        if (text.contains(sign))
             return true;
     return false;
 }
 
 bool BackupService::isValidationTrouble(const QString &line)
 {
-    static const QRegularExpression sign(QStringLiteral("\\berrors?\\b|\\bwarning\\b|corrupt"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    return !line.endsWith(QLatin1String(" is ok")) && sign.match(line).hasMatch();
+    // "hh:mm:ss.cc Error: Data page 247 {sequence 55}, line 19 is bad",
+    // "hh:mm:ss.cc Relation 129 (R) : 1 ERRORS found", a table that could not be looked at
+    static const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d+\\s*"));
+    static const QRegularExpression sign(
+        QStringLiteral("^(Error|Warning)\\b|\\b\\d+ (ERRORS|WARNINGS) found\\b|lock failed|skipped"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString text = line.trimmed().remove(time);
+    return sign.match(text).hasMatch();
 }
 
 BackupService::Report BackupService::backup(const ConnectionParams &database,

@@ -2,17 +2,18 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QList>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace db
 {
 
 namespace
 {
-
-bool g_shared = false;
 
 const char *const SystemConfiguration = "/etc/firebird/3.0/firebird.conf";
 
@@ -26,22 +27,38 @@ bool write(const QString &file, const QByteArray &text)
     return saved.open(QIODevice::WriteOnly) && saved.write(text) == text.size() && saved.commit();
 }
 
+// The folder is a real folder of this user, closed to everybody else: nobody else may put a
+// configuration (which names the engine's plugins) where this process reads it.
+bool ownFolder(const QString &folder)
+{
+    if (folder.isEmpty() || !QDir().mkpath(folder) ||
+        !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner))
+        return false;
+    struct stat info;
+    return ::lstat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
 void prepareOnce()
 {
     if (qEnvironmentVariableIsSet("FIREBIRD"))
         return; // an installation of its own decides
     const QString folder = EmbeddedEngine::configurationFolder();
-    // the folder is the user's own: nobody else may put a configuration (and its plugins) here
-    if (folder.isEmpty() || !QDir().mkpath(folder) ||
-        !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner))
+    if (!ownFolder(folder))
         return;
-    const QString system =
-        QFileInfo(QString::fromLatin1(SystemConfiguration)).isFile() ? SystemConfiguration : "";
-    if (!write(folder + QStringLiteral("/firebird.conf"), EmbeddedEngine::configuration(system)))
+    QFile system(QString::fromLatin1(SystemConfiguration));
+    const QByteArray systemText = system.open(QIODevice::ReadOnly) ? system.readAll() : QByteArray();
+    if (!write(folder + QStringLiteral("/firebird.conf"), EmbeddedEngine::configuration(systemText)))
         return;
     qputenv("FIREBIRD", QFile::encodeName(folder));
-    g_shared = true;
+}
+
+bool setsMode(const QByteArray &line)
+{
+    const QByteArray key = line.trimmed().split('=').first().trimmed();
+    return key.compare("ServerMode", Qt::CaseInsensitive) == 0 ||
+           key.compare("DefaultDbCachePages", Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -52,12 +69,16 @@ QString EmbeddedEngine::configurationFolder()
     return cache.isEmpty() ? QString() : cache + QStringLiteral("/carnovelta/firebird");
 }
 
-QByteArray EmbeddedEngine::configuration(const QString &systemFile)
+QByteArray EmbeddedEngine::configuration(const QByteArray &systemText)
 {
-    QByteArray text = "# Written by the program at every start: changes here are lost.\n";
-    if (!systemFile.isEmpty())
-        text += "include " + QFile::encodeName(systemFile) + "\n";
-    text += "ServerMode = Classic\n";
+    QByteArray text = "# Written by the program at every start from " +
+                      QByteArray(SystemConfiguration) + ": changes here are lost.\n";
+    for (const QByteArray &line : systemText.split('\n'))
+        if (!setsMode(line) && !line.trimmed().isEmpty() && !line.trimmed().startsWith('#'))
+            text += line + '\n';
+    // every process of the program shares the archive; each attachment then has a cache of its
+    // own, as large as the one the default mode shares
+    text += "ServerMode = Classic\nDefaultDbCachePages = 2048\n";
     return text;
 }
 
@@ -65,11 +86,6 @@ void EmbeddedEngine::prepare()
 {
     static std::once_flag once;
     std::call_once(once, prepareOnce);
-}
-
-bool EmbeddedEngine::shared()
-{
-    return g_shared;
 }
 
 } // namespace db

@@ -14,15 +14,15 @@ namespace db
 class EmbeddedEngine
 {
 public:
-    // Writes the engine's configuration (the system's own, then classic mode) into
+    // Writes the engine's configuration (the system's own, in classic mode) into
     // configurationFolder() and points the client library at it. Does nothing when the
-    // environment already names a Firebird root of its own, or after the first call.
+    // environment already names a Firebird root of its own, or after the first call; when the
+    // folder cannot be made the user's own, the engine keeps its default (exclusive) mode.
     static void prepare();
     static QString configurationFolder();
-    // The configuration text for a system configuration file `systemFile` (empty: none).
-    static QByteArray configuration(const QString &systemFile);
-    // The mode the engine was prepared in; false when left to its default (exclusive) mode.
-    static bool shared();
+    // The configuration: the system's `systemText` with its own choice of mode left out, then
+    // classic mode with the page cache the default mode would have had.
+    static QByteArray configuration(const QByteArray &systemText);
 };
 
 } // namespace db

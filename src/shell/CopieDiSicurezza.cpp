@@ -1,6 +1,7 @@
 #include "CopieDiSicurezza.h"
 
 #include "Attachment.h"
+#include "CreazioneArchivio.h"
 #include "DbError.h"
 #include "ProvaCopia.h"
 #include "Statement.h"
@@ -51,7 +52,8 @@ QString comeCopia(const db::DbError &e)
     return QStringLiteral("La copia di sicurezza non è stata fatta: %1").arg(e.message());
 }
 
-QString comeRipristino(const db::DbError &e)
+// `destinazione` is the new file the backup was being restored into.
+QString comeRipristino(const db::DbError &e, const QString &destinazione)
 {
     const QString &m = e.message();
     if (e.isHeldExclusively())
@@ -63,6 +65,14 @@ QString comeRipristino(const db::DbError &e)
     if (discoPieno(e))
         return QStringLiteral("Il ripristino non è stato fatto: il disco è pieno. L'archivio è "
                               "rimasto com'era.");
+    // the way to the engine or the place of the new file failed, not the backup
+    if (e.isConnectionLost() || e.hasCode(db::isc::NetworkError) ||
+        e.hasCode(db::isc::LoginFailed) || e.hasCode(db::isc::ConnectionRejected) ||
+        m.contains(destinazione) || m.contains(QLatin1String("Permission denied")) ||
+        m.contains(QLatin1String("non risponde")))
+        return QStringLiteral("Il ripristino non è stato fatto: %1. L'archivio è rimasto com'era.")
+            .arg(m);
+    // anything else the engine says of the file it reads
     return VerificaArchivio::Danneggiata.arg(m);
 }
 
@@ -128,35 +138,101 @@ QString riservaNome(const db::ConnectionParams &archivio, const QString &cartell
                      .arg(cartella));
 }
 
-// Somebody has the archive open: on the server, as its service tells; here, as the file's lock
-// tells (every engine holding a database file keeps a lock on it), without opening the archive,
-// which may be the very file that cannot be opened any more.
-bool inUso(const db::ConnectionParams &archivio)
+// Every engine that has a database file open keeps a lock on it. Holding that lock ourselves
+// tells that nobody has the archive open, and keeps anybody from opening it while it is
+// swapped: an engine that tries meanwhile is refused, and writes nothing into the file that
+// goes aside.
+class BloccoArchivio
 {
-    if (!archivio.isEmbedded()) {
-        const QString cercato = QDir::cleanPath(archivio.path);
+public:
+    enum class Esito { Preso, InUso, Assente, Ignoto };
+
+    explicit BloccoArchivio(const QString &percorso)
+    {
+        m_fd = ::open(QFile::encodeName(percorso).constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0) {
+            m_esito = errno == ENOENT ? Esito::Assente : Esito::Ignoto;
+            return;
+        }
+        // a server lets a database go a moment after its last user detached
+        for (int tentativo = 0; tentativo < 20; ++tentativo) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+                m_esito = Esito::Preso;
+                return;
+            }
+            if (errno != EWOULDBLOCK) {
+                m_esito = Esito::Ignoto;
+                return;
+            }
+            ::usleep(100 * 1000);
+        }
+        m_esito = Esito::InUso;
+    }
+    ~BloccoArchivio()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // the lock goes with it
+    }
+    BloccoArchivio(const BloccoArchivio &) = delete;
+    BloccoArchivio &operator=(const BloccoArchivio &) = delete;
+
+    Esito esito() const { return m_esito; }
+
+private:
+    int m_fd = -1;
+    Esito m_esito = Esito::Ignoto;
+};
+
+// Users the server has on the archive: counted in the archive when it opens; otherwise (a
+// damaged or missing archive) the server's service tells which databases it has open, and one
+// of the same file name counts as the archive (an alias or another spelling of the path must
+// not let a restore through).
+bool inUsoSulServer(const db::ConnectionParams &archivio)
+{
+    db::Attachment conn;
+    try {
+        conn.connect(archivio);
+    } catch (const db::DbError &e) {
+        if (e.isConnectionLost() || e.hasCode(db::isc::NetworkError) ||
+            e.hasCode(db::isc::LoginFailed))
+            throw;
+        const QString nome = QFileInfo(archivio.path).fileName();
         for (const QString &aperto : db::BackupService::databasesInUse(archivio))
-            if (QDir::cleanPath(aperto) == cercato)
+            if (QFileInfo(aperto).fileName() == nome)
                 return true;
         return false;
     }
-    const int fd = ::open(QFile::encodeName(archivio.path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false; // missing or unreadable: nobody works on it
-    const bool preso = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd); // closing lets the lock go
-    return preso;
+    db::Transaction lettura(conn, db::Transaction::Access::ReadOnly);
+    db::Statement s(conn, lettura,
+                    QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE "
+                                   "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND "
+                                   "MON$SYSTEM_FLAG = 0"));
+    s.execute();
+    const qint64 altri = s.fetch() ? s.value(0).toInt() : 0;
+    lettura.commit();
+    conn.disconnect();
+    return altri > 0;
 }
 
+// Refuses a restore while anybody has the archive open.
 void nessunAltro(const db::ConnectionParams &archivio)
 {
     bool preso = false;
     try {
-        preso = inUso(archivio);
+        preso = !archivio.isEmbedded() && inUsoSulServer(archivio);
     } catch (const db::DbError &e) {
         throw errore(QStringLiteral("Il ripristino non è stato fatto: impossibile sapere se "
                                     "l'archivio è in uso (%1).")
                          .arg(e.message()));
+    }
+    if (!preso) {
+        const BloccoArchivio blocco(archivio.path);
+        if (blocco.esito() == BloccoArchivio::Esito::Ignoto)
+            throw errore(QStringLiteral("Il ripristino non è stato fatto: impossibile sapere se "
+                                        "l'archivio è in uso (il file %1 non si lascia "
+                                        "bloccare).")
+                             .arg(archivio.path));
+        preso = blocco.esito() == BloccoArchivio::Esito::InUso;
     }
     if (preso)
         throw errore(CopieDiSicurezza::ArchivioInUso);
@@ -231,6 +307,11 @@ QString CopieDiSicurezza::crea(const db::ConnectionParams &archivio,
             throw errore(QStringLiteral("La copia di sicurezza non è stata fatta: il motore ha "
                                         "segnalato «%1».")
                              .arg(fatto.troubles.first()));
+        for (const QString &tabella : CreazioneArchivio::oggetti().tabelle)
+            if (!fatto.rows.contains(tabella))
+                throw errore(QStringLiteral("La copia di sicurezza non è stata fatta: il motore "
+                                            "non ha scritto i dati della tabella %1.")
+                                 .arg(tabella));
         if (QFileInfo::exists(file)) {
             comeLArchivio(file, archivio.path);
             if (!ProvaCopia::di(file, fatto.rows).scrivi(file))
@@ -265,7 +346,12 @@ void CopieDiSicurezza::ripristina(const QString &file, const db::ConnectionParam
             QStringLiteral("il file non è più quello di quando la copia è stata fatta "
                            "(la sua impronta non corrisponde alla prova).")));
     }
-    const bool conProva = haProva(file);
+    const bool conProva = !prova.sha256.isEmpty();
+    for (const QString &tabella : CreazioneArchivio::oggetti().tabelle)
+        if (conProva && !prova.righe.contains(tabella))
+            throw errore(VerificaArchivio::Danneggiata.arg(
+                QStringLiteral("la sua prova (%1) non conta le righe della tabella %2.")
+                    .arg(ProvaCopia::fileDi(file), tabella)));
     nessunAltro(archivio);
     // what an interrupted restore left
     const QFileInfo posto(archivio.path);
@@ -282,34 +368,43 @@ void CopieDiSicurezza::ripristina(const QString &file, const db::ConnectionParam
         fatto = db::BackupService::restore(file, nuovo, riga);
     } catch (const db::DbError &e) {
         QFile::remove(nuovo.path);
-        throw errore(comeRipristino(e));
+        throw errore(comeRipristino(e, nuovo.path));
     }
     try {
         VerificaArchivio::verifica(nuovo, fatto, conProva ? &prova : nullptr);
-        // somebody may have started the program while the backup was being restored
-        nessunAltro(archivio);
     } catch (const db::DbError &) {
         QFile::remove(nuovo.path);
         throw;
     }
 
-    // an archive that cannot be read whole is kept aside rather than replaced
-    const bool sano = VerificaArchivio::leggibile(archivio);
-    const QString daParte =
-        sano ? archivio.path + QStringLiteral(".prima-del-ripristino")
-             : QStringLiteral("%1.danneggiato-%2")
-                   .arg(archivio.path,
-                        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    const bool cera = QFileInfo::exists(archivio.path);
+    // The archive goes aside under a dated name, never deleted: a damaged one is kept for
+    // whoever can still save something from it, a sound one undoes a restore made by mistake.
+    if (!archivio.isEmbedded()) {
+        try {
+            nessunAltro(archivio);
+        } catch (const db::DbError &) {
+            QFile::remove(nuovo.path);
+            throw;
+        }
+    }
+    const BloccoArchivio blocco(archivio.path);
+    if (blocco.esito() == BloccoArchivio::Esito::InUso ||
+        blocco.esito() == BloccoArchivio::Esito::Ignoto) {
+        QFile::remove(nuovo.path);
+        throw errore(blocco.esito() == BloccoArchivio::Esito::InUso
+                         ? ArchivioInUso
+                         : QStringLiteral("Il ripristino non è stato fatto: il file %1 non si "
+                                          "lascia bloccare.")
+                               .arg(archivio.path));
+    }
+    const bool cera = blocco.esito() == BloccoArchivio::Esito::Preso;
+    const QString daParte = daParteDi(archivio.path);
     const QFile::Permissions permessi =
         cera ? QFileInfo(archivio.path).permissions() : QFile::Permissions();
-    if (cera) {
-        QFile::remove(daParte);
-        if (!QFile::rename(archivio.path, daParte)) {
-            QFile::remove(nuovo.path);
-            throw errore(QStringLiteral("Il ripristino non è stato fatto: impossibile mettere "
-                                        "da parte l'archivio."));
-        }
+    if (cera && !QFile::rename(archivio.path, daParte)) {
+        QFile::remove(nuovo.path);
+        throw errore(QStringLiteral("Il ripristino non è stato fatto: impossibile mettere da "
+                                    "parte l'archivio."));
     }
     if (!QFile::rename(nuovo.path, archivio.path)) {
         if (cera)
@@ -322,8 +417,17 @@ void CopieDiSicurezza::ripristina(const QString &file, const db::ConnectionParam
     // server made as its own user, which keeps the server's permissions)
     if (cera)
         QFile::setPermissions(archivio.path, permessi);
-    if (sano)
-        QFile::remove(daParte);
+}
+
+QString CopieDiSicurezza::daParteDi(const QString &archivio)
+{
+    const QString base =
+        archivio + QStringLiteral(".prima-del-ripristino-") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString nome = base;
+    for (int n = 2; QFileInfo::exists(nome); ++n)
+        nome = base + QStringLiteral("-%1").arg(n);
+    return nome;
 }
 
 int CopieDiSicurezza::tabelle(db::Attachment &conn)

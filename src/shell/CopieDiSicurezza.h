@@ -19,8 +19,9 @@ class Attachment;
 // table. A restore never puts the archive at risk: a backup that no longer matches its proof is
 // refused before anything is touched; otherwise it is restored into a new file beside the
 // archive, that file is checked whole (VerificaArchivio), and only then does it take the
-// archive's place. Until then the archive stays as it was, byte for byte. An archive that cannot
-// be opened (damaged, truncated) does not stop a restore: it is kept aside under a dated name.
+// archive's place, with the archive locked so that nobody opens it meanwhile. Until then the
+// archive stays as it was, byte for byte. The archive replaced is kept aside under a dated name,
+// never deleted; one that cannot be opened (damaged, truncated, missing) does not stop a restore.
 class CopieDiSicurezza
 {
 public:
@@ -43,6 +44,8 @@ public:
     // the reason in Italian.
     static void ripristina(const QString &file, const db::ConnectionParams &archivio,
                            const db::BackupService::LineHandler &riga = {});
+    // Where the archive `archivio` goes when a restore takes its place: a new dated name.
+    static QString daParteDi(const QString &archivio);
     // The backup `file` has a proof of its own (a backup made by hand, or by an earlier version,
     // has none and can only be checked by restoring it).
     static bool haProva(const QString &file);

@@ -247,8 +247,11 @@ int eseguiAzioni(const RigaComando &riga)
                                               "stato salvato, l'archivio è com'era."));
                 return 128 + SegnaliDiChiusura::ricevuto();
             }
-            // the plans follow the figures of the data just loaded
-            StatisticheIndici::aggiorna(archivio);
+            // the plans follow the figures of the data just loaded (the data stay if this fails)
+            try {
+                StatisticheIndici::aggiorna(archivio);
+            } catch (const db::DbError &) {
+            }
             archivio.disconnect();
             scrivi(stdout, QStringLiteral("Dati di esempio caricati in %1 s: %2 clienti, "
                                           "%3 fornitori, %4 articoli, %5 ordini, %6 righe.")

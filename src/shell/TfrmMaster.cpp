@@ -652,8 +652,14 @@ bool TfrmMaster::ApriArchivio()
         return true;
     try {
         m_conn.connect(m_config.parametriArchivio(CartellaProgramma::archivio()));
-    } catch (const db::DbError &) {
-        services::MessageService::current().error(MessaggioConnessioneFallita);
+    } catch (const db::DbError &e) {
+        // an archive another program keeps to itself: say who to close
+        services::MessageService::current().error(
+            e.isHeldExclusively()
+                ? MessaggioConnessioneFallita + QLatin1Char('\n') +
+                      CopieDiSicurezza::ArchivioEsclusivo.left(1).toUpper() +
+                      CopieDiSicurezza::ArchivioEsclusivo.mid(1)
+                : MessaggioConnessioneFallita);
         return false;
     }
     ConnAfterConnect();

@@ -64,7 +64,7 @@ QStringList difetti(const db::ConnectionParams &archivio, const QMap<QString, qi
         trovati.append(Danneggiata.arg(QStringLiteral("l'archivio ripristinato non è in linea")));
     for (const QString &indice :
          colonna(conn, t, QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES "
-                                         "WHERE RDB$INDEX_INACTIVE = 1")))
+                                         "WHERE COALESCE(RDB$INDEX_INACTIVE, 0) <> 0")))
         trovati.append(Danneggiata.arg(QStringLiteral("l'indice %1 non è attivo").arg(indice)));
 
     const CreazioneArchivio::Oggetti schema = CreazioneArchivio::oggetti();
@@ -102,22 +102,6 @@ QStringList difetti(const db::ConnectionParams &archivio, const QMap<QString, qi
     return trovati;
 }
 
-bool leggibile(const db::ConnectionParams &archivio)
-{
-    try {
-        db::Attachment conn;
-        conn.connect(archivio);
-        db::Transaction t(conn, db::Transaction::Access::ReadOnly);
-        for (const QString &tabella : CreazioneArchivio::oggetti().tabelle)
-            righeDi(conn, t, tabella);
-        t.commit();
-        conn.disconnect();
-        return true;
-    } catch (const db::DbError &) {
-        return false;
-    }
-}
-
 void verifica(const db::ConnectionParams &ripristinato, const db::BackupService::Report &ripristino,
               const ProvaCopia *prova)
 {
@@ -128,7 +112,10 @@ void verifica(const db::ConnectionParams &ripristinato, const db::BackupService:
     try {
         validazione = db::BackupService::validate(ripristinato);
     } catch (const db::DbError &e) {
-        validazione.append(e.message());
+        throw db::DbError({}, QStringLiteral("Il ripristino non è stato fatto: l'archivio "
+                                             "ripristinato non si è potuto verificare (%1). "
+                                             "L'archivio è rimasto com'era.")
+                                  .arg(e.message()));
     }
     if (!validazione.isEmpty())
         throw db::DbError({}, Danneggiata.arg(QStringLiteral("la verifica dell'archivio "

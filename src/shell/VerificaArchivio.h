@@ -25,8 +25,4 @@ void verifica(const db::ConnectionParams &ripristinato, const db::BackupService:
 // (an empty list when it is); rows are compared with `righe` where it names a table.
 QStringList difetti(const db::ConnectionParams &archivio, const QMap<QString, qint64> &righe);
 
-// The archive `archivio` opens and every row of this program's tables can be read: a quick
-// look, not a validation, telling a sound archive from a damaged, truncated or foreign file.
-bool leggibile(const db::ConnectionParams &archivio);
-
 } // namespace VerificaArchivio
