@@ -2,6 +2,7 @@
 #include "AreaDiLavoro.h"
 #include "CampoCodiceBarre.h"
 #include "CartellaDiProva.h"
+#include "CartellaProgramma.h"
 #include "DbDateEdit.h"
 #include "DbEdit.h"
 #include "DbGrid.h"
@@ -28,6 +29,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QElapsedTimer>
 #include <QtTest>
 #include <memory>
 
@@ -290,6 +292,36 @@ private slots:
         QCOMPARE(
             scalar(QStringLiteral("SELECT COUNT(*) FROM ORDINI WHERE ANNO = %1").arg(anno)).toInt(),
             qint64(3));
+    }
+
+    // Another user holds the year's numbering (an order being numbered elsewhere, an editor on
+    // the years): F3 waits a limited time, then says the record is in use and leaves the list as
+    // it was; once the hold ends the next F3 numbers the order.
+    void numberingHeldByAnotherUserWaitsALimitedTime()
+    {
+        auto *f = ordini();
+        db::Attachment altro;
+        altro.connect(w->configurazione().parametriArchivio(CartellaProgramma::archivio()));
+        db::Transaction presa(altro);
+        altro.executeImmediate(presa, QStringLiteral("UPDATE ANNI SET INCREMENTALEORDINI = "
+                                                     "INCREMENTALEORDINI WHERE ANNO = %1")
+                                          .arg(anno));
+        messages->clear();
+        f->Griglia->setFocus();
+        QElapsedTimer attesa;
+        attesa.start();
+        QTest::keyClick(f->Griglia, Qt::Key_F3);
+        QVERIFY2(attesa.elapsed() < (db::Transaction::DefaultLockTimeout + 20) * 1000,
+                 "the wait has a limit");
+        QCOMPARE(messages->texts(), QStringList{dataset::Dataset::MessageInUse});
+        QVERIFY(f->Principale->state() != State::Insert ||
+                f->Principale->value("NUMERO").isNull());
+        f->Principale->cancel();
+        presa.rollback();
+        QTest::keyClick(f->Griglia, Qt::Key_F3);
+        QCOMPARE(f->Principale->state(), State::Insert);
+        QCOMPARE(f->Principale->value("NUMERO").toInt(), qint64(3));
+        f->Principale->cancel();
     }
 
     void customerCopiedOnlyOnAChoiceWhileEditing()

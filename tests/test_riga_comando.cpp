@@ -8,7 +8,10 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+#include <unistd.h>
+#include <sys/stat.h>
 #include <csignal>
 
 class TestRigaComando : public QObject
@@ -216,6 +219,54 @@ private slots:
         }
     }
 
+    // A signal at any moment of the start of the sample data, while the engine attaches
+    // included: the load never goes on, nothing is saved, and the process ends by the signal's
+    // own code (handled: 130 / 143; before the program could handle anything: killed by it),
+    // never by a crash.
+    void signalsAtAnyMomentOfTheSampleData_data()
+    {
+        QTest::addColumn<int>("ritardo");
+        QTest::addColumn<int>("segnale");
+        const int ritardi[] = {0, 20, 50, 100, 150, 200, 300, 400, 600, 800, 1000, 1200};
+        int i = 0;
+        for (int ritardo : ritardi)
+            QTest::addRow("%s after %d ms", ++i % 2 ? "SIGINT" : "SIGTERM", ritardo)
+                << ritardo << (i % 2 ? SIGINT : SIGTERM);
+    }
+
+    void signalsAtAnyMomentOfTheSampleData()
+    {
+        QFETCH(int, ritardo);
+        QFETCH(int, segnale);
+        QTemporaryDir dir;
+        writeEmbeddedIni(dir.path());
+        QCOMPARE(run({"--cartella", dir.path(), "--crea-archivio"}).exitCode, 0);
+        QProcess p;
+        p.start(QStringLiteral(CARNOVELTA_EXE), {"--cartella", dir.path(), "--dati-esempio", "5"});
+        QVERIFY(p.waitForStarted());
+        QThread::msleep(ritardo);
+        ::kill(pid_t(p.processId()), segnale);
+        QVERIFY(p.waitForFinished(120000));
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        if (p.exitStatus() == QProcess::CrashExit) {
+            // killed before it could handle the signal: by that signal, not by a fault
+            QCOMPARE(p.exitCode(), segnale);
+        } else {
+            QVERIFY2(p.exitCode() == 128 + segnale, qPrintable(err));
+        }
+        db::Attachment conn;
+        db::ConnectionParams params;
+        params.path = dir.filePath(QStringLiteral("Archivio.GDB"));
+        conn.connect(params);
+        db::Transaction t(conn);
+        for (const char *table : {"CLIENTI", "ARTICOLI", "ORDINI", "ORDINI_DETTAGLI"}) {
+            db::Statement s(conn, t, QStringLiteral("SELECT COUNT(*) FROM ") + table);
+            s.execute();
+            QVERIFY(s.fetch());
+            QCOMPARE(s.value(0).toInt(), qint64(0));
+        }
+    }
+
     // SIGTERM closes the program as its close box would: the remembered year is written. Also
     // while the start's connection failure waits in its box past the splash's 3 s.
     void programClosesOnSigterm_data()
@@ -356,6 +407,108 @@ private slots:
         QCOMPARE(checksum(archive), before);
         QCOMPARE(checksum(dir.filePath("Opzioni.INI")), options); // the settings untouched
 
+    }
+
+    // Whatever stands at the name given for the written file, the check follows it to the file
+    // that would really be replaced: links, chains of links, links to nowhere, hard links,
+    // pipes, folders. Refused with exit 2 and nothing touched; a link to a file of the right
+    // kind is written through.
+    void outputTargetsAreCheckedToTheEnd_data()
+    {
+        QTest::addColumn<QString>("bersaglio");
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<int>("esito");
+        QTest::newRow("a link to the archive") << "link-archivio" << "csv" << 2;
+        QTest::newRow("a .csv link to a text") << "link-testo" << "csv" << 2;
+        QTest::newRow("a .csv link to nothing") << "link-nulla" << "csv" << 2;
+        QTest::newRow("a chain of links to a text") << "catena" << "csv" << 2;
+        QTest::newRow("a relative link to a text") << "link-relativo" << "csv" << 2;
+        QTest::newRow("a hard link to the archive") << "hard-archivio" << "csv" << 2;
+        QTest::newRow("a pipe") << "fifo" << "csv" << 2;
+        QTest::newRow("a folder") << "cartella" << "csv" << 2;
+        QTest::newRow("a link to a .csv") << "link-csv" << "csv" << 0;
+        QTest::newRow("a .pdf link to a text") << "link-testo" << "pdf" << 2;
+        QTest::newRow("a .pdf link to nothing") << "link-nulla" << "pdf" << 2;
+        QTest::newRow("a .pdf link to the archive") << "link-archivio" << "pdf" << 2;
+    }
+
+    void outputTargetsAreCheckedToTheEnd()
+    {
+        QFETCH(QString, bersaglio);
+        QFETCH(QString, tipo);
+        QFETCH(int, esito);
+        QTemporaryDir dir;
+        writeEmbeddedIni(dir.path());
+        QCOMPARE(run({"--cartella", dir.path(), "--crea-archivio"}).exitCode, 0);
+        const QString archive = dir.filePath("Archivio.GDB");
+        {
+            db::Attachment conn;
+            db::ConnectionParams p;
+            p.path = archive;
+            conn.connect(p);
+            db::Transaction t(conn);
+            conn.executeImmediate(t, "INSERT INTO ANNI (ANNO) VALUES (2042)");
+            conn.executeImmediate(t, "INSERT INTO ORDINI (ANNO, NUMERO, DATA, DES_NOMINATIVO) "
+                                     "VALUES (2042, 1, CURRENT_DATE, 'ROSSI')");
+            t.commit();
+        }
+        const QString testo = dir.filePath("prezioso.txt");
+        {
+            QFile f(testo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("da non perdere\n");
+        }
+        const QString vero = dir.filePath("vero." + tipo);
+        {
+            QFile f(vero);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(tipo == "pdf" ? "%PDF-1.4\n" : "vecchio;csv\r\n");
+        }
+        const QString nome = dir.filePath("uscita." + tipo);
+        const QString nulla = dir.filePath("non-esiste.odt");
+        if (bersaglio == "link-archivio")
+            QVERIFY(QFile::link(archive, nome));
+        else if (bersaglio == "link-testo")
+            QVERIFY(QFile::link(testo, nome));
+        else if (bersaglio == "link-nulla")
+            QVERIFY(QFile::link(nulla, nome));
+        else if (bersaglio == "catena")
+            QVERIFY(QFile::link(testo, dir.filePath("medio.csv")) &&
+                    QFile::link(dir.filePath("medio.csv"), nome));
+        else if (bersaglio == "link-relativo")
+            QCOMPARE(::symlink("prezioso.txt", QFile::encodeName(nome).constData()), 0);
+        else if (bersaglio == "hard-archivio")
+            QCOMPARE(::link(QFile::encodeName(archive).constData(),
+                            QFile::encodeName(nome).constData()),
+                     0);
+        else if (bersaglio == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(nome).constData(), 0600), 0);
+        else if (bersaglio == "cartella")
+            QVERIFY(QDir().mkpath(nome));
+        else
+            QVERIFY(QFile::link(vero, nome));
+        const QByteArray archivioPrima = checksum(archive);
+        const QByteArray testoPrima = checksum(testo);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        const Run r = tipo == "csv"
+                          ? run({"--cartella", dir.path(), "--esporta", "comuni", "--csv", nome}, env)
+                          : run({"--cartella", dir.path(), "--stampa-ordine", "2042", "1", "--pdf",
+                                 nome},
+                                env);
+        QVERIFY2(r.exitCode == esito, qPrintable(r.err + r.out));
+        if (esito != 0) // a command that ran opened the archive, which moves its header
+            QCOMPARE(checksum(archive), archivioPrima);
+        QCOMPARE(checksum(testo), testoPrima);
+        QVERIFY(!QFileInfo::exists(nulla));
+        if (esito == 0) {
+            // written through the link: the link stays, the file it leads to is the new one
+            QVERIFY(QFileInfo(nome).isSymLink());
+            QVERIFY(checksum(vero) != QCryptographicHash::hash("vecchio;csv\r\n",
+                                                               QCryptographicHash::Sha256));
+        } else {
+            QVERIFY2(!r.err.isEmpty(), "the refusal is said");
+        }
     }
 
     void statisticsSwitchOpensTheWindowInTheProgram()

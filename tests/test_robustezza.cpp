@@ -418,6 +418,43 @@ private slots:
         QCOMPARE(d->fetchedRows(), 2);
     }
 
+    // A number too large for what the database keeps (a total its routine sums up) and a text too
+    // long for its column are refused in words, the typed values kept.
+    void overflowsAndTruncationsAreToldInWords_data()
+    {
+        QTest::addColumn<QString>("calcolo");
+        QTest::addColumn<QString>("messaggio");
+        QTest::newRow("a total beyond the largest amount")
+            << "NEW.PREZZOSCONTATO = NEW.PREZZOSCONTATO * 100000000000000"
+            << Dataset::MessageOverflow;
+        QTest::newRow("a text beyond its column")
+            << "NEW.SIGLA = NEW.SIGLA || '0123456789012345678901234567890123456789'"
+            << Dataset::MessageTooLong;
+    }
+
+    void overflowsAndTruncationsAreToldInWords()
+    {
+        QFETCH(QString, calcolo);
+        QFETCH(QString, messaggio);
+        {
+            db::Attachment ddl;
+            ddl.connect(a->params());
+            Interroga::exec(ddl, QStringLiteral("CREATE TRIGGER ARTICOLI_TROPPO FOR ARTICOLI "
+                                                "BEFORE UPDATE AS BEGIN %1; END")
+                                     .arg(calcolo));
+        }
+        auto d = articoli(a->conn(), *tran);
+        d->open();
+        QVERIFY(d->locate("SIGLA", "A1"));
+        d->edit();
+        d->setValue("PREZZOSCONTATO", 99999);
+        d->setValue("DESCRIZIONE", "ALFA CARA");
+        QVERIFY(!d->post());
+        QCOMPARE(messages->texts(), QStringList{messaggio});
+        QCOMPARE(d->state(), State::Edit);
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("ALFA CARA"));
+    }
+
     void rowHeldByAnotherUserIsReportedAfterTheLockTimeout()
     {
         db::Attachment secondUser;

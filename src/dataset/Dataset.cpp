@@ -73,6 +73,12 @@ const QString Dataset::MessageDeletedByOther =
     QStringLiteral("La registrazione è stata cancellata da un altro utente.");
 const QString Dataset::MessageInUse =
     QStringLiteral("La registrazione è in uso da un altro utente: riprovare tra qualche istante.");
+const QString Dataset::MessageOverflow = QStringLiteral(
+    "Un importo o un totale supererebbe il massimo che l'archivio può contenere: la "
+    "registrazione non è stata salvata.");
+const QString Dataset::MessageTooLong = QStringLiteral(
+    "Un testo è più lungo di quanto l'archivio possa contenere: la registrazione non è stata "
+    "salvata.");
 const QString Dataset::MessageDatabaseError = QStringLiteral("Errore dell'archivio: %1");
 
 QString asciiUpper(const QString &text)
@@ -1830,6 +1836,11 @@ void Dataset::reportError(const db::DbError &error, bool deleting)
     }
     if (deleting && m_onDeleteError && m_onDeleteError(error))
         return;
+    if (error.isOverflow() || error.isTooLong()) {
+        services::MessageService::current().error(error.isOverflow() ? MessageOverflow
+                                                                     : MessageTooLong);
+        return;
+    }
     services::MessageService::current().error(MessageDatabaseError.arg(error.message()));
 }
 

@@ -74,6 +74,8 @@ public:
     static const QString MessageChangedByOther;
     static const QString MessageDeletedByOther;
     static const QString MessageInUse;
+    static const QString MessageOverflow;
+    static const QString MessageTooLong;
     static const QString MessageDatabaseError; // %1: the server's own text
 
     Dataset(db::Attachment &connection, db::Transaction &writeTransaction,

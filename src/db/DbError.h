@@ -30,6 +30,11 @@ constexpr long ConnectionLostToDatabase = 335544741;
 constexpr long AttachmentShutdown = 335544856;
 constexpr long DatabaseShutdown = 335544528;
 constexpr long InvalidDatabaseHandle = 335544324;
+// A number too large for its column or for a sum the database keeps, a text too long.
+constexpr long ArithmeticException = 335544321;
+constexpr long IntegerOverflow = 335544779;
+constexpr long StringTruncation = 335544914;
+constexpr long Cancelled = 335544794;
 } // namespace isc
 
 // A database failure: every ISC code of the status vector, the server's text, the statement.
@@ -54,6 +59,11 @@ public:
     {
         return hasCode(isc::Deadlock) || hasCode(isc::LockConflict) ||
                hasCode(isc::UpdateConflict) || hasCode(isc::LockTimeout);
+    }
+    bool isTooLong() const { return hasCode(isc::StringTruncation); }
+    bool isOverflow() const
+    {
+        return hasCode(isc::IntegerOverflow) || (hasCode(isc::ArithmeticException) && !isTooLong());
     }
     // The connection to the database is gone (network, shutdown, killed attachment).
     bool isConnectionLost() const;

@@ -22,8 +22,9 @@ public:
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
-    // Seconds to wait for a row another transaction holds: negative waits for ever, 0 fails at
-    // once.
+    // Seconds to wait for a row another transaction holds (DefaultLockTimeout unless set):
+    // negative waits for ever, 0 fails at once. The wait ends with a lock conflict error.
+    static constexpr int DefaultLockTimeout = 10;
     void setLockTimeout(int seconds) { m_lockTimeout = seconds; }
 
     void start();
@@ -43,7 +44,7 @@ public:
 private:
     Attachment &m_attachment;
     Access m_access;
-    int m_lockTimeout = -1;
+    int m_lockTimeout = DefaultLockTimeout;
     mutable isc_tr_handle m_handle = 0;
     quint64 m_generation = 0; // of the attachment when the transaction started
 };

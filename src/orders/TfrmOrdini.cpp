@@ -1,6 +1,7 @@
 #include "TfrmOrdini.h"
 
 #include "CampoCodiceBarre.h"
+#include "CancelTimer.h"
 #include "CercaArticolo.h"
 #include "DbDateEdit.h"
 #include "DbEdit.h"
@@ -694,10 +695,18 @@ void TfrmOrdini::AssegnaNumero()
                                      QStringLiteral("SELECT * FROM LEGGI_GEN_ORDINI (:ANNO)"));
     qryLeggiGeneratori.setParameter(QStringLiteral("ANNO"),
                                     m_sessione.Anni().value(QStringLiteral("ANNO")).toInt());
-    qryLeggiGeneratori.execute();
-    if (qryLeggiGeneratori.fetch())
-        Principale->setValue(QStringLiteral("NUMERO"),
-                             qryLeggiGeneratori.value(QStringLiteral("VALORE")).toInt());
+    try {
+        // the routine tries the year's row again while another user holds it: not for ever
+        const db::CancelTimer limite(conn, db::Transaction::DefaultLockTimeout);
+        qryLeggiGeneratori.execute();
+        if (qryLeggiGeneratori.fetch())
+            Principale->setValue(QStringLiteral("NUMERO"),
+                                 qryLeggiGeneratori.value(QStringLiteral("VALORE")).toInt());
+    } catch (const db::DbError &errore) {
+        if (errore.hasCode(db::isc::Cancelled))
+            throw db::DbError({db::isc::LockTimeout}, errore.message());
+        throw;
+    }
     lettura.commit();
 }
 

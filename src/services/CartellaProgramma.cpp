@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <sys/stat.h>
 
 namespace CartellaProgramma
 {
@@ -52,19 +53,46 @@ QString percorso(const QString &nomeFile)
     return QDir(cartella()).filePath(nomeFile);
 }
 
+namespace
+{
+// The same file on disk, whatever the names (a symbolic or a hard link).
+bool stessoFile(const QString &a, const QString &b)
+{
+    struct stat primo, secondo;
+    return ::stat(QFile::encodeName(a).constData(), &primo) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &secondo) == 0 && primo.st_dev == secondo.st_dev &&
+           primo.st_ino == secondo.st_ino;
+}
+} // namespace
+
 QString sostituzioneRifiutata(const QString &percorso, const QString &archivio,
                               const QString &cosa, const QString &tipo,
                               const std::function<bool(const QString &)> &delTipo)
 {
-    const QFileInfo destinazione(percorso);
-    if (!destinazione.exists())
+    const QFileInfo voce(percorso);
+    if (!voce.exists() && !voce.isSymLink())
         return QString();
     const QString nome = QDir::toNativeSeparators(percorso);
-    if (destinazione.canonicalFilePath() == QFileInfo(archivio).canonicalFilePath())
+    // a link is judged by the file it finally leads to: that is the file a writer replaces
+    QString finale = voce.absoluteFilePath();
+    if (voce.isSymLink()) {
+        finale = voce.canonicalFilePath();
+        if (finale.isEmpty())
+            return QStringLiteral("%1 è un collegamento che non porta a nessun file: %2 non viene "
+                                  "scritto.")
+                .arg(nome, cosa);
+    }
+    if (stessoFile(finale, archivio))
         return QStringLiteral("%1 è l'archivio del programma: %2 non viene scritto.").arg(nome, cosa);
-    if (!destinazione.isFile() || !delTipo(percorso))
+    const QFileInfo destinazione(finale);
+    if (!destinazione.isFile() || !delTipo(finale)) {
+        const QString quale = finale == voce.absoluteFilePath()
+                                  ? nome
+                                  : QStringLiteral("%1 (collegamento a %2)")
+                                        .arg(nome, QDir::toNativeSeparators(finale));
         return QStringLiteral("Il file %1 esiste già e non è %2: non viene sovrascritto.")
-            .arg(nome, tipo);
+            .arg(quale, tipo);
+    }
     return QString();
 }
 

@@ -20,7 +20,9 @@ QString percorso(const QString &nomeFile);
 
 // Why a file the program writes must not replace what stands at `percorso`, or an empty text:
 // never the archive (`cosa` names what is not written, "il PDF"), nor a file that is not of the
-// same kind (`delTipo` tells, `tipo` names it, "un PDF"). A new file is always allowed.
+// same kind (`delTipo` tells, `tipo` names it, "un PDF"), nor anything but a regular file. A
+// link is judged by the file it finally leads to, the one a writer would replace; a link that
+// leads nowhere is refused. A new file is always allowed.
 QString sostituzioneRifiutata(const QString &percorso, const QString &archivio,
                               const QString &cosa, const QString &tipo,
                               const std::function<bool(const QString &)> &delTipo);

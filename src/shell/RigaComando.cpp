@@ -217,6 +217,13 @@ int eseguiAzioni(const RigaComando &riga)
         return 0;
     }
     QDir().mkpath(CartellaProgramma::cartella());
+    // a settings file that is not a file (a pipe, a folder) would block or mislead the command
+    if (!Configurazione::leggibile(CartellaProgramma::opzioni())) {
+        scrivi(stderr, QStringLiteral("Impossibile leggere il file di configurazione %1 (non è un "
+                                      "file che si possa leggere): il comando non viene eseguito.")
+                           .arg(CartellaProgramma::opzioni()));
+        return 2;
+    }
     const Configurazione config = Configurazione::leggi(CartellaProgramma::opzioni());
     const db::ConnectionParams parametri = config.parametriArchivio(CartellaProgramma::archivio());
     try {
@@ -232,9 +239,11 @@ int eseguiAzioni(const RigaComando &riga)
         if (riga.datiEsempio) {
             QElapsedTimer tempo;
             tempo.start();
+            // in place before the engine starts: a signal while it attaches ends the load too
+            SegnaliDiChiusura::installa();
             db::Attachment archivio;
             archivio.connect(parametri);
-            SegnaliDiChiusura::installa();
+            SegnaliDiChiusura::installa(); // again over what the client library set while attaching
             DatiEsempio::Quantita q;
             try {
                 q = DatiEsempio::riempi(

@@ -1,5 +1,7 @@
 #include "SegnaliDiChiusura.h"
 
+#include "EmbeddedEngine.h"
+
 #include <QSocketNotifier>
 #include <atomic>
 #include <csignal>
@@ -13,12 +15,15 @@ namespace SegnaliDiChiusura
 namespace
 {
 std::atomic<int> segnale{0};
+// the client library reacted to a signal before (or instead of) our own handler
+std::atomic<bool> chiestoDalClient{false};
 int canale[2] = {-1, -1}; // written by the handler, read on the user-interface thread
 
 void avvisa(int numero)
 {
     int atteso = 0;
-    segnale.compare_exchange_strong(atteso, numero);
+    if (numero != 0)
+        segnale.compare_exchange_strong(atteso, numero);
     if (canale[1] >= 0) {
         const char byte = 1;
         [[maybe_unused]] const ssize_t scritti = ::write(canale[1], &byte, 1);
@@ -35,7 +40,9 @@ void gestore(int numero)
 int rifiutaChiusuraClient(const int motivo, const int, void *)
 {
     if (motivo == fb_shutrsn_signal) {
-        avvisa(SIGTERM);
+        // which signal it was, our own handler tells when it runs too
+        chiestoDalClient = true;
+        avvisa(0);
         return 1;
     }
     return 0;
@@ -56,13 +63,16 @@ void installa()
     azione.sa_flags = SA_RESTART;
     sigaction(SIGINT, &azione, nullptr);
     sigaction(SIGTERM, &azione, nullptr);
+    // the engine's configuration is settled before the client library first starts
+    db::EmbeddedEngine::prepare();
     ISC_STATUS_ARRAY stato;
     fb_shutdown_callback(stato, rifiutaChiusuraClient, fb_shut_confirmation, nullptr);
 }
 
 int ricevuto()
 {
-    return segnale.load();
+    const int numero = segnale.load();
+    return numero != 0 ? numero : (chiestoDalClient ? SIGTERM : 0);
 }
 
 void allaRicezione(QObject *contesto, std::function<void()> azione)

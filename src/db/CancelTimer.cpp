@@ -1,0 +1,40 @@
+#include "CancelTimer.h"
+
+#include "Attachment.h"
+
+#include <chrono>
+#include <ibase.h>
+
+namespace db
+{
+
+CancelTimer::CancelTimer(Attachment &attachment, int seconds)
+{
+    isc_db_handle *handle = attachment.handle();
+    m_thread = std::thread([this, handle, seconds] {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_finished; }))
+            return;
+        m_fired = true;
+        ISC_STATUS_ARRAY status;
+        fb_cancel_operation(status, handle, fb_cancel_raise);
+    });
+}
+
+CancelTimer::~CancelTimer()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_finished = true;
+    }
+    m_done.notify_one();
+    m_thread.join();
+}
+
+bool CancelTimer::fired() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_fired;
+}
+
+} // namespace db
