@@ -47,6 +47,22 @@ class TestRigaComando : public QObject
         return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
     }
 
+    // Nothing of the sample data was saved in the archive of `folder`.
+    static void sampleTablesAreEmpty(const QString &folder)
+    {
+        db::Attachment conn;
+        db::ConnectionParams params;
+        params.path = folder + QStringLiteral("/Archivio.GDB");
+        conn.connect(params);
+        db::Transaction t(conn);
+        for (const char *table : {"CLIENTI", "ARTICOLI", "ORDINI", "ORDINI_DETTAGLI"}) {
+            db::Statement s(conn, t, QStringLiteral("SELECT COUNT(*) FROM ") + table);
+            s.execute();
+            QVERIFY(s.fetch());
+            QCOMPARE(s.value(0).toInt(), qint64(0));
+        }
+    }
+
     static void writeEmbeddedIni(const QString &folder)
     {
         QFile f(folder + QStringLiteral("/Opzioni.INI"));
@@ -205,17 +221,7 @@ private slots:
             QCOMPARE(p.exitCode(), code);
             QVERIFY2(err.contains("interrotto"), qPrintable(err));
 
-            db::Attachment conn;
-            db::ConnectionParams params;
-            params.path = dir.filePath(QStringLiteral("Archivio.GDB"));
-            conn.connect(params);
-            db::Transaction t(conn);
-            for (const char *table : {"CLIENTI", "ARTICOLI", "ORDINI", "ORDINI_DETTAGLI"}) {
-                db::Statement s(conn, t, QStringLiteral("SELECT COUNT(*) FROM ") + table);
-                s.execute();
-                QVERIFY(s.fetch());
-                QCOMPARE(s.value(0).toInt(), qint64(0));
-            }
+            sampleTablesAreEmpty(dir.path());
         }
     }
 
@@ -254,17 +260,7 @@ private slots:
         } else {
             QVERIFY2(p.exitCode() == 128 + segnale, qPrintable(err));
         }
-        db::Attachment conn;
-        db::ConnectionParams params;
-        params.path = dir.filePath(QStringLiteral("Archivio.GDB"));
-        conn.connect(params);
-        db::Transaction t(conn);
-        for (const char *table : {"CLIENTI", "ARTICOLI", "ORDINI", "ORDINI_DETTAGLI"}) {
-            db::Statement s(conn, t, QStringLiteral("SELECT COUNT(*) FROM ") + table);
-            s.execute();
-            QVERIFY(s.fetch());
-            QCOMPARE(s.value(0).toInt(), qint64(0));
-        }
+        sampleTablesAreEmpty(dir.path());
     }
 
     // SIGTERM closes the program as its close box would: the remembered year is written. Also

@@ -171,7 +171,7 @@ void TfrmArchivio::mnuEsportaClick()
     avanzamento.setWindowModality(Qt::WindowModal);
     avanzamento.setMinimumDuration(500);
     const dataset::CsvExport::Result esito =
-        EsportaFoglioCalcolo(percorso, [&avanzamento](qint64 righe) {
+        EsportaFoglioCalcolo(CartellaProgramma::destinazioneReale(percorso), [&avanzamento](qint64 righe) {
             avanzamento.setLabelText(QStringLiteral("Esportazione in corso: %L1 righe scritte").arg(righe));
             avanzamento.setValue(0);
             QCoreApplication::processEvents();

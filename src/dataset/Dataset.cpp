@@ -74,11 +74,11 @@ const QString Dataset::MessageDeletedByOther =
 const QString Dataset::MessageInUse =
     QStringLiteral("La registrazione è in uso da un altro utente: riprovare tra qualche istante.");
 const QString Dataset::MessageOverflow = QStringLiteral(
-    "Un importo o un totale supererebbe il massimo che l'archivio può contenere: la "
-    "registrazione non è stata salvata.");
+    "Un importo o un totale supererebbe il massimo che l'archivio può contenere: l'operazione "
+    "non è stata eseguita.");
 const QString Dataset::MessageTooLong = QStringLiteral(
-    "Un testo è più lungo di quanto l'archivio possa contenere: la registrazione non è stata "
-    "salvata.");
+    "Un testo è più lungo di quanto l'archivio possa contenere: l'operazione non è stata "
+    "eseguita.");
 const QString Dataset::MessageDatabaseError = QStringLiteral("Errore dell'archivio: %1");
 
 QString asciiUpper(const QString &text)

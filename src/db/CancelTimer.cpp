@@ -8,9 +8,9 @@
 namespace db
 {
 
-CancelTimer::CancelTimer(Attachment &attachment, int seconds)
+CancelTimer::CancelTimer(Attachment &attachment, int seconds) : m_handle(attachment.handle())
 {
-    isc_db_handle *handle = attachment.handle();
+    isc_db_handle *handle = m_handle;
     m_thread = std::thread([this, handle, seconds] {
         std::unique_lock<std::mutex> lock(m_mutex);
         if (m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_finished; }))
@@ -29,6 +29,13 @@ CancelTimer::~CancelTimer()
     }
     m_done.notify_one();
     m_thread.join();
+    if (m_fired) {
+        // a cancel that came after the request ended would stop the next one: cleared here, on
+        // the attachment's own thread
+        ISC_STATUS_ARRAY status;
+        fb_cancel_operation(status, m_handle, fb_cancel_disable);
+        fb_cancel_operation(status, m_handle, fb_cancel_enable);
+    }
 }
 
 bool CancelTimer::fired() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <ibase.h>
 #include <mutex>
 #include <thread>
 
@@ -24,6 +25,7 @@ public:
     bool fired() const;
 
 private:
+    isc_db_handle *m_handle;
     mutable std::mutex m_mutex;
     std::condition_variable m_done;
     bool m_finished = false;

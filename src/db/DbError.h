@@ -35,6 +35,8 @@ constexpr long ArithmeticException = 335544321;
 constexpr long IntegerOverflow = 335544779;
 constexpr long StringTruncation = 335544914;
 constexpr long Cancelled = 335544794;
+constexpr long IntegerDivideByZero = 335544778;
+constexpr long FloatDivideByZero = 335544772;
 } // namespace isc
 
 // A database failure: every ISC code of the status vector, the server's text, the statement.
@@ -63,7 +65,9 @@ public:
     bool isTooLong() const { return hasCode(isc::StringTruncation); }
     bool isOverflow() const
     {
-        return hasCode(isc::IntegerOverflow) || (hasCode(isc::ArithmeticException) && !isTooLong());
+        return hasCode(isc::IntegerOverflow) ||
+               (hasCode(isc::ArithmeticException) && !isTooLong() &&
+                !hasCode(isc::IntegerDivideByZero) && !hasCode(isc::FloatDivideByZero));
     }
     // The connection to the database is gone (network, shutdown, killed attachment).
     bool isConnectionLost() const;

@@ -96,4 +96,11 @@ QString sostituzioneRifiutata(const QString &percorso, const QString &archivio,
     return QString();
 }
 
+QString destinazioneReale(const QString &percorso)
+{
+    const QFileInfo voce(percorso);
+    const QString finale = voce.isSymLink() ? voce.canonicalFilePath() : QString();
+    return finale.isEmpty() ? voce.absoluteFilePath() : finale;
+}
+
 } // namespace CartellaProgramma

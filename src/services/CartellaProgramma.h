@@ -27,6 +27,11 @@ QString sostituzioneRifiutata(const QString &percorso, const QString &archivio,
                               const QString &cosa, const QString &tipo,
                               const std::function<bool(const QString &)> &delTipo);
 
+// The file a writer given `percorso` really writes: the end of its links, once
+// sostituzioneRifiutata() has let it through; the name itself otherwise. Writers are given this,
+// so that they never write through a link nobody checked.
+QString destinazioneReale(const QString &percorso);
+
 inline QString archivio()
 {
     return percorso(QStringLiteral("Archivio.GDB"));

@@ -183,35 +183,34 @@ private:
     Esito m_esito = Esito::Ignoto;
 };
 
-// Users the server has on the archive: counted in the archive when it opens; otherwise (a
-// damaged or missing archive) the server's service tells which databases it has open, and one
-// of the same file name counts as the archive (an alias or another spelling of the path must
-// not let a restore through).
+// Users the server has on the archive. The server's service tells which databases it has open,
+// without anybody opening the archive (which may be damaged); one of the same file name counts
+// (an alias or another spelling of the path must not let a restore through), and only then is
+// the archive opened to count who else is on it.
 bool inUsoSulServer(const db::ConnectionParams &archivio)
 {
-    db::Attachment conn;
-    try {
-        conn.connect(archivio);
-    } catch (const db::DbError &e) {
-        if (e.isConnectionLost() || e.hasCode(db::isc::NetworkError) ||
-            e.hasCode(db::isc::LoginFailed))
-            throw;
-        const QString nome = QFileInfo(archivio.path).fileName();
-        for (const QString &aperto : db::BackupService::databasesInUse(archivio))
-            if (QFileInfo(aperto).fileName() == nome)
-                return true;
+    const QString nome = QFileInfo(archivio.path).fileName();
+    bool aperto = false;
+    for (const QString &database : db::BackupService::databasesInUse(archivio))
+        aperto = aperto || QFileInfo(database).fileName() == nome;
+    if (!aperto)
         return false;
+    try {
+        db::Attachment conn;
+        conn.connect(archivio);
+        db::Transaction lettura(conn, db::Transaction::Access::ReadOnly);
+        db::Statement s(conn, lettura,
+                        QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE "
+                                       "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND "
+                                       "MON$SYSTEM_FLAG = 0"));
+        s.execute();
+        const qint64 altri = s.fetch() ? s.value(0).toInt() : 0;
+        lettura.commit();
+        conn.disconnect();
+        return altri > 0;
+    } catch (const db::DbError &) {
+        return true; // open on the server and not to be looked into: somebody is there
     }
-    db::Transaction lettura(conn, db::Transaction::Access::ReadOnly);
-    db::Statement s(conn, lettura,
-                    QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE "
-                                   "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND "
-                                   "MON$SYSTEM_FLAG = 0"));
-    s.execute();
-    const qint64 altri = s.fetch() ? s.value(0).toInt() : 0;
-    lettura.commit();
-    conn.disconnect();
-    return altri > 0;
 }
 
 // Refuses a restore while anybody has the archive open.
@@ -227,7 +226,8 @@ void nessunAltro(const db::ConnectionParams &archivio)
     }
     if (!preso) {
         const BloccoArchivio blocco(archivio.path);
-        if (blocco.esito() == BloccoArchivio::Esito::Ignoto)
+        // a server's file this user cannot open: the server's answer above stands alone
+        if (blocco.esito() == BloccoArchivio::Esito::Ignoto && archivio.isEmbedded())
             throw errore(QStringLiteral("Il ripristino non è stato fatto: impossibile sapere se "
                                         "l'archivio è in uso (il file %1 non si lascia "
                                         "bloccare).")
@@ -388,8 +388,9 @@ void CopieDiSicurezza::ripristina(const QString &file, const db::ConnectionParam
         }
     }
     const BloccoArchivio blocco(archivio.path);
+    const bool senzaBlocco = blocco.esito() == BloccoArchivio::Esito::Ignoto && !archivio.isEmbedded();
     if (blocco.esito() == BloccoArchivio::Esito::InUso ||
-        blocco.esito() == BloccoArchivio::Esito::Ignoto) {
+        (blocco.esito() == BloccoArchivio::Esito::Ignoto && !senzaBlocco)) {
         QFile::remove(nuovo.path);
         throw errore(blocco.esito() == BloccoArchivio::Esito::InUso
                          ? ArchivioInUso
@@ -397,7 +398,8 @@ void CopieDiSicurezza::ripristina(const QString &file, const db::ConnectionParam
                                           "lascia bloccare.")
                                .arg(archivio.path));
     }
-    const bool cera = blocco.esito() == BloccoArchivio::Esito::Preso;
+    const bool cera = blocco.esito() == BloccoArchivio::Esito::Preso ||
+                      (senzaBlocco && QFileInfo::exists(archivio.path));
     const QString daParte = daParteDi(archivio.path);
     const QFile::Permissions permessi =
         cera ? QFileInfo(archivio.path).permissions() : QFile::Permissions();

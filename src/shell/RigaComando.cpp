@@ -67,7 +67,8 @@ int esportaTabella(const RigaComando &riga, const QString &archivio)
     auto *archivioFinestra = finestra ? qobject_cast<TfrmArchivio *>(finestra->widget()) : nullptr;
     if (!archivioFinestra || !archivioFinestra->datasetPrincipale()->isOpen())
         return 1; // the failure was told
-    const dataset::CsvExport::Result esito = archivioFinestra->EsportaFoglioCalcolo(csv);
+    const dataset::CsvExport::Result esito =
+        archivioFinestra->EsportaFoglioCalcolo(CartellaProgramma::destinazioneReale(csv));
     if (esito.outcome != dataset::CsvExport::Outcome::Written) {
         scrivi(stderr, TfrmArchivio::MessaggioEsportazioneFallita.arg(esito.error));
         return 1;
@@ -285,7 +286,7 @@ int eseguiAzioni(const RigaComando &riga)
             archivio.disconnect();
             if (!documento)
                 return 1;
-            if (!documento->writePdf(riga.pdf)) {
+            if (!documento->writePdf(CartellaProgramma::destinazioneReale(riga.pdf))) {
                 scrivi(stderr, QStringLiteral("Impossibile scrivere il file %1 (disco pieno o "
                                               "cartella non scrivibile): nessun file è stato "
                                               "lasciato a metà.")

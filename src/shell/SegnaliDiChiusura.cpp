@@ -4,6 +4,7 @@
 
 #include <QSocketNotifier>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <ibase.h>
@@ -32,7 +33,9 @@ void avvisa(int numero)
 
 void gestore(int numero)
 {
+    const int errnoPrima = errno; // the interrupted code keeps its own
     avvisa(numero);
+    errno = errnoPrima;
 }
 
 // The client library asks before shutting down on a signal: the program says no, and ends
@@ -65,8 +68,12 @@ void installa()
     sigaction(SIGTERM, &azione, nullptr);
     // the engine's configuration is settled before the client library first starts
     db::EmbeddedEngine::prepare();
-    ISC_STATUS_ARRAY stato;
-    fb_shutdown_callback(stato, rifiutaChiusuraClient, fb_shut_confirmation, nullptr);
+    static bool registrato = false;
+    if (!registrato) {
+        ISC_STATUS_ARRAY stato;
+        fb_shutdown_callback(stato, rifiutaChiusuraClient, fb_shut_confirmation, nullptr);
+        registrato = true;
+    }
 }
 
 int ricevuto()
