@@ -187,6 +187,10 @@ int main(int argc, char **argv)
             t.start();
             CopieDiSicurezza::ripristina(file, archive);
             restore.append(seconds(t));
+            // the archive a restore replaces is kept aside: not here, round after round
+            for (const QString &daParte :
+                 QDir(folder).entryList({QStringLiteral("Archivio.GDB.prima-del-ripristino-*")}))
+                QFile::remove(folder + QLatin1Char('/') + daParte);
 
             QFile::remove(restoredByHand);
             const QString target = archive.isEmbedded()

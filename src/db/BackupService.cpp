@@ -65,6 +65,8 @@ class NoConsole
 public:
     NoConsole() : m_input(::dup(0)), m_output(::dup(1))
     {
+        // what was written before still goes where it was meant to
+        std::fflush(stdout);
         const int nothing = ::open("/dev/null", O_RDWR);
         if (nothing >= 0) {
             ::dup2(nothing, 0);
