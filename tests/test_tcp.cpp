@@ -2,6 +2,7 @@
 #include "ArchiveFixture.h"
 #include "CartellaProgramma.h"
 #include "CopieDiSicurezza.h"
+#include "CsvExport.h"
 #include "Dataset.h"
 #include "DbError.h"
 #include "Interroga.h"
@@ -166,6 +167,36 @@ private slots:
                  QStringLiteral("RETE RIPRISTINATA"));
         d.refresh();
         QCOMPARE(d.countRows(), qint64(1));
+    }
+
+    // An export through a line that was cut: it fails as a lost connection (no file), and the
+    // next export attaches again and writes the file.
+    void exportAfterACutReconnects()
+    {
+        db::Attachment admin;
+        admin.connect(m_params);
+        exec(admin, "INSERT INTO CATEGORIE (CODICE, DESCRIZIONE) VALUES (60, 'ESPORTATA')");
+        TcpProxy proxy(3050);
+        db::ConnectionParams viaProxy = m_params;
+        viaProxy.server = QStringLiteral("127.0.0.1/%1").arg(proxy.port());
+        db::Attachment conn;
+        conn.connect(viaProxy);
+        const dataset::BoundStatement righe{"SELECT CODICE, DESCRIZIONE FROM CATEGORIE", {}};
+        const QString csv = m_dir.filePath(QStringLiteral("categorie.csv"));
+
+        proxy.cut();
+        dataset::CsvExport::Result esito =
+            dataset::CsvExport::write(conn, righe, {{"DESCRIZIONE", "Categoria"}}, csv);
+        QCOMPARE(esito.outcome, dataset::CsvExport::Outcome::Failed);
+        QVERIFY(esito.connectionLost);
+        QVERIFY(!conn.isConnected()); // dropped: the next command attaches again
+        QVERIFY(!QFileInfo::exists(csv));
+
+        esito = dataset::CsvExport::write(conn, righe, {{"DESCRIZIONE", "Categoria"}}, csv);
+        QVERIFY2(esito.outcome == dataset::CsvExport::Outcome::Written, qPrintable(esito.error));
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("ESPORTATA"));
     }
 
     // A full disk while the order document is written: said, no file left, not even half a one.

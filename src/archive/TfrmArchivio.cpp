@@ -34,6 +34,9 @@ const QString TfrmArchivio::FiltroEsporta =
 const QString TfrmArchivio::MessaggioEsportato = QStringLiteral("Esportate %1 righe in %2.");
 const QString TfrmArchivio::MessaggioEsportazioneFallita =
     QStringLiteral("Esportazione non riuscita: %1\nNessun file è stato scritto.");
+const QString TfrmArchivio::MessaggioEsportazioneInterrotta = QStringLiteral(
+    "Esportazione interrotta: la connessione con l'archivio si è interrotta. Nessun file è "
+    "stato scritto; il programma si ricollegherà al prossimo comando.");
 const QString TfrmArchivio::DomandaSostituisci =
     QStringLiteral("Il file %1 esiste già. Lo sostituisco?");
 const QString TfrmArchivio::MessaggioEsportaInModifica =
@@ -180,7 +183,11 @@ void TfrmArchivio::mnuEsportaClick()
     avanzamento.reset();
     if (esito.outcome == dataset::CsvExport::Outcome::Written)
         messaggi.information(MessaggioEsportato.arg(esito.rows).arg(QDir::toNativeSeparators(percorso)));
-    else if (esito.outcome == dataset::CsvExport::Outcome::Failed)
+    else if (esito.outcome != dataset::CsvExport::Outcome::Failed || esito.alreadyTold)
+        return; // cancelled, or the failed reconnection said why
+    else if (esito.connectionLost)
+        messaggi.error(MessaggioEsportazioneInterrotta);
+    else
         messaggi.error(MessaggioEsportazioneFallita.arg(esito.error));
 }
 

@@ -33,6 +33,7 @@ public:
     static const QString FiltroEsporta;
     static const QString MessaggioEsportato;        // %1 rows, %2 file
     static const QString MessaggioEsportazioneFallita; // %1 why
+    static const QString MessaggioEsportazioneInterrotta;
     static const QString MessaggioEsportaInModifica;
     static const QString DomandaSostituisci; // %1 file
 

@@ -308,6 +308,16 @@ CsvExport::Result CsvExport::write(db::Attachment &connection, const BoundStatem
 {
     Result result;
     const QString writeFailed = QStringLiteral("scrittura del file non riuscita (disco pieno?)");
+    // a connection lost earlier is attached again first, as for any other command
+    try {
+        if (!connection.ensureConnected()) {
+            result.alreadyTold = true;
+            return result;
+        }
+    } catch (const db::DbError &error) {
+        result.error = error.message();
+        return result;
+    }
     try {
         db::Transaction transaction(connection, db::Transaction::Access::ReadOnlySnapshot);
         db::Statement rows(connection, transaction, statement.sql);
@@ -355,6 +365,10 @@ CsvExport::Result CsvExport::write(db::Attachment &connection, const BoundStatem
         transaction.commit();
     } catch (const db::DbError &error) {
         result.error = error.message();
+        if (error.isConnectionLost()) {
+            connection.markLost();
+            result.connectionLost = true;
+        }
         return result;
     }
     result.outcome = Outcome::Written;

@@ -37,6 +37,10 @@ public:
         Outcome outcome = Outcome::Failed;
         qint64 rows = 0;
         QString error; // why it failed
+        // The connection was found lost, and dropped: the next command attaches again.
+        bool connectionLost = false;
+        // It could not be attached again, and the attachment's reconnect handler said so.
+        bool alreadyTold = false;
     };
 
     // Called every so many rows with the rows written so far; false stops the export.

@@ -70,7 +70,9 @@ int esportaTabella(const RigaComando &riga, const QString &archivio)
     const dataset::CsvExport::Result esito =
         archivioFinestra->EsportaFoglioCalcolo(CartellaProgramma::destinazioneReale(csv));
     if (esito.outcome != dataset::CsvExport::Outcome::Written) {
-        scrivi(stderr, TfrmArchivio::MessaggioEsportazioneFallita.arg(esito.error));
+        scrivi(stderr, esito.connectionLost
+                           ? TfrmArchivio::MessaggioEsportazioneInterrotta
+                           : TfrmArchivio::MessaggioEsportazioneFallita.arg(esito.error));
         return 1;
     }
     scrivi(stdout, TfrmArchivio::MessaggioEsportato.arg(esito.rows).arg(csv));
