@@ -321,21 +321,34 @@ bool BackupService::isValidationTrouble(const QString &line)
     return sign.match(text).hasMatch();
 }
 
-BackupService::Report BackupService::backup(const ConnectionParams &database,
-                                            const QString &backupFile, const LineHandler &onLine)
+namespace
+{
+
+// Runs the job `request` on the service manager of `database`, its report read line by line to
+// `onLine`; true when the engine reached `lastWords`.
+bool runJob(const ConnectionParams &database, const ServiceBuffer &request, const char *lastWords,
+            const BackupService::LineHandler &onLine)
 {
     if (database.isEmbedded())
         g_ranInProcess = true;
     const NoConsole noConsole;
     Service service(database);
+    service.start(request.bytes());
+    return service.follow(lastWords, onLine);
+}
+
+} // namespace
+
+BackupService::Report BackupService::backup(const ConnectionParams &database,
+                                            const QString &backupFile, const LineHandler &onLine)
+{
     ServiceBuffer request(isc_action_svc_backup);
     request.text(isc_spb_dbname, database.path);
     request.text(isc_spb_bkp_file, backupFile);
     request.flag(isc_spb_verbose);
     request.number(isc_spb_options, isc_spb_bkp_no_garbage_collect);
-    service.start(request.bytes());
     ReportReader reader(onLine);
-    if (!service.follow(BackupFinished, reader.handler()))
+    if (!runJob(database, request, BackupFinished, reader.handler()))
         throw DbError({}, QStringLiteral("la copia si è interrotta prima della fine"));
     return reader.report();
 }
@@ -344,10 +357,6 @@ BackupService::Report BackupService::restore(const QString &backupFile,
                                              const ConnectionParams &database,
                                              const LineHandler &onLine)
 {
-    if (database.isEmbedded())
-        g_ranInProcess = true;
-    const NoConsole noConsole;
-    Service service(database);
     ServiceBuffer request(isc_action_svc_restore);
     request.text(isc_spb_bkp_file, backupFile);
     request.text(isc_spb_dbname, database.path);
@@ -355,27 +364,22 @@ BackupService::Report BackupService::restore(const QString &backupFile,
     request.number(isc_spb_options, isc_spb_res_create | isc_spb_res_use_all_space);
     request.number(isc_spb_res_page_size, quint32(database.pageSize > 0 ? database.pageSize : 8192));
     request.byte(isc_spb_res_access_mode, char(isc_spb_res_am_readwrite));
-    service.start(request.bytes());
     ReportReader reader(onLine);
-    if (!service.follow(RestoreFinished, reader.handler()))
+    if (!runJob(database, request, RestoreFinished, reader.handler()))
         throw DbError({}, QStringLiteral("il ripristino si è interrotto prima della fine"));
     return reader.report();
 }
 
 QStringList BackupService::validate(const ConnectionParams &database)
 {
-    if (database.isEmbedded())
-        g_ranInProcess = true;
-    const NoConsole noConsole;
-    Service service(database);
     ServiceBuffer request(isc_action_svc_validate);
     request.text(isc_spb_dbname, database.path);
-    service.start(request.bytes());
     QStringList troubles;
-    const bool finished = service.follow(ValidationFinished, [&troubles](const QString &line) {
-        if (isValidationTrouble(line))
-            troubles.append(line);
-    });
+    const bool finished =
+        runJob(database, request, ValidationFinished, [&troubles](const QString &line) {
+            if (isValidationTrouble(line))
+                troubles.append(line);
+        });
     if (!finished)
         troubles.append(QStringLiteral("la verifica si è interrotta prima della fine"));
     return troubles;

@@ -10,14 +10,13 @@ namespace db
 
 CancelTimer::CancelTimer(Attachment &attachment, int seconds) : m_handle(attachment.handle())
 {
-    isc_db_handle *handle = m_handle;
-    m_thread = std::thread([this, handle, seconds] {
+    m_thread = std::thread([this, seconds] {
         std::unique_lock<std::mutex> lock(m_mutex);
         if (m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_finished; }))
             return;
         m_fired = true;
         ISC_STATUS_ARRAY status;
-        fb_cancel_operation(status, handle, fb_cancel_raise);
+        fb_cancel_operation(status, m_handle, fb_cancel_raise);
     });
 }
 
@@ -36,12 +35,6 @@ CancelTimer::~CancelTimer()
         fb_cancel_operation(status, m_handle, fb_cancel_disable);
         fb_cancel_operation(status, m_handle, fb_cancel_enable);
     }
-}
-
-bool CancelTimer::fired() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_fired;
 }
 
 } // namespace db

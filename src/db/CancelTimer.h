@@ -21,12 +21,9 @@ public:
     CancelTimer(const CancelTimer &) = delete;
     CancelTimer &operator=(const CancelTimer &) = delete;
 
-    // The limit was reached and the request cancelled.
-    bool fired() const;
-
 private:
     isc_db_handle *m_handle;
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::condition_variable m_done;
     bool m_finished = false;
     bool m_fired = false;

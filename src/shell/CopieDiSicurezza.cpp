@@ -76,9 +76,12 @@ QString comeRipristino(const db::DbError &e, const QString &destinazione)
     return VerificaArchivio::Danneggiata.arg(m);
 }
 
-bool visibile(const QString &cartella)
+// "Bk" + yyyymmdd + "_" + number of at least two digits + ".GBK", in `cartella`.
+QString nomeCopia(const QString &cartella, const QDate &giorno, int numero)
 {
-    return QFileInfo(cartella).isDir();
+    return QStringLiteral("%1/Bk%2_%3.GBK")
+        .arg(cartella, giorno.toString(QStringLiteral("yyyyMMdd")))
+        .arg(numero, 2, 10, QLatin1Char('0'));
 }
 
 // Gives the backup file the permissions of the archive it copies (owner-only when the archive
@@ -101,11 +104,9 @@ bool esisteGia(const db::DbError &e)
 // only if absent, on the server by having it create the file (it refuses an existing one).
 QString riservaNome(const db::ConnectionParams &archivio, const QString &cartella)
 {
-    const QString base = QStringLiteral("Bk") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const QDate oggi = QDate::currentDate();
     for (int numero = 1; numero < 10000; ++numero) {
-        const QString file = QStringLiteral("%1/%2_%3.GBK")
-                                 .arg(cartella, base)
-                                 .arg(numero, 2, 10, QLatin1Char('0'));
+        const QString file = nomeCopia(cartella, oggi, numero);
         if (QFileInfo::exists(file))
             continue;
         if (archivio.isEmbedded()) {
@@ -259,11 +260,8 @@ QString CopieDiSicurezza::cartellaDi(const QString &archivio)
 
 QString CopieDiSicurezza::nomeLibero(const QString &cartella, const QDate &giorno)
 {
-    const QString base = QStringLiteral("Bk") + giorno.toString(QStringLiteral("yyyyMMdd"));
     for (int numero = 1;; ++numero) {
-        const QString file = QStringLiteral("%1/%2_%3.GBK")
-                                 .arg(cartella, base)
-                                 .arg(numero, 2, 10, QLatin1Char('0'));
+        const QString file = nomeCopia(cartella, giorno, numero);
         if (!QFileInfo::exists(file))
             return file;
     }
@@ -278,7 +276,7 @@ QString CopieDiSicurezza::crea(const db::ConnectionParams &archivio,
                              const db::BackupService::LineHandler &riga)
 {
     const QString cartella = cartellaDi(archivio.path);
-    const bool qui = archivio.isEmbedded() || visibile(QFileInfo(archivio.path).absolutePath());
+    const bool qui = archivio.isEmbedded() || QFileInfo(QFileInfo(archivio.path).absolutePath()).isDir();
     if (qui) {
         if (!QDir().mkpath(cartella))
             throw errore(QStringLiteral("La copia di sicurezza non è stata fatta: impossibile "
