@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +30,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QElapsedTimer>
 #include <QtTest>
 #include <memory>
 
@@ -113,10 +113,7 @@ class TestOrdini : public QObject, private ProgrammaDiProva
         }
     }
 
-    static void keyAtFocus(Qt::Key key)
-    {
-        QTest::keyClick(QApplication::focusWidget(), key);
-    }
+    static void keyAtFocus(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
 
     // The lines of an order as "SIGLA:quantity" in the order they were written.
     QString linesOf(int numero)
@@ -131,9 +128,10 @@ class TestOrdini : public QObject, private ProgrammaDiProva
 
     QString totalOf(int numero)
     {
-        return scalar(QStringLiteral("SELECT TOTALE || '' FROM ORDINI WHERE ANNO = %1 AND NUMERO = %2")
-                          .arg(anno)
-                          .arg(numero))
+        return scalar(
+                   QStringLiteral("SELECT TOTALE || '' FROM ORDINI WHERE ANNO = %1 AND NUMERO = %2")
+                       .arg(anno)
+                       .arg(numero))
             .toString();
     }
 
@@ -314,8 +312,7 @@ private slots:
         QVERIFY2(attesa.elapsed() < (db::Transaction::DefaultLockTimeout + 20) * 1000,
                  "the wait has a limit");
         QCOMPARE(messages->texts(), QStringList{dataset::Dataset::MessageInUse});
-        QVERIFY(f->Principale->state() != State::Insert ||
-                f->Principale->value("NUMERO").isNull());
+        QVERIFY(f->Principale->state() != State::Insert || f->Principale->value("NUMERO").isNull());
         f->Principale->cancel();
         presa.rollback();
         QTest::keyClick(f->Griglia, Qt::Key_F3);
@@ -639,8 +636,8 @@ private slots:
         // a price typed in its cell, then the quantity cell and Enter: the typed price is saved
         doubleClickArticle(f, "BUL");
         const auto *model = f->GrigliaRighe->datasetModel();
-        f->GrigliaRighe->setCurrentIndex(model->index(model->pendingRow(),
-                                                      model->modelColumn("PREZZOVENDITA")));
+        f->GrigliaRighe->setCurrentIndex(
+            model->index(model->pendingRow(), model->modelColumn("PREZZOVENDITA")));
         typeAtFocus("2");
         QCOMPARE(f->IB_Edit20->text(), QStringLiteral("2"));
         keyAtFocus(Qt::Key_Tab);
@@ -824,7 +821,7 @@ private slots:
         for (const QString &code : scans) {
             QTest::keyClicks(field, code);
             QTest::keyClick(field, Qt::Key_Return);
-            QVERIFY(field->hasFocus()); // ready for the next scan
+            QVERIFY(field->hasFocus());           // ready for the next scan
             QVERIFY(messages->texts().isEmpty()); // no box ever
         }
         QCOMPARE(f->CodiceRighe->etichetta()->text(), label);
@@ -843,6 +840,38 @@ private slots:
                      .toInt(),
                  before + (pending ? 1 : 0));
         QCOMPARE(linesOf(2), lines);
+    }
+
+    // The line dropped under the counter: the scan says so in its field (no box, no engine
+    // words), the next scan attaches again and adds the line, and the window stays on the lines
+    // of the same order.
+    void scanAfterALostConnectionStaysOnTheLines()
+    {
+        auto *f = ordini();
+        QVERIFY(f->Principale->locate("NUMERO", 2));
+        f->PageControl1->setCurrentWidget(f->tsRighe);
+        QLineEdit *field = f->CodiceRighe->campo();
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTRY_VERIFY(field->hasFocus());
+        exec("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+
+        QTest::keyClicks(field, "8001");
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(f->CodiceRighe->etichetta()->text(), dataset::Dataset::MessageConnectionLost);
+        QCOMPARE(messages->beeps, 1);
+        QVERIFY(messages->texts().isEmpty());
+
+        QTest::keyClicks(field, "8001");
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(f->OrdiniDett->state(), State::Insert);
+        QTest::qWait(50); // what the reconnection left for later
+        QCOMPARE(f->PageControl1->currentWidget(), f->tsRighe);
+        QCOMPARE(f->Principale->value("NUMERO").toInt(), 2);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(f->OrdiniDett->state(), State::Browse);
+        QCOMPARE(linesOf(2), QStringLiteral("VIT:1"));
+        QCOMPARE(f->PageControl1->currentWidget(), f->tsRighe);
+        QVERIFY(messages->texts().isEmpty());
     }
 
     void barCodeWaitsForAnOrderReady()

@@ -7,12 +7,13 @@
 #include <QCryptographicHash>
 #include <QProcess>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
-#include <unistd.h>
-#include <sys/stat.h>
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestRigaComando : public QObject
 {
@@ -234,10 +235,12 @@ private slots:
         QTest::addColumn<int>("ritardo");
         QTest::addColumn<int>("segnale");
         const int ritardi[] = {0, 20, 50, 100, 150, 200, 300, 400, 600, 800, 1000, 1200};
-        int i = 0;
-        for (int ritardo : ritardi)
-            QTest::addRow("%s after %d ms", ++i % 2 ? "SIGINT" : "SIGTERM", ritardo)
-                << ritardo << (i % 2 ? SIGINT : SIGTERM);
+        bool interrompi = true;
+        for (int ritardo : ritardi) {
+            QTest::addRow("%s after %d ms", interrompi ? "SIGINT" : "SIGTERM", ritardo)
+                << ritardo << (interrompi ? SIGINT : SIGTERM);
+            interrompi = !interrompi;
+        }
     }
 
     void signalsAtAnyMomentOfTheSampleData()
@@ -261,6 +264,75 @@ private slots:
             QVERIFY2(p.exitCode() == 128 + segnale, qPrintable(err));
         }
         sampleTablesAreEmpty(dir.path());
+    }
+
+    // The archive refuses the sample rows (here a rule of the shop's own): said in a sentence
+    // that names the load, the engine's words only inside it, nothing saved.
+    void refusedSampleDataIsToldInWords()
+    {
+        QTemporaryDir dir;
+        writeEmbeddedIni(dir.path());
+        QCOMPARE(run({"--cartella", dir.path(), "--crea-archivio"}).exitCode, 0);
+        {
+            db::ConnectionParams params;
+            params.path = dir.filePath("Archivio.GDB");
+            db::Attachment conn;
+            conn.connect(params);
+            for (const char *ddl : {"CREATE EXCEPTION NIENTE_CLIENTI 'clienti chiusi'",
+                                    "CREATE TRIGGER NO_CLIENTI FOR CLIENTI BEFORE INSERT AS BEGIN "
+                                    "EXCEPTION NIENTE_CLIENTI; END"}) {
+                db::Transaction t(conn);
+                conn.executeImmediate(t, QString::fromLatin1(ddl));
+                t.commit();
+            }
+        }
+        const Run refused = run({"--cartella", dir.path(), "--dati-esempio", "1"});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.startsWith("Caricamento dei dati di esempio non riuscito: "),
+                 qPrintable(refused.err));
+        QVERIFY2(refused.err.contains("clienti chiusi"), qPrintable(refused.err));
+        sampleTablesAreEmpty(dir.path());
+    }
+
+    // SIGTERM at any moment of the start, the wait for a server that never answers included:
+    // the program ends within a couple of seconds as its close box would (before its handlers
+    // are in place, by the signal itself), never by a crash, never left running without a window.
+    void sigtermAtAnyMomentOfTheStart_data()
+    {
+        QTest::addColumn<int>("ritardo");
+        for (int ritardo : {0, 100, 300, 600, 1000, 2000, 4000})
+            QTest::addRow("after %d ms", ritardo) << ritardo;
+    }
+
+    void sigtermAtAnyMomentOfTheStart()
+    {
+        QFETCH(int, ritardo);
+        QTcpServer silent; // connections wait in its queue, never answered
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QTemporaryDir dir;
+        QFile ini(dir.filePath("Opzioni.INI"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[DATABASE]\nSERVER=127.0.0.1/%1\n")
+                      .arg(silent.serverPort())
+                      .toLatin1());
+        ini.close();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(CARNOVELTA_EXE), {"--cartella", dir.path()});
+        QVERIFY(p.waitForStarted());
+        QThread::msleep(ritardo);
+        QCOMPARE(p.state(), QProcess::Running);
+        ::kill(pid_t(p.processId()), SIGTERM);
+        const bool ended = p.waitForFinished(5000);
+        if (!ended)
+            p.kill();
+        QVERIFY(ended);
+        if (p.exitStatus() == QProcess::CrashExit)
+            QCOMPARE(p.exitCode(), SIGTERM);
+        else
+            QCOMPARE(p.exitCode(), 0);
     }
 
     // SIGTERM closes the program as its close box would: the remembered year is written. Also
@@ -307,13 +379,15 @@ private slots:
             << QStringList{"--stampa-ordine", "2026", "1"} << "--pdf";
         QTest::newRow("order print without a number")
             << QStringList{"--stampa-ordine", "2026"} << "anno e il numero";
-        QTest::newRow("unknown table") << QStringList{"--esporta", "archivio", "--csv", "x.csv"}
-                                       << "clienti, comuni";
+        QTest::newRow("unknown table")
+            << QStringList{"--esporta", "archivio", "--csv", "x.csv"} << "clienti, comuni";
         QTest::newRow("export without a file") << QStringList{"--esporta", "clienti"} << "--csv";
         QTest::newRow("export without an archive")
             << QStringList{"--esporta", "clienti", "--csv", "x.csv"} << "Impossibile";
         QTest::newRow("sample data without an archive")
-            << QStringList{"--dati-esempio", "1"} << "Errore";
+            << QStringList{"--dati-esempio", "1"} << "non esiste";
+        QTest::newRow("order print without an archive")
+            << QStringList{"--stampa-ordine", "2024", "1", "--pdf", "x.pdf"} << "non esiste";
     }
 
     void badArgumentsAndMissingArchive()
@@ -363,7 +437,8 @@ private slots:
         headless.remove("DISPLAY");
         headless.remove("WAYLAND_DISPLAY");
         headless.remove("QT_QPA_PLATFORM");
-        const Run r = run({"--cartella", dir.path(), "--esporta", "comuni", "--csv", csv}, headless);
+        const Run r =
+            run({"--cartella", dir.path(), "--esporta", "comuni", "--csv", csv}, headless);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY2(r.out.contains(QStringLiteral("Esportate 2 righe")), qPrintable(r.out));
         QFile f(csv);
@@ -377,9 +452,9 @@ private slots:
         // current fiscal year's
         QVERIFY(QDir(dir.path()).mkdir("qui"));
         const QByteArray options = checksum(dir.filePath("Opzioni.INI"));
-        const Run orders = run({"--cartella", dir.path(), "--esporta", "ordini", "--csv",
-                                "ordini.csv"},
-                               headless, dir.filePath("qui"));
+        const Run orders =
+            run({"--cartella", dir.path(), "--esporta", "ordini", "--csv", "ordini.csv"}, headless,
+                dir.filePath("qui"));
         QVERIFY2(orders.exitCode == 0, qPrintable(orders.err));
         QFile ordersFile(dir.filePath("qui/ordini.csv"));
         QVERIFY(ordersFile.open(QIODevice::ReadOnly));
@@ -402,7 +477,6 @@ private slots:
         QCOMPARE(refused.exitCode, 2);
         QCOMPARE(checksum(archive), before);
         QCOMPARE(checksum(dir.filePath("Opzioni.INI")), options); // the settings untouched
-
     }
 
     // Whatever stands at the name given for the written file, the check follows it to the file
@@ -414,18 +488,30 @@ private slots:
         QTest::addColumn<QString>("bersaglio");
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<int>("esito");
-        QTest::newRow("a link to the archive") << "link-archivio" << "csv" << 2;
-        QTest::newRow("a .csv link to a text") << "link-testo" << "csv" << 2;
-        QTest::newRow("a .csv link to nothing") << "link-nulla" << "csv" << 2;
-        QTest::newRow("a chain of links to a text") << "catena" << "csv" << 2;
-        QTest::newRow("a relative link to a text") << "link-relativo" << "csv" << 2;
-        QTest::newRow("a hard link to the archive") << "hard-archivio" << "csv" << 2;
-        QTest::newRow("a pipe") << "fifo" << "csv" << 2;
-        QTest::newRow("a folder") << "cartella" << "csv" << 2;
-        QTest::newRow("a link to a .csv") << "link-csv" << "csv" << 0;
-        QTest::newRow("a .pdf link to a text") << "link-testo" << "pdf" << 2;
-        QTest::newRow("a .pdf link to nothing") << "link-nulla" << "pdf" << 2;
-        QTest::newRow("a .pdf link to the archive") << "link-archivio" << "pdf" << 2;
+        QTest::newRow("a link to the archive") << "link-archivio"
+                                               << "csv" << 2;
+        QTest::newRow("a .csv link to a text") << "link-testo"
+                                               << "csv" << 2;
+        QTest::newRow("a .csv link to nothing") << "link-nulla"
+                                                << "csv" << 2;
+        QTest::newRow("a chain of links to a text") << "catena"
+                                                    << "csv" << 2;
+        QTest::newRow("a relative link to a text") << "link-relativo"
+                                                   << "csv" << 2;
+        QTest::newRow("a hard link to the archive") << "hard-archivio"
+                                                    << "csv" << 2;
+        QTest::newRow("a pipe") << "fifo"
+                                << "csv" << 2;
+        QTest::newRow("a folder") << "cartella"
+                                  << "csv" << 2;
+        QTest::newRow("a link to a .csv") << "link-csv"
+                                          << "csv" << 0;
+        QTest::newRow("a .pdf link to a text") << "link-testo"
+                                               << "pdf" << 2;
+        QTest::newRow("a .pdf link to nothing") << "link-nulla"
+                                                << "pdf" << 2;
+        QTest::newRow("a .pdf link to the archive") << "link-archivio"
+                                                    << "pdf" << 2;
     }
 
     void outputTargetsAreCheckedToTheEnd()
@@ -474,9 +560,9 @@ private slots:
         else if (bersaglio == "link-relativo")
             QCOMPARE(::symlink("prezioso.txt", QFile::encodeName(nome).constData()), 0);
         else if (bersaglio == "hard-archivio")
-            QCOMPARE(::link(QFile::encodeName(archive).constData(),
-                            QFile::encodeName(nome).constData()),
-                     0);
+            QCOMPARE(
+                ::link(QFile::encodeName(archive).constData(), QFile::encodeName(nome).constData()),
+                0);
         else if (bersaglio == "fifo")
             QCOMPARE(::mkfifo(QFile::encodeName(nome).constData(), 0600), 0);
         else if (bersaglio == "cartella")
@@ -487,11 +573,11 @@ private slots:
         const QByteArray testoPrima = checksum(testo);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        const Run r = tipo == "csv"
-                          ? run({"--cartella", dir.path(), "--esporta", "comuni", "--csv", nome}, env)
-                          : run({"--cartella", dir.path(), "--stampa-ordine", "2042", "1", "--pdf",
-                                 nome},
-                                env);
+        const Run r =
+            tipo == "csv"
+                ? run({"--cartella", dir.path(), "--esporta", "comuni", "--csv", nome}, env)
+                : run({"--cartella", dir.path(), "--stampa-ordine", "2042", "1", "--pdf", nome},
+                      env);
         QVERIFY2(r.exitCode == esito, qPrintable(r.err + r.out));
         if (esito != 0) // a command that ran opened the archive, which moves its header
             QCOMPARE(checksum(archive), archivioPrima);
@@ -500,8 +586,8 @@ private slots:
         if (esito == 0) {
             // written through the link: the link stays, the file it leads to is the new one
             QVERIFY(QFileInfo(nome).isSymLink());
-            QVERIFY(checksum(vero) != QCryptographicHash::hash("vecchio;csv\r\n",
-                                                               QCryptographicHash::Sha256));
+            QVERIFY(checksum(vero) !=
+                    QCryptographicHash::hash("vecchio;csv\r\n", QCryptographicHash::Sha256));
         } else {
             QVERIFY2(!r.err.isEmpty(), "the refusal is said");
         }

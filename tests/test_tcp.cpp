@@ -18,8 +18,11 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <sys/resource.h>
+#include <thread>
 
 class TestTcp : public QObject
 {
@@ -169,6 +172,116 @@ private slots:
         QCOMPARE(d.countRows(), qint64(1));
     }
 
+    // A line that goes silent: nothing is closed and nothing answers. The command fails as a
+    // lost connection within the silence limit instead of waiting for the system's hours, the
+    // windows keep receiving queued work (repaints) meanwhile, the typed value stays, and once the
+    // line speaks again the same command attaches again and saves it. The export, on its own
+    // thread, is cut the same way.
+    void silentLineIsFoundWithinTheLimit()
+    {
+        services::ScriptedMessageService messages;
+        db::Attachment admin;
+        admin.connect(m_params);
+        exec(admin, "INSERT INTO CATEGORIE (CODICE, DESCRIZIONE) VALUES (70, 'SILENZIO')");
+        TcpProxy proxy(3050);
+        db::ConnectionParams viaProxy = m_params;
+        viaProxy.server = QStringLiteral("127.0.0.1/%1").arg(proxy.port());
+        viaProxy.silenceLimit = 2;
+        viaProxy.connectTimeout = 2;
+        const qint64 limitMs = 2 * 2 * 1000;
+        db::Attachment conn;
+        conn.connect(viaProxy);
+        db::Transaction tran(conn);
+        dataset::Dataset d(conn, tran);
+        d.setSql("SELECT * FROM CATEGORIE");
+        d.setKeyLinks({"CODICE"});
+        d.open();
+        QVERIFY(d.locate("CODICE", 70));
+        d.edit();
+        d.setValue("DESCRIZIONE", "DETTO NEL SILENZIO");
+
+        std::atomic<bool> stop{false};
+        std::atomic<int> delivered{0};
+        std::thread ticker([&] {
+            while (!stop) {
+                QMetaObject::invokeMethod(
+                    qApp, [&] { ++delivered; }, Qt::QueuedConnection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+        proxy.silence();
+        QElapsedTimer waited;
+        waited.start();
+        const bool posted = d.post();
+        const qint64 ms = waited.elapsed();
+        stop = true;
+        ticker.join();
+        QVERIFY(!posted);
+        QVERIFY2(ms < limitMs + 3000, qPrintable(QString::number(ms)));
+        QVERIFY2(delivered > 5, qPrintable(QString::number(delivered)));
+        QCOMPARE(messages.texts(), QStringList{dataset::Dataset::MessageConnectionLost});
+        QCOMPARE(d.state(), dataset::State::Edit);
+        QCOMPARE(d.value("DESCRIZIONE").toString(), QStringLiteral("DETTO NEL SILENZIO"));
+
+        proxy.speak();
+        QVERIFY(d.post());
+        QCOMPARE(Interroga::scalar(admin, "SELECT DESCRIZIONE FROM CATEGORIE WHERE CODICE = 70")
+                     .toString(),
+                 QStringLiteral("DETTO NEL SILENZIO"));
+
+        const dataset::BoundStatement righe{"SELECT CODICE, DESCRIZIONE FROM CATEGORIE", {}};
+        const QString csv = m_dir.filePath(QStringLiteral("silenzio.csv"));
+        proxy.silence();
+        waited.restart();
+        const dataset::CsvExport::Result esito =
+            dataset::CsvExport::write(conn, righe, {{"DESCRIZIONE", "Categoria"}}, csv);
+        QVERIFY2(waited.elapsed() < limitMs + 3000, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(esito.outcome, dataset::CsvExport::Outcome::Failed);
+        QVERIFY(esito.connectionLost);
+        QVERIFY(!QFileInfo::exists(csv));
+    }
+
+    // A server that answers but is slow (here: a row held by another user for three times the
+    // limit, waited for by a transaction that may wait that long) is asked whether it is there,
+    // says yes, and its request goes on to the end.
+    void slowServerIsNotTakenForASilentLine()
+    {
+        db::Attachment admin;
+        admin.connect(m_params);
+        exec(admin, "INSERT INTO CATEGORIE (CODICE, DESCRIZIONE) VALUES (71, 'LENTA')");
+        db::Transaction holder(admin);
+        admin.executeImmediate(holder,
+                               "UPDATE CATEGORIE SET DESCRIZIONE = 'TENUTA' WHERE CODICE = 71");
+        TcpProxy proxy(3050);
+        db::ConnectionParams viaProxy = m_params;
+        viaProxy.server = QStringLiteral("127.0.0.1/%1").arg(proxy.port());
+        viaProxy.silenceLimit = 2;
+        db::Attachment conn;
+        conn.connect(viaProxy);
+        db::Transaction waiting(conn);
+        waiting.setLockTimeout(30);
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::seconds(6));
+            holder.rollback();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            conn.executeImmediate(waiting,
+                                  "UPDATE CATEGORIE SET DESCRIZIONE = 'ATTESA' WHERE CODICE = 71");
+            waiting.commit();
+        } catch (const db::DbError &e) {
+            release.join();
+            QFAIL(qPrintable(e.message()));
+        }
+        release.join();
+        QVERIFY2(clock.elapsed() >= 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(conn.isConnected());
+        QCOMPARE(Interroga::scalar(admin, "SELECT DESCRIZIONE FROM CATEGORIE WHERE CODICE = 71")
+                     .toString(),
+                 QStringLiteral("ATTESA"));
+    }
+
     // An export through a line that was cut: it fails as a lost connection (no file), and the
     // next export attaches again and writes the file.
     void exportAfterACutReconnects()
@@ -277,8 +390,8 @@ private slots:
         QVERIFY(cattiva.open(QIODevice::WriteOnly));
         cattiva.write(dati);
         cattiva.close();
-        QVERIFY_THROWS_EXCEPTION(db::DbError, CopieDiSicurezza::ripristina(cattiva.fileName(),
-                                                                           m_params));
+        QVERIFY_THROWS_EXCEPTION(db::DbError,
+                                 CopieDiSicurezza::ripristina(cattiva.fileName(), m_params));
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files, QDir::Name), before);
 
         // alone: the backup takes the archive's place, the archive replaced stays aside
@@ -312,13 +425,15 @@ private slots:
         // the client runs where an empty folder stands over BAK: only the server sees the files
         auto creaDaLontano = [&] {
             QProcess p;
-            p.start(QStringLiteral("unshare"),
-                    {"-m", "--propagation", "private", "sh", "-c",
-                     "mount -t tmpfs tmpfs \"$1/BAK\" && exec \"$2\" --cartella \"$1\" --crea-copia",
-                     "sh", m_dir.path(), QStringLiteral(CARNOVELTA_EXE)});
+            p.start(
+                QStringLiteral("unshare"),
+                {"-m", "--propagation", "private", "sh", "-c",
+                 "mount -t tmpfs tmpfs \"$1/BAK\" && exec \"$2\" --cartella \"$1\" --crea-copia",
+                 "sh", m_dir.path(), QStringLiteral(CARNOVELTA_EXE)});
             p.waitForFinished(120000);
-            return std::make_pair(p.exitCode(), QString::fromLocal8Bit(p.readAll()) +
-                                                    QString::fromLocal8Bit(p.readAllStandardError()));
+            return std::make_pair(p.exitCode(),
+                                  QString::fromLocal8Bit(p.readAll()) +
+                                      QString::fromLocal8Bit(p.readAllStandardError()));
         };
         {
             QProcess prova;

@@ -1,5 +1,7 @@
 #include "Dataset.h"
 
+#include "CommandGuard.h"
+
 #include "MessageService.h"
 #include "NumberText.h"
 #include "SqlParameters.h"
@@ -68,7 +70,7 @@ const QString Dataset::MessageConnectionLost = QStringLiteral(
     "finestra: il programma si ricollegherà al prossimo comando.");
 const QString Dataset::MessageChangedByOther =
     QStringLiteral("La registrazione è stata modificata da un altro utente: premere F6 per "
-                   "annullare e F7 per rileggerla.");
+                   "annullare le modifiche, poi F2 per modificarla come è ora.");
 const QString Dataset::MessageDeletedByOther =
     QStringLiteral("La registrazione è stata cancellata da un altro utente.");
 const QString Dataset::MessageInUse =
@@ -157,10 +159,7 @@ void Dataset::failure(const db::DbError &error)
 void Dataset::connectionLost(const db::DbError &error)
 {
     m_cursor.reset();
-    if (m_connection.markLost())
-        services::MessageService::current().error(MessageConnectionLost);
-    else // it was not connected: an attempt to attach again failed
-        services::MessageService::current().error(MessageDatabaseError.arg(error.message()));
+    CommandGuard::tell(m_connection, error);
 }
 
 db::Attachment &Dataset::server() const

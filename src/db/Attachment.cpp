@@ -11,7 +11,9 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <chrono>
-#include <future>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace db
@@ -62,7 +64,7 @@ Attachment::~Attachment()
     m_prepared.clear();
     if (m_handle) {
         ISC_STATUS_ARRAY status;
-        isc_detach_database(status, &m_handle);
+        request(status, [&] { return isc_detach_database(status, &m_handle); });
     }
 }
 
@@ -88,19 +90,70 @@ void Attachment::connect(const ConnectionParams &params)
     m_lost = false;
     ++m_generation;
     m_prepared.clear();
+    watchIfRemote();
+}
+
+void Attachment::watchIfRemote()
+{
+    m_watch.reset();
+    if (!m_params.isEmbedded() && m_params.silenceLimit > 0)
+        m_watch = std::make_unique<PeerWatch>(m_params.databaseName().toUtf8(),
+                                              parameterBlock(m_params), m_params.silenceLimit);
+}
+
+ISC_STATUS Attachment::request(ISC_STATUS *status, const RequestRunner::Call &call)
+{
+    if (!m_watch)
+        return RequestRunner::run(call);
+    m_watch->begin(m_handle);
+    const ISC_STATUS result = RequestRunner::run(call);
+    if (!m_watch->end())
+        return result;
+    status[0] = isc_arg_gds;
+    status[1] = isc_net_read_err;
+    status[2] = isc_arg_end;
+    return status[1];
+}
+
+namespace
+{
+std::function<bool()> &abandonCheck()
+{
+    static std::function<bool()> check;
+    return check;
+}
+} // namespace
+
+void Attachment::setAbandonCheck(std::function<bool()> check)
+{
+    abandonCheck() = std::move(check);
 }
 
 void Attachment::attach(const QByteArray &name, const QByteArray &dpb, isc_db_handle *handle)
 {
+    // shared with the attaching thread, which may outlive an attach given up
     struct Attempt {
+        QByteArray name;
+        QByteArray dpb;
         ISC_STATUS_ARRAY status = {};
         isc_db_handle handle = 0;
         ISC_STATUS result = 0;
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
     };
-    Attempt attempt;
-    auto run = [&attempt, &name, &dpb] {
-        attempt.result = isc_attach_database(attempt.status, short(name.size()), name.constData(),
-                                             &attempt.handle, short(dpb.size()), dpb.constData());
+    auto attempt = std::make_shared<Attempt>();
+    attempt->name = name;
+    attempt->dpb = dpb;
+    auto run = [attempt] {
+        attempt->result = isc_attach_database(attempt->status, short(attempt->name.size()),
+                                              attempt->name.constData(), &attempt->handle,
+                                              short(attempt->dpb.size()), attempt->dpb.constData());
+        {
+            std::lock_guard<std::mutex> lock(attempt->mutex);
+            attempt->finished = true;
+        }
+        attempt->done.notify_one();
     };
     QCoreApplication *application = QCoreApplication::instance();
     if (!application || QThread::currentThread() != application->thread()) {
@@ -108,16 +161,25 @@ void Attachment::attach(const QByteArray &name, const QByteArray &dpb, isc_db_ha
     } else {
         // A server that is slow to answer must not freeze the windows: the attach runs aside
         // while the windows keep painting (user input waits).
-        std::packaged_task<void()> task(run);
-        std::future<void> finished = task.get_future();
-        std::thread worker(std::move(task));
-        while (finished.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        std::thread worker(run);
+        const auto finished = [&attempt] {
+            std::unique_lock<std::mutex> lock(attempt->mutex);
+            return attempt->done.wait_for(lock, std::chrono::milliseconds(10),
+                                          [&attempt] { return attempt->finished; });
+        };
+        while (!finished()) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (abandonCheck() && abandonCheck()()) {
+                worker.detach(); // the process is ending: its answer is not awaited
+                throw DbError({isc::Cancelled},
+                              QStringLiteral("Connessione all'archivio annullata."));
+            }
+        }
         worker.join();
     }
-    if (attempt.result)
-        throw DbError::fromStatus(attempt.status);
-    *handle = attempt.handle;
+    if (attempt->result)
+        throw DbError::fromStatus(attempt->status);
+    *handle = attempt->handle;
 }
 
 void Attachment::create(const ConnectionParams &params)
@@ -144,6 +206,7 @@ void Attachment::create(const ConnectionParams &params)
     m_lost = false;
     ++m_generation;
     m_prepared.clear();
+    watchIfRemote();
 }
 
 void Attachment::disconnect()
@@ -152,8 +215,10 @@ void Attachment::disconnect()
         return;
     m_prepared.clear(); // freed while the attachment still holds them
     ISC_STATUS_ARRAY status;
-    const bool failed = isc_detach_database(status, &m_handle);
+    const bool failed =
+        request(status, [&] { return isc_detach_database(status, &m_handle); }) != 0;
     m_handle = 0;
+    m_watch.reset();
     ++m_generation;
     if (failed)
         throw DbError::fromStatus(status);
@@ -164,8 +229,10 @@ bool Attachment::markLost()
     if (!m_handle)
         return false;
     ISC_STATUS_ARRAY status;
-    isc_detach_database(status, &m_handle); // a dead link cannot refuse: its answer is ignored
+    // a dead link cannot refuse: its answer is ignored
+    request(status, [&] { return isc_detach_database(status, &m_handle); });
     m_handle = 0;
+    m_watch.reset();
     ++m_generation;
     m_prepared.clear(); // their handles died with the link: forgotten, not freed
     m_lost = true;
@@ -189,8 +256,10 @@ void Attachment::executeImmediate(Transaction &transaction, const QString &sql)
     transaction.ensureStarted();
     const QByteArray bytes = sql.toUtf8();
     ISC_STATUS_ARRAY status;
-    if (isc_dsql_execute_immediate(status, &m_handle, transaction.handle(), 0, bytes.constData(),
-                                   ushort(m_params.dialect), nullptr))
+    if (request(status, [&] {
+            return isc_dsql_execute_immediate(status, &m_handle, transaction.handle(), 0,
+                                              bytes.constData(), ushort(m_params.dialect), nullptr);
+        }))
         throw DbError::fromStatus(status, sql);
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "ConnectionParams.h"
+#include "PeerWatch.h"
+#include "RequestRunner.h"
 #include "Statement.h"
 
 #include <QString>
 #include <functional>
 #include <ibase.h>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -30,6 +33,9 @@ public:
     // Creates the database file and stays attached to it. Refuses an existing file.
     void create(const ConnectionParams &params);
     void disconnect();
+    // Asked while an attach on the GUI thread waits for the server: true gives the attach up
+    // (the process is ending), and it fails with isc::Cancelled at once.
+    static void setAbandonCheck(std::function<bool()> check);
     bool isConnected() const { return m_handle != 0; }
     const ConnectionParams &params() const { return m_params; }
 
@@ -51,6 +57,12 @@ public:
 
     isc_db_handle *handle() { return &m_handle; }
 
+    // Every call into the client library that talks to this attachment's server goes through
+    // here: the windows keep painting while it waits (RequestRunner), and over TCP/IP a server
+    // gone silent cuts it within the silence limit (PeerWatch). A call cut that way leaves a
+    // network read error in `status`.
+    ISC_STATUS request(ISC_STATUS *status, const RequestRunner::Call &call);
+
     // Prepared statements kept for reuse, by their text; at most PreparedKept, the oldest freed
     // first. Statements of an earlier generation are never given back.
     static constexpr int PreparedKept = 64;
@@ -60,6 +72,7 @@ public:
     void freePrepared() { m_prepared.clear(); }
 
 private:
+    void watchIfRemote();
     void attach(const QByteArray &name, const QByteArray &dpb, isc_db_handle *handle);
 
     isc_db_handle m_handle = 0;
@@ -68,6 +81,7 @@ private:
     bool m_lost = false;
     bool m_attaching = false;
     std::function<bool()> m_reconnect;
+    std::unique_ptr<PeerWatch> m_watch;
     std::vector<std::pair<QString, Statement::PreparedPtr>> m_prepared;
 };
 

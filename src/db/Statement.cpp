@@ -84,7 +84,8 @@ void Statement::PreparedDeleter::operator()(Prepared *prepared) const
     if (prepared->handle && prepared->attachment->isConnected() &&
         prepared->attachment->generation() == prepared->generation) {
         ISC_STATUS_ARRAY status;
-        isc_dsql_free_statement(status, &prepared->handle, DSQL_drop);
+        prepared->attachment->request(
+            status, [&] { return isc_dsql_free_statement(status, &prepared->handle, DSQL_drop); });
     }
     delete prepared;
 }
@@ -99,15 +100,20 @@ Statement::Statement(Attachment &attachment, Transaction &transaction, const QSt
         return;
     }
     ISC_STATUS_ARRAY status;
-    if (isc_dsql_allocate_statement(status, m_attachment.handle(), &m_handle))
+    if (m_attachment.request(status, [&] {
+            return isc_dsql_allocate_statement(status, m_attachment.handle(), &m_handle);
+        }))
         throw DbError::fromStatus(status, m_sql);
     m_generation = m_attachment.generation();
     m_buffers->out = allocateDescriptor(1);
     const QByteArray bytes = m_positional.sql.toUtf8();
-    if (isc_dsql_prepare(status, m_transaction.handle(), &m_handle, 0, bytes.constData(),
-                         ushort(m_attachment.params().dialect), m_buffers->out)) {
+    if (m_attachment.request(status, [&] {
+            return isc_dsql_prepare(status, m_transaction.handle(), &m_handle, 0, bytes.constData(),
+                                    ushort(m_attachment.params().dialect), m_buffers->out);
+        })) {
         const DbError error = DbError::fromStatus(status, m_sql);
-        isc_dsql_free_statement(status, &m_handle, DSQL_drop);
+        m_attachment.request(status,
+                             [&] { return isc_dsql_free_statement(status, &m_handle, DSQL_drop); });
         throw error;
     }
     describe();
@@ -131,7 +137,8 @@ Statement::~Statement()
         return;
     }
     ISC_STATUS_ARRAY status;
-    isc_dsql_free_statement(status, &m_handle, DSQL_drop);
+    m_attachment.request(status,
+                         [&] { return isc_dsql_free_statement(status, &m_handle, DSQL_drop); });
 }
 
 bool Statement::reusable() const
@@ -176,7 +183,9 @@ void Statement::describe()
 
     const char request[] = {isc_info_sql_stmt_type};
     char info[16] = {};
-    if (isc_dsql_sql_info(status, &m_handle, sizeof request, request, sizeof info, info))
+    if (m_attachment.request(status, [&] {
+            return isc_dsql_sql_info(status, &m_handle, sizeof request, request, sizeof info, info);
+        }))
         throw DbError::fromStatus(status, m_sql);
     if (info[0] == isc_info_sql_stmt_type) {
         const short length = short(isc_vax_integer(info + 1, 2));
@@ -353,18 +362,24 @@ void Statement::bindInput()
                 var.sqlsubtype = b.inDescribed[i].sqlsubtype;
                 isc_blob_handle blob = 0;
                 ISC_QUAD id;
-                if (isc_create_blob2(status, m_attachment.handle(), m_transaction.handle(), &blob,
-                                     &id, 0, nullptr))
+                if (m_attachment.request(status, [&] {
+                        return isc_create_blob2(status, m_attachment.handle(),
+                                                m_transaction.handle(), &blob, &id, 0, nullptr);
+                    }))
                     throw DbError::fromStatus(status, m_sql);
                 for (int offset = 0; offset < bytes.size(); offset += 32768) {
                     const int chunk = qMin(32768, int(bytes.size()) - offset);
-                    if (isc_put_segment(status, &blob, ushort(chunk), bytes.constData() + offset)) {
+                    if (m_attachment.request(status, [&] {
+                            return isc_put_segment(status, &blob, ushort(chunk),
+                                                   bytes.constData() + offset);
+                        })) {
                         const DbError error = DbError::fromStatus(status, m_sql);
-                        isc_cancel_blob(status, &blob);
+                        m_attachment.request(status,
+                                             [&] { return isc_cancel_blob(status, &blob); });
                         throw error;
                     }
                 }
-                if (isc_close_blob(status, &blob))
+                if (m_attachment.request(status, [&] { return isc_close_blob(status, &blob); }))
                     throw DbError::fromStatus(status, m_sql);
                 std::memcpy(var.sqldata, &id, sizeof id);
             } else {
@@ -398,13 +413,18 @@ void Statement::execute()
     XSQLDA *in = m_parameters.isEmpty() ? nullptr : b.in;
     ISC_STATUS_ARRAY status;
     if (m_type == isc_info_sql_stmt_exec_procedure && b.out->sqld > 0) {
-        if (isc_dsql_execute2(status, m_transaction.handle(), &m_handle, SQLDA_VERSION1, in, b.out))
+        if (m_attachment.request(status, [&] {
+                return isc_dsql_execute2(status, m_transaction.handle(), &m_handle, SQLDA_VERSION1,
+                                         in, b.out);
+            }))
             throw DbError::fromStatus(status, m_sql);
         readRow();
         m_singletonPending = true;
         return;
     }
-    if (isc_dsql_execute(status, m_transaction.handle(), &m_handle, SQLDA_VERSION1, in))
+    if (m_attachment.request(status, [&] {
+            return isc_dsql_execute(status, m_transaction.handle(), &m_handle, SQLDA_VERSION1, in);
+        }))
         throw DbError::fromStatus(status, m_sql);
     m_cursorOpen = isSelect();
 }
@@ -422,7 +442,8 @@ bool Statement::fetch()
         throw staleError();
     }
     ISC_STATUS_ARRAY status;
-    const ISC_STATUS result = isc_dsql_fetch(status, &m_handle, SQLDA_VERSION1, m_buffers->out);
+    const ISC_STATUS result = m_attachment.request(
+        status, [&] { return isc_dsql_fetch(status, &m_handle, SQLDA_VERSION1, m_buffers->out); });
     if (result == 100) {
         close();
         return false;
@@ -442,7 +463,8 @@ void Statement::close()
     if (isStale())
         return;
     ISC_STATUS_ARRAY status;
-    isc_dsql_free_statement(status, &m_handle, DSQL_close);
+    m_attachment.request(status,
+                         [&] { return isc_dsql_free_statement(status, &m_handle, DSQL_close); });
 }
 
 qint64 Statement::affectedRows()
@@ -450,7 +472,9 @@ qint64 Statement::affectedRows()
     const char request[] = {isc_info_sql_records};
     char info[64] = {};
     ISC_STATUS_ARRAY status;
-    if (isc_dsql_sql_info(status, &m_handle, sizeof request, request, sizeof info, info))
+    if (m_attachment.request(status, [&] {
+            return isc_dsql_sql_info(status, &m_handle, sizeof request, request, sizeof info, info);
+        }))
         throw DbError::fromStatus(status, m_sql);
     if (info[0] != isc_info_sql_records)
         return 0;
@@ -582,15 +606,18 @@ Value Statement::readColumn(int index)
         std::memcpy(&id, data, sizeof id);
         ISC_STATUS_ARRAY status;
         isc_blob_handle blob = 0;
-        if (isc_open_blob2(status, m_attachment.handle(), m_transaction.handle(), &blob, &id, 0,
-                           nullptr))
+        if (m_attachment.request(status, [&] {
+                return isc_open_blob2(status, m_attachment.handle(), m_transaction.handle(), &blob,
+                                      &id, 0, nullptr);
+            }))
             throw DbError::fromStatus(status, m_sql);
         QByteArray bytes;
         char buffer[16384];
         for (;;) {
             unsigned short actual = 0;
-            const ISC_STATUS result =
-                isc_get_segment(status, &blob, &actual, sizeof buffer, buffer);
+            const ISC_STATUS result = m_attachment.request(status, [&] {
+                return isc_get_segment(status, &blob, &actual, sizeof buffer, buffer);
+            });
             if (result == 0 || result == isc_segment) {
                 bytes.append(buffer, actual);
                 continue;
@@ -598,10 +625,10 @@ Value Statement::readColumn(int index)
             if (result == isc_segstr_eof)
                 break;
             const DbError error = DbError::fromStatus(status, m_sql);
-            isc_close_blob(status, &blob);
+            m_attachment.request(status, [&] { return isc_close_blob(status, &blob); });
             throw error;
         }
-        isc_close_blob(status, &blob);
+        m_attachment.request(status, [&] { return isc_close_blob(status, &blob); });
         if (var.sqlsubtype == 1)
             return Value(decodeArchiveText(bytes));
         return Value(bytes);

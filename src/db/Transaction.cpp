@@ -17,7 +17,7 @@ Transaction::~Transaction()
 {
     if (isActive()) {
         ISC_STATUS_ARRAY status;
-        isc_rollback_transaction(status, &m_handle);
+        m_attachment.request(status, [&] { return isc_rollback_transaction(status, &m_handle); });
     }
 }
 
@@ -47,8 +47,10 @@ void Transaction::start()
         }
     }
     ISC_STATUS_ARRAY status;
-    if (isc_start_transaction(status, &m_handle, 1, m_attachment.handle(), ushort(tpb.size()),
-                              tpb.constData()))
+    if (m_attachment.request(status, [&] {
+            return isc_start_transaction(status, &m_handle, 1, m_attachment.handle(),
+                                         ushort(tpb.size()), tpb.constData());
+        }))
         throw DbError::fromStatus(status);
     m_generation = m_attachment.generation();
 }
@@ -72,7 +74,7 @@ void Transaction::commit()
     if (!isActive())
         return;
     ISC_STATUS_ARRAY status;
-    if (isc_commit_transaction(status, &m_handle))
+    if (m_attachment.request(status, [&] { return isc_commit_transaction(status, &m_handle); }))
         throw DbError::fromStatus(status);
 }
 
@@ -81,7 +83,7 @@ void Transaction::commitRetaining()
     if (!isActive())
         return;
     ISC_STATUS_ARRAY status;
-    if (isc_commit_retaining(status, &m_handle))
+    if (m_attachment.request(status, [&] { return isc_commit_retaining(status, &m_handle); }))
         throw DbError::fromStatus(status);
 }
 
@@ -90,7 +92,7 @@ void Transaction::rollback()
     if (!isActive())
         return;
     ISC_STATUS_ARRAY status;
-    if (isc_rollback_transaction(status, &m_handle))
+    if (m_attachment.request(status, [&] { return isc_rollback_transaction(status, &m_handle); }))
         throw DbError::fromStatus(status);
 }
 

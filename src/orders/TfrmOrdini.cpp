@@ -3,6 +3,7 @@
 #include "CampoCodiceBarre.h"
 #include "CancelTimer.h"
 #include "CercaArticolo.h"
+#include "CommandGuard.h"
 #include "DbDateEdit.h"
 #include "DbEdit.h"
 #include "DbGrid.h"
@@ -213,22 +214,21 @@ TfrmOrdini::TfrmOrdini(Sessione &sessione, QWidget *parent)
                                 {QStringLiteral("PREZZOSCONTATO"), QStringLiteral("Prezzo")},
                                 {QStringLiteral("NOTEBREVI"), QStringLiteral("Note")},
                                 {QStringLiteral("SIGLA"), QStringLiteral("Sigla")}});
-    connect(ArticoliCat, &dataset::Dataset::afterScroll, this,
-            &TfrmOrdini::ArticoliCatAfterScroll);
+    connect(ArticoliCat, &dataset::Dataset::afterScroll, this, &TfrmOrdini::ArticoliCatAfterScroll);
     connect(ArticoliCat, &dataset::Dataset::stateChanged, this,
             &TfrmOrdini::DsArticoliCatStateChanged);
 
     // the catalogue's filters: they give criteria, they do not follow the articles browsed
     FornitoriArt = nuovaConsultazione(
         QStringLiteral("FORNITORI"), ArticoliCat, QStringLiteral("ARTICOLI.C_FORNITORE"),
-        TfrmArchivioElenco::ordinamenti({"CODICE", "ATTIVO", "SIGLA", "RAGIONESOCIALE",
-                                         "INDIRIZZO", "C_COMUNE", "CAP", "TELEFONO1", "TELEFONO2",
-                                         "TELEFONO3", "FAX", "EMAIL", "CODFISCPIVA", "NOTEBREVI",
-                                         "RIFERIMENTO", "SALDOARTICOLI"}),
+        TfrmArchivioElenco::ordinamenti({"CODICE", "ATTIVO", "SIGLA", "RAGIONESOCIALE", "INDIRIZZO",
+                                         "C_COMUNE", "CAP", "TELEFONO1", "TELEFONO2", "TELEFONO3",
+                                         "FAX", "EMAIL", "CODFISCPIVA", "NOTEBREVI", "RIFERIMENTO",
+                                         "SALDOARTICOLI"}),
         4);
-    CategorieArt = nuovaConsultazione(QStringLiteral("CATEGORIE"), ArticoliCat,
-                                      QStringLiteral("ARTICOLI.C_CATEGORIA"),
-                                      TfrmArchivioElenco::ordinamenti({"CODICE", "DESCRIZIONE"}), 2);
+    CategorieArt = nuovaConsultazione(
+        QStringLiteral("CATEGORIE"), ArticoliCat, QStringLiteral("ARTICOLI.C_CATEGORIA"),
+        TfrmArchivioElenco::ordinamenti({"CODICE", "DESCRIZIONE"}), 2);
     for (dataset::Dataset *filtro : {FornitoriArt, CategorieArt}) {
         filtro->setReadOnly(true);
         filtro->setKeySeeking(false);
@@ -568,8 +568,7 @@ QWidget *TfrmOrdini::creaRicercaCatalogo(QWidget *genitore)
     XFoldButton1 = new controls::FoldButton(criteri, pnlRicerca);
     XFoldButton1->setObjectName(QStringLiteral("XFoldButton1"));
     XFoldButton1->setToolTip(QStringLiteral("Apri / chiudi maschera ricerca"));
-    connect(XFoldButton1, &controls::FoldButton::unfolded, this,
-            &TfrmOrdini::XFoldButton1UnFolded);
+    connect(XFoldButton1, &controls::FoldButton::unfolded, this, &TfrmOrdini::XFoldButton1UnFolded);
     connect(XFoldButton1, &controls::FoldButton::folded, this, &TfrmOrdini::XFoldButton1Folded);
     auto *titolo = new QLabel(QStringLiteral("Ricerca"), pnlRicerca);
     titolo->setFont(QFont(QStringLiteral("Courier New"), 8));
@@ -587,8 +586,8 @@ QWidget *TfrmOrdini::creaRicercaCatalogo(QWidget *genitore)
 
     auto *campi = new QGridLayout(criteri);
     campi->setContentsMargins(0, 0, 0, 0);
-    LUFornitoreCat = new controls::DbLookupCombo(FornitoriArt, QStringLiteral("RAGIONESOCIALE"),
-                                                 criteri);
+    LUFornitoreCat =
+        new controls::DbLookupCombo(FornitoriArt, QStringLiteral("RAGIONESOCIALE"), criteri);
     LUFornitoreCat->setObjectName(QStringLiteral("LUFornitoreCat"));
     LUCategoriaCat =
         new controls::DbLookupCombo(CategorieArt, QStringLiteral("DESCRIZIONE"), criteri);
@@ -659,7 +658,7 @@ QWidget *TfrmOrdini::creaRigheCatalogo(QWidget *genitore)
         OrdiniDett, controls::RecordBar::Update | controls::RecordBar::Refresh, sotto);
     BarraRigheCat->setObjectName(QStringLiteral("BarraRigheCat"));
     BarraRigheCat->insert->setVisible(false); // lines come from the catalogue
-    BarraRigheCat->setCompact(true);           // the panel is 313 pixels wide
+    BarraRigheCat->setCompact(true);          // the panel is 313 pixels wide
     righe->addWidget(BarraRigheCat);
     GrigliaRighe = new controls::DbGrid(OrdiniDett, sotto);
     GrigliaRighe->setObjectName(QStringLiteral("GrigliaRighe"));
@@ -672,8 +671,7 @@ QWidget *TfrmOrdini::creaRigheCatalogo(QWidget *genitore)
     GrigliaRighe->setStretchColumn(QStringLiteral("DES_ARTICOLO"));
     GrigliaRighe->setEditable(true);
     impostaInvioLibero(GrigliaRighe);
-    connect(GrigliaRighe, &controls::DbGrid::enterPressed, this,
-            &TfrmOrdini::GrigliaRigheKeyPress);
+    connect(GrigliaRighe, &controls::DbGrid::enterPressed, this, &TfrmOrdini::GrigliaRigheKeyPress);
     connect(GrigliaRighe, &controls::DbGrid::cellTyped, this, &TfrmOrdini::GrigliaRigheKeyUp);
     righe->addWidget(GrigliaRighe, 1);
 
@@ -920,8 +918,8 @@ bool TfrmOrdini::AggiungiRiga(qint64 codice)
     Articoli->locate(QStringLiteral("CODICE"), db::Value(codice));
     // the quantity is what is typed next
     dataset::DatasetModel *modello = GrigliaRighe->datasetModel();
-    GrigliaRighe->setCurrentIndex(modello->index(modello->pendingRow(),
-                                                 modello->modelColumn(QStringLiteral("QUANTITA"))));
+    GrigliaRighe->setCurrentIndex(
+        modello->index(modello->pendingRow(), modello->modelColumn(QStringLiteral("QUANTITA"))));
     return true;
 }
 
@@ -970,10 +968,8 @@ void TfrmOrdini::LeggiCodice(const QString &codice, CampoCodiceBarre *campo)
         }
         articolo = cercaArticoloPerCodice(m_sessione.Conn(), codice);
     } catch (const db::DbError &errore) {
-        if (errore.isConnectionLost())
-            m_sessione.Conn().markLost();
         messaggi.beep();
-        campo->avviso(dataset::Dataset::MessageDatabaseError.arg(errore.message()));
+        campo->avviso(dataset::CommandGuard::text(m_sessione.Conn(), errore));
         return;
     }
     if (!articolo) {

@@ -2,6 +2,7 @@
 
 #include "CartellaProgramma.h"
 #include "ColonneElenco.h"
+#include "CommandGuard.h"
 #include "DbError.h"
 #include "MessageService.h"
 #include "ReportEngine.h"
@@ -65,16 +66,7 @@ report::Layout TfrmFastReport::caricaLayout(const QString &nome)
 
 void TfrmFastReport::segnalaErrore(const db::DbError &errore)
 {
-    services::MessageService &messaggi = services::MessageService::current();
-    if (errore.isConnectionLost()) {
-        m_conn.markLost(); // the next command connects again
-        messaggi.error(dataset::Dataset::MessageConnectionLost);
-    } else if (errore.code() != 0) {
-        // the server's own words, inside a sentence of the program's
-        messaggi.error(dataset::Dataset::MessageDatabaseError.arg(errore.message()));
-    } else {
-        messaggi.error(errore.message()); // the program's own words already
-    }
+    dataset::CommandGuard::tell(m_conn, errore);
 }
 
 QMap<QString, db::Value> TfrmFastReport::valoriDefault()
@@ -125,6 +117,8 @@ TfrmFastReport::preparaElenco(const dataset::BoundStatement &sorgente, bool oriz
     }
     if (lettera != QLatin1String("T") && lettera != QLatin1String("G"))
         return std::nullopt;
+    if (!dataset::CommandGuard::attach(m_conn))
+        return std::nullopt;
     try {
         report::Layout layout =
             caricaLayout(lettera == QLatin1String("T") ? QStringLiteral("frStampa")
@@ -155,6 +149,8 @@ TfrmFastReport::preparaElenco(const dataset::BoundStatement &sorgente, bool oriz
 
 std::optional<report::PreparedReport> TfrmFastReport::preparaDocumentoOrdine(int anno, int numero)
 {
+    if (!dataset::CommandGuard::attach(m_conn))
+        return std::nullopt;
     try {
         // Each document starts from the designed layout, so it always follows the current options.
         report::Layout layout = caricaLayout(QStringLiteral("frOrdine"));

@@ -1,11 +1,13 @@
 #include "RigaComando.h"
 
+#include "AreaDiLavoro.h"
 #include "Attachment.h"
+#include "BackupService.h"
 #include "CartellaProgramma.h"
 #include "Configurazione.h"
+#include "CopieDiSicurezza.h"
 #include "CreazioneArchivio.h"
 #include "DatiEsempio.h"
-#include "CopieDiSicurezza.h"
 #include "DbError.h"
 #include "MessageService.h"
 #include "SegnaliDiChiusura.h"
@@ -13,7 +15,6 @@
 #include "TfrmArchivio.h"
 #include "TfrmFastReport.h"
 #include "TfrmMaster.h"
-#include "AreaDiLavoro.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -212,6 +213,36 @@ public:
 };
 } // namespace
 
+namespace
+{
+// The words for an error of the archive met by `operazione` ("Caricamento dei dati di esempio
+// non riuscito"): the program's own words as they are, the engine's inside a sentence that names
+// what failed.
+QString erroreDi(const QString &operazione, const db::DbError &errore)
+{
+    if (errore.isHeldExclusively())
+        return CopieDiSicurezza::ArchivioEsclusivo;
+    if (errore.code() == 0)
+        return errore.message();
+    if (errore.isConnectionLost())
+        return operazione + QStringLiteral(": la connessione con l'archivio si è interrotta.");
+    if (errore.isLockConflict())
+        return operazione +
+               QStringLiteral(": l'archivio è in uso da un altro utente, riprovare più tardi.");
+    return operazione + QStringLiteral(": errore dell'archivio (%1).").arg(errore.message());
+}
+
+// True, and said, when the embedded engine's archive file is not there to be opened.
+bool archivioMancante(const db::ConnectionParams &parametri)
+{
+    if (!parametri.isEmbedded() || QFileInfo::exists(parametri.path))
+        return false;
+    scrivi(stderr, QStringLiteral("L'archivio %1 non esiste: crearlo con --crea-archivio.")
+                       .arg(parametri.path));
+    return true;
+}
+} // namespace
+
 int eseguiAzioni(const RigaComando &riga)
 {
     MessaggiConsole messaggi;
@@ -229,8 +260,10 @@ int eseguiAzioni(const RigaComando &riga)
     }
     const Configurazione config = Configurazione::leggi(CartellaProgramma::opzioni());
     const db::ConnectionParams parametri = config.parametriArchivio(CartellaProgramma::archivio());
+    QString operazione;
     try {
         if (riga.creaArchivio) {
+            operazione = QStringLiteral("Creazione dell'archivio non riuscita");
             if (QFile::exists(parametri.path)) {
                 scrivi(stderr, QStringLiteral("L'archivio %1 esiste già: non viene toccato.")
                                    .arg(parametri.path));
@@ -240,6 +273,9 @@ int eseguiAzioni(const RigaComando &riga)
             scrivi(stdout, QStringLiteral("Archivio creato: %1").arg(parametri.path));
         }
         if (riga.datiEsempio) {
+            operazione = QStringLiteral("Caricamento dei dati di esempio non riuscito");
+            if (archivioMancante(parametri))
+                return 1;
             QElapsedTimer tempo;
             tempo.start();
             // in place before the engine starts: a signal while it attaches ends the load too
@@ -254,10 +290,12 @@ int eseguiAzioni(const RigaComando &riga)
                     [](const QString &passo) { scrivi(stdout, passo); },
                     [] { return SegnaliDiChiusura::ricevuto() != 0; });
             } catch (const DatiEsempio::Interruzione &) {
-                archivio.disconnect();
+                // Rolled back by now. The process ends without detaching: after a signal that
+                // came while the engine started, its detach has been seen to spin for ever, and
+                // ending the process releases the archive all the same.
                 scrivi(stderr, QStringLiteral("Caricamento interrotto: nessun dato di esempio è "
                                               "stato salvato, l'archivio è com'era."));
-                return 128 + SegnaliDiChiusura::ricevuto();
+                db::BackupService::quickExit(128 + SegnaliDiChiusura::ricevuto());
             }
             // the plans follow the figures of the data just loaded (the data stay if this fails)
             try {
@@ -275,6 +313,9 @@ int eseguiAzioni(const RigaComando &riga)
                                .arg(q.righe));
         }
         if (riga.stampaOrdine) {
+            operazione = QStringLiteral("Stampa dell'ordine non riuscita");
+            if (archivioMancante(parametri))
+                return 1;
             const QString rifiuto = destinazionePdfRifiutata(riga.pdf, parametri.path);
             if (!rifiuto.isEmpty()) {
                 scrivi(stderr, rifiuto);
@@ -300,12 +341,15 @@ int eseguiAzioni(const RigaComando &riga)
                                .arg(documento->pageCount()));
         }
         if (!riga.esporta.isEmpty()) {
+            operazione = QStringLiteral("Esportazione non riuscita");
             const int esito = esportaTabella(riga, parametri.path);
             if (esito != 0)
                 return esito;
         }
+        operazione = QStringLiteral("Copia di sicurezza non riuscita");
         if (riga.creaCopia)
             scrivi(stdout, CopieDiSicurezza::crea(parametri));
+        operazione = QStringLiteral("Ripristino non riuscito");
         if (!riga.ripristinaCopia.isEmpty()) {
             const QString copia = QFileInfo(riga.ripristinaCopia).absoluteFilePath();
             if (QFileInfo(copia).isFile() && !CopieDiSicurezza::haProva(copia))
@@ -319,9 +363,7 @@ int eseguiAzioni(const RigaComando &riga)
                                           "correttamente"));
         }
     } catch (const db::DbError &errore) {
-        scrivi(stderr, QStringLiteral("Errore: %1")
-                           .arg(errore.isHeldExclusively() ? CopieDiSicurezza::ArchivioEsclusivo
-                                                           : errore.message()));
+        scrivi(stderr, erroreDi(operazione, errore));
         return 1;
     }
     return 0;

@@ -1,24 +1,24 @@
 #include "TfrmMaster.h"
 
 #include "IndiciOrdinamento.h"
+#include "SegnaliDiChiusura.h"
 
 #include "Applicazione.h"
 #include "AreaDiLavoro.h"
+#include "BackgroundJob.h"
 #include "Banner.h"
 #include "CartellaProgramma.h"
-#include "BackgroundJob.h"
 #include "CopieDiSicurezza.h"
 #include "DbError.h"
-#include "DesktopService.h"
 #include "DesktopService.h"
 #include "Icone.h"
 #include "MessageService.h"
 #include "Navigatore.h"
 #include "Statement.h"
 #include "TfrmAbout.h"
-#include "TfrmCategorie.h"
 #include "TfrmArticoli.h"
 #include "TfrmAssegnaFoto.h"
+#include "TfrmCategorie.h"
 #include "TfrmClienti.h"
 #include "TfrmComuni.h"
 #include "TfrmEsercizi.h"
@@ -26,8 +26,8 @@
 #include "TfrmFornitori.h"
 #include "TfrmOpzioni.h"
 #include "TfrmOrdini.h"
-#include "TfrmStatArticoli.h"
 #include "TfrmSelezioneAnno.h"
+#include "TfrmStatArticoli.h"
 #include "TfrmUnitaMisura.h"
 
 #include <QApplication>
@@ -39,12 +39,13 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
+const QString TfrmMaster::MessaggioConnessioneInCorso = QStringLiteral("Connessione all'archivio…");
 const QString TfrmMaster::MessaggioConnessioneFallita =
     QStringLiteral("Impossibile connettersi all'archivio del programma!!!");
 const QString TfrmMaster::MessaggioChiudereFinestre =
@@ -354,7 +355,8 @@ void TfrmMaster::mnuComuniClick(QAction *voce)
             if (!avvisaSeFinestreAperte()) {
                 const bool copia = nome == QLatin1String("mnuCreaCopia");
                 impostaTitolo(TitoloAttesa);
-                const bool fatto = CopiaSicurezza(copia ? QStringLiteral("B") : QStringLiteral("R"));
+                const bool fatto =
+                    CopiaSicurezza(copia ? QStringLiteral("B") : QStringLiteral("R"));
                 services::MessageService &messaggi = services::MessageService::current();
                 if (fatto)
                     messaggi.information(copia ? CopiaRiuscita : RipristinoRiuscito);
@@ -391,8 +393,7 @@ void TfrmMaster::mnuComuniClick(QAction *voce)
 bool TfrmMaster::CopiaSicurezza(const QString &modo)
 {
     services::MessageService &messaggi = services::MessageService::current();
-    const db::ConnectionParams archivio =
-        m_config.parametriArchivio(CartellaProgramma::archivio());
+    const db::ConnectionParams archivio = m_config.parametriArchivio(CartellaProgramma::archivio());
     const bool copia = modo == QLatin1String("B");
     if (!messaggi.askYesNo(copia ? DomandaCopia : DomandaRipristino))
         return false;
@@ -411,8 +412,7 @@ bool TfrmMaster::CopiaSicurezza(const QString &modo)
     if (copia) {
         errore = services::BackgroundJob::run(
             this, QStringLiteral("Copia di sicurezza dell'archivio in corso..."), tabelle,
-            CopieDiSicurezza::rigaDiTabella,
-            [&](const services::BackgroundJob::Report &riga) {
+            CopieDiSicurezza::rigaDiTabella, [&](const services::BackgroundJob::Report &riga) {
                 CopieDiSicurezza::crea(archivio, riga);
             });
     } else {
@@ -420,8 +420,7 @@ bool TfrmMaster::CopiaSicurezza(const QString &modo)
         Disconnetti();
         errore = services::BackgroundJob::run(
             this, QStringLiteral("Ripristino della copia di sicurezza in corso..."), tabelle,
-            CopieDiSicurezza::rigaDiTabella,
-            [&](const services::BackgroundJob::Report &riga) {
+            CopieDiSicurezza::rigaDiTabella, [&](const services::BackgroundJob::Report &riga) {
                 CopieDiSicurezza::ripristina(file, archivio, riga);
             });
         m_ripristinoInCorso = false;
@@ -501,9 +500,9 @@ void TfrmMaster::apriStatistiche()
 {
     if (!connesso() && !ApriArchivio())
         return;
-    mostraFinestra(aggiungiFinestra(QStringLiteral("mnuStatisticheArticoli"),
-                                    new TfrmStatArticoli(*this)),
-                   true);
+    mostraFinestra(
+        aggiungiFinestra(QStringLiteral("mnuStatisticheArticoli"), new TfrmStatArticoli(*this)),
+        true);
 }
 
 void TfrmMaster::attivazione(QMdiSubWindow *finestra)
@@ -650,16 +649,21 @@ bool TfrmMaster::ApriArchivio()
 {
     if (m_conn.isConnected())
         return true;
+    const QString suggerimentoPrima = m_pannelloSuggerimenti->text();
+    m_pannelloSuggerimenti->setText(MessaggioConnessioneInCorso);
     try {
         m_conn.connect(m_config.parametriArchivio(CartellaProgramma::archivio()));
+        m_pannelloSuggerimenti->setText(suggerimentoPrima);
     } catch (const db::DbError &e) {
+        m_pannelloSuggerimenti->setText(suggerimentoPrima);
+        if (SegnaliDiChiusura::ricevuto() != 0)
+            return false; // the program is closing: nobody is left to read a box
         // an archive another program keeps to itself: say who to close
         services::MessageService::current().error(
-            e.isHeldExclusively()
-                ? MessaggioConnessioneFallita + QLatin1Char('\n') +
-                      CopieDiSicurezza::ArchivioEsclusivo.left(1).toUpper() +
-                      CopieDiSicurezza::ArchivioEsclusivo.mid(1)
-                : MessaggioConnessioneFallita);
+            e.isHeldExclusively() ? MessaggioConnessioneFallita + QLatin1Char('\n') +
+                                        CopieDiSicurezza::ArchivioEsclusivo.left(1).toUpper() +
+                                        CopieDiSicurezza::ArchivioEsclusivo.mid(1)
+                                  : MessaggioConnessioneFallita);
         return false;
     }
     ConnAfterConnect();
@@ -695,12 +699,10 @@ void TfrmMaster::ConnAfterConnect()
     }
 
     if (m_anni->isOpen()) {
-        // a reconnection in the middle of a window's command: the years are read again once the
-        // command is over, not under its feet
-        QTimer::singleShot(0, this, [this] {
-            if (m_conn.isConnected())
-                posizionaAnni();
-        });
+        // A connection found again in the middle of a window's command: the years the program
+        // holds are those it had, and reading them afresh would send every window that follows
+        // the year back to its list. They are read again at the next start.
+        applicaBarraAiuto();
         return;
     }
     posizionaAnni();

@@ -31,6 +31,7 @@ public:
     static constexpr const char *TitoloApplicazione = Prodotto::Titolo;
     static constexpr const char *Versione = Prodotto::Versione;
     static const QString MessaggioConnessioneFallita;
+    static const QString MessaggioConnessioneInCorso;
     static const QString MessaggioChiudereFinestre;
     static const QString MessaggioNonDisponibile;
     static const QString MessaggioOpzioniIlleggibili; // %1: the file

@@ -1,4 +1,5 @@
 #include "Applicazione.h"
+#include "Attachment.h"
 #include "BackupService.h"
 #include "CartellaProgramma.h"
 #include "IconTheme.h"
@@ -90,6 +91,30 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Icone mancanti nel tema %s: %s\n", IconTheme::Name,
                      senzaIcona.join(QStringLiteral(", ")).toLocal8Bit().constData());
 
+    // SIGTERM or Ctrl+C close the program as its close box would, at any moment of the start
+    // too: a connection still waiting for the server is given up, an open box is answered with
+    // its safe default
+    SegnaliDiChiusura::installa();
+    // a request that makes the user wait shows it with the pointer
+    db::RequestRunner::setLongWaitHandler([](bool inAttesa) {
+        if (inAttesa)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
+    db::Attachment::setAbandonCheck([] { return SegnaliDiChiusura::ricevuto() != 0; });
+    QPointer<TfrmMaster> principale;
+    bool avviato = false;
+    SegnaliDiChiusura::allaRicezione(&app, [&principale, &avviato] {
+        if (QWidget *modale = QApplication::activeModalWidget())
+            modale->close();
+        // a timer, not a queued call: it never runs inside a request still waiting for the
+        // archive, whose window would be closed under its feet
+        if (avviato && principale)
+            QTimer::singleShot(1, principale, [principale] { principale->close(); });
+        // before that the start itself sees the signal and ends
+    });
+
     // the splash deletes itself after 3 s, possibly while the main window is still showing
     // (a message box at start waits for the user): it is only reached through a guarded pointer
     QPointer<TfrmAbout> splash = new TfrmAbout;
@@ -97,17 +122,16 @@ int main(int argc, char **argv)
     app.processEvents();
 
     TfrmMaster frmMaster;
+    principale = &frmMaster;
     frmMaster.setAbout(splash); // "Informazioni" does nothing while the splash still stands
-    // SIGTERM or Ctrl+C close the program as its close box would
-    SegnaliDiChiusura::installa();
-    SegnaliDiChiusura::allaRicezione(&frmMaster, [&frmMaster] {
-        // an open box or dialog is answered with its safe default first
-        if (QWidget *modale = QApplication::activeModalWidget())
-            modale->close();
-        QTimer::singleShot(0, &frmMaster, [&frmMaster] { frmMaster.close(); });
-    });
     // maximised by the window manager, so that its frame and title bar stay on the screen
     frmMaster.showMaximized();
+    if (SegnaliDiChiusura::ricevuto() != 0) {
+        frmMaster.close();
+        // an attach given up may still be running inside the client library
+        db::BackupService::quickExit(0);
+    }
+    avviato = true;
     if (riga.statistiche && frmMaster.connesso())
         frmMaster.mnuComuniClick(frmMaster.voceMenu(QStringLiteral("mnuStatisticheArticoli")));
     if (splash)

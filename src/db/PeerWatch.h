@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <ibase.h>
+#include <memory>
+
+namespace db
+{
+
+// Watches the requests of one attachment to a server over the network. When a request has
+// waited `limit` seconds, the server is asked on a separate short connection whether it still
+// answers; when it does not (a silent line, a pulled cable, a server gone), the attachment is cut
+// (fb_cancel_abort) and the waiting call returns at once with a network error, instead of
+// waiting for the operating system's two hours. A server that answers lets its slow request go
+// on, and is asked again every `limit` seconds.
+class PeerWatch
+{
+public:
+    // `databaseName` and `parameterBlock` attach to the same database (the question); `limit`
+    // is both the wait before asking and the time the question may take.
+    PeerWatch(QByteArray databaseName, QByteArray parameterBlock, int limit);
+    ~PeerWatch();
+    PeerWatch(const PeerWatch &) = delete;
+    PeerWatch &operator=(const PeerWatch &) = delete;
+
+    // Around every call that talks to the server; `end` returns true when the watch cut the
+    // attachment during the call.
+    void begin(isc_db_handle handle);
+    bool end();
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state; // shared with the watching thread, which may outlive us
+};
+
+} // namespace db

@@ -1,0 +1,137 @@
+#include "RequestRunner.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace db
+{
+
+namespace
+{
+
+// A call that returns within a few microseconds (a row fetched from the client's buffer) must
+// not pay for two thread wake-ups: both sides spin this long before they sleep.
+constexpr auto Spin = std::chrono::microseconds(50);
+
+template <typename Ready> bool spinUntil(Ready ready)
+{
+    const auto until = std::chrono::steady_clock::now() + Spin;
+    do {
+        for (int i = 0; i < 64; ++i)
+            if (ready())
+                return true;
+    } while (std::chrono::steady_clock::now() < until);
+    return ready();
+}
+
+enum State { Idle, Posted, Done };
+
+// One helper thread for the GUI thread's calls, started at the first one and kept for the
+// process's life: it is never destroyed, so a late call at exit finds it whole.
+struct Helper {
+    std::mutex mutex;
+    std::condition_variable posted;
+    std::condition_variable done;
+    std::atomic<int> state{Idle};
+    const RequestRunner::Call *call = nullptr;
+    ISC_STATUS result = 0;
+    bool busy = false; // touched by the GUI thread only
+
+    Helper()
+    {
+        std::thread([this] { serve(); }).detach();
+    }
+
+    void serve()
+    {
+        for (;;) {
+            if (!spinUntil([this] { return state.load(std::memory_order_acquire) == Posted; })) {
+                std::unique_lock<std::mutex> lock(mutex);
+                posted.wait(lock, [this] { return state.load() == Posted; });
+            }
+            result = (*call)();
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                state.store(Done, std::memory_order_release);
+            }
+            done.notify_one();
+        }
+    }
+};
+
+Helper &helper()
+{
+    static Helper *const instance = new Helper;
+    return *instance;
+}
+
+std::function<void(bool)> &longWaitHandler()
+{
+    static std::function<void(bool)> handler;
+    return handler;
+}
+
+bool onGuiThread()
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    return application && application->inherits("QGuiApplication") &&
+           QThread::currentThread() == application->thread();
+}
+
+} // namespace
+
+void RequestRunner::setLongWaitHandler(std::function<void(bool waiting)> handler)
+{
+    longWaitHandler() = std::move(handler);
+}
+
+ISC_STATUS RequestRunner::run(const Call &call)
+{
+    if (!onGuiThread())
+        return call();
+    Helper &h = helper();
+    if (h.busy) // a call from work delivered while another waits: the helper is taken
+        return call();
+    h.busy = true;
+    h.call = &call;
+    {
+        std::lock_guard<std::mutex> lock(h.mutex);
+        h.state.store(Posted, std::memory_order_release);
+    }
+    h.posted.notify_one();
+
+    if (!spinUntil([&h] { return h.state.load(std::memory_order_acquire) == Done; })) {
+        QElapsedTimer waited;
+        waited.start();
+        bool told = false;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(h.mutex);
+                if (h.done.wait_for(lock, std::chrono::milliseconds(10),
+                                    [&h] { return h.state.load() == Done; }))
+                    break;
+            }
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                            QEventLoop::X11ExcludeTimers);
+            if (!told && waited.elapsed() >= LongWaitMs && longWaitHandler()) {
+                told = true;
+                longWaitHandler()(true);
+            }
+        }
+        if (told)
+            longWaitHandler()(false);
+    }
+    const ISC_STATUS result = h.result;
+    h.state.store(Idle, std::memory_order_relaxed);
+    h.busy = false;
+    return result;
+}
+
+} // namespace db
