@@ -17,6 +17,7 @@
 #include "LetturaNuda.h"
 #include "Misure.h"
 #include "OpzioniBench.h"
+#include "RequestRunner.h"
 #include "Statement.h"
 #include "TcpProxy.h"
 
@@ -55,30 +56,51 @@ qint64 readAll(db::Attachment &conn)
     return rows;
 }
 
-void readByKey(db::Attachment &conn, const QVector<int> &keys)
+using Key = QPair<int, int>; // year, number
+
+void readByKey(db::Attachment &conn, const QVector<Key> &keys)
 {
     db::Transaction t(conn, db::Transaction::Access::ReadOnly);
-    for (int key : keys) {
-        db::Statement s(conn, t, QStringLiteral("SELECT * FROM ORDINI WHERE CODICE = :CODICE"));
-        s.setParameter(QStringLiteral("CODICE"), key);
+    for (const Key &key : keys) {
+        db::Statement s(
+            conn, t,
+            QStringLiteral("SELECT * FROM ORDINI WHERE ANNO = :ANNO AND NUMERO = :NUMERO"));
+        s.setParameter(QStringLiteral("ANNO"), key.first);
+        s.setParameter(QStringLiteral("NUMERO"), key.second);
         s.execute();
         s.fetch();
     }
 }
 
-QVector<int> someOrders(db::Attachment &conn)
+// Orders spread over the whole table, not only its first ones.
+QVector<Key> someOrders(db::Attachment &conn)
 {
     db::Transaction t(conn, db::Transaction::Access::ReadOnly);
-    db::Statement s(conn, t, QStringLiteral("SELECT FIRST %1 CODICE FROM ORDINI").arg(ByKey));
+    db::Statement s(conn, t, QStringLiteral("SELECT ANNO, NUMERO FROM ORDINI"));
     s.execute();
-    QVector<int> keys;
+    QVector<Key> all;
     while (s.fetch())
-        keys.append(int(s.value(0).toInt()));
+        all.append({int(s.value(0).toInt()), int(s.value(1).toInt())});
+    QVector<Key> keys;
+    for (int i = 0; i < ByKey && !all.isEmpty(); ++i)
+        keys.append(all[int((qint64(i) * 7919) % all.size())]);
     return keys;
+}
+
+// Microseconds for handing an empty call over to the helper and back.
+double emptyHandOver()
+{
+    constexpr int Calls = 100000;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < Calls; ++i)
+        db::RequestRunner::run([] { return ISC_STATUS(0); });
+    return Misure::ms(t) * 1000.0 / Calls;
 }
 
 void costOfPainting(const OpzioniBench &opzioni, const QString &root)
 {
+    std::printf("\nAn empty call handed over and back: %.2f us\n", emptyHandOver());
     std::printf("\n1. Cost of keeping the windows painting (%s), medians of %d, ms\n",
                 qPrintable(opzioni.descrizione()), Rounds);
     std::printf("%-8s %10s | %10s %10s %10s %8s | %12s %12s\n", "factor", "lines", "bare",
@@ -93,7 +115,7 @@ void costOfPainting(const OpzioniBench &opzioni, const QString &root)
         const QString folder = ArchivioBench::cartellaEsempio(root, factor);
         db::Attachment conn;
         conn.connect(opzioni.archivio(ArchivioBench::percorso(folder)));
-        const QVector<int> keys = someOrders(conn);
+        const QVector<Key> keys = someOrders(conn);
         QVector<double> bare, plain, windows, keyPlain, keyWindows;
         qint64 rows = 0;
         for (int round = 0; round < Rounds; ++round) {

@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <memory>
+#include <thread>
 
 using dataset::Dataset;
 using dataset::State;
@@ -268,6 +269,62 @@ private slots:
 
     // A server that takes the connection and never answers: the attempt ends at the timeout,
     // and the windows keep being painted meanwhile.
+    // On the windows' thread the rows of a query are read ahead in batches by a helper thread:
+    // they must be the very rows, nulls and texts and blobs, in the same order, that a plain
+    // thread reads one by one; an error halfway comes after the rows before it; a statement
+    // closed early or executed again starts afresh.
+    void rowsReadFromTheWindowsAreTheRowsReadOneByOne()
+    {
+        a->execBlock("CREATE TABLE PROVA (N INTEGER, T VARCHAR(40), B BLOB SUB_TYPE 1)");
+        for (int n = 1; n <= 300; ++n)
+            a->exec(
+                "INSERT INTO PROVA (N, T, B) VALUES (:N, :T, :B)",
+                {{"N", n},
+                 {"T", n % 7 ? db::Value(QString(n % 40, QLatin1Char('a' + n % 26))) : db::Value()},
+                 {"B", n % 5 ? db::Value(QStringLiteral("nota %1").arg(n)) : db::Value()}});
+        struct Read {
+            QList<QVector<db::Value>> rows;
+            QString error;
+        };
+        const auto read = [&](const QString &sql, int stopAfter, bool here) {
+            Read r;
+            const auto work = [&] {
+                db::Transaction t(a->conn(), db::Transaction::Access::ReadOnly);
+                db::Statement s(a->conn(), t, sql);
+                for (int round = 0; round < 2; ++round) { // closed early, then again
+                    s.execute();
+                    try {
+                        for (int i = 0; i < stopAfter && s.fetch(); ++i)
+                            r.rows.append(s.row());
+                    } catch (const db::DbError &e) {
+                        r.error = e.message();
+                    }
+                    s.close();
+                }
+            };
+            if (here)
+                work();
+            else
+                std::thread(work).join();
+            return r;
+        };
+        const QString all = QStringLiteral("SELECT N, T, B FROM PROVA ORDER BY N");
+        const QString failing = QStringLiteral("SELECT N, 1000 / (N - 150) FROM PROVA ORDER BY N");
+        for (const auto &[sql, stopAfter] :
+             {std::pair{all, 1000}, std::pair{all, 1}, std::pair{all, 3}, std::pair{all, 70},
+              std::pair{failing, 1000}}) {
+            const Read windows = read(sql, stopAfter, true);
+            const Read plain = read(sql, stopAfter, false);
+            QCOMPARE(windows.rows.size(), plain.rows.size());
+            QVERIFY(windows.rows == plain.rows);
+            QCOMPARE(windows.error, plain.error);
+        }
+        QCOMPARE(read(all, 1000, true).rows.size(), 600);
+        const Read broken = read(failing, 1000, true);
+        QCOMPARE(broken.rows.size(), 2 * 149);
+        QVERIFY(!broken.error.isEmpty());
+    }
+
     void unansweringServerTimesOutWhileTheWindowsPaint()
     {
         QTcpServer silent;

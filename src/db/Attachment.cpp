@@ -96,9 +96,12 @@ void Attachment::connect(const ConnectionParams &params)
 void Attachment::watchIfRemote()
 {
     m_watch.reset();
-    if (!m_params.isEmbedded() && m_params.silenceLimit > 0)
-        m_watch = std::make_unique<PeerWatch>(m_params.databaseName().toUtf8(),
-                                              parameterBlock(m_params), m_params.silenceLimit);
+    if (m_params.isEmbedded() || m_params.silenceLimit <= 0)
+        return;
+    ConnectionParams question = m_params;
+    question.connectTimeout = m_params.silenceLimit;
+    m_watch = std::make_unique<PeerWatch>(m_params.databaseName().toUtf8(),
+                                          parameterBlock(question), m_params.silenceLimit);
 }
 
 ISC_STATUS Attachment::request(ISC_STATUS *status, const RequestRunner::Call &call)

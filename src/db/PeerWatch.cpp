@@ -67,26 +67,11 @@ struct PeerWatch::State {
     }
 };
 
-namespace
-{
-
-QByteArray withConnectTimeout(QByteArray dpb, int seconds)
-{
-    // the question must not wait longer than the limit; a later timeout in the block wins
-    dpb.append(char(isc_dpb_connect_timeout));
-    dpb.append(char(4));
-    for (int i = 0; i < 4; ++i)
-        dpb.append(char((quint32(seconds) >> (8 * i)) & 0xff));
-    return dpb;
-}
-
-} // namespace
-
 PeerWatch::PeerWatch(QByteArray databaseName, QByteArray parameterBlock, int limit)
     : m_state(std::make_shared<State>())
 {
     m_state->name = std::move(databaseName);
-    m_state->dpb = withConnectTimeout(std::move(parameterBlock), limit);
+    m_state->dpb = std::move(parameterBlock);
     m_state->limit = std::chrono::seconds(limit);
     std::thread([state = m_state] { state->watch(); }).detach();
 }

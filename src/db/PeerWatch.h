@@ -16,8 +16,9 @@ namespace db
 class PeerWatch
 {
 public:
-    // `databaseName` and `parameterBlock` attach to the same database (the question); `limit`
-    // is both the wait before asking and the time the question may take.
+    // `databaseName` and `parameterBlock` attach to the same database (the question), with a
+    // connect timeout of `limit` seconds: the time the question may take, and the wait before
+    // asking it.
     PeerWatch(QByteArray databaseName, QByteArray parameterBlock, int limit);
     ~PeerWatch();
     PeerWatch(const PeerWatch &) = delete;

@@ -87,6 +87,11 @@ bool onGuiThread()
 
 } // namespace
 
+bool RequestRunner::handsOver()
+{
+    return onGuiThread() && !helper().busy;
+}
+
 void RequestRunner::setLongWaitHandler(std::function<void(bool waiting)> handler)
 {
     longWaitHandler() = std::move(handler);

@@ -16,6 +16,9 @@ class RequestRunner
 public:
     using Call = std::function<ISC_STATUS()>;
     static ISC_STATUS run(const Call &call);
+    // True where `run` hands the call over to the helper (the GUI thread), at a cost of a few
+    // microseconds each time: worth batching calls there.
+    static bool handsOver();
 
     // Told when a call on the GUI thread has waited long enough for the user to notice
     // (true), and when it ends (false): the shell shows the wait cursor meanwhile.

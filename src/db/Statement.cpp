@@ -439,8 +439,108 @@ bool Statement::fetch()
         return false;
     if (isStale()) {
         m_cursorOpen = false;
+        forgetReadAhead();
         throw staleError();
     }
+    // rows that lock or are changed where they stand are read one by one, when asked for
+    if (m_type != isc_info_sql_stmt_select || !RequestRunner::handsOver())
+        return fetchOne();
+    if (m_aheadNext == m_aheadCount && !m_aheadEnded)
+        readAhead();
+    if (m_aheadNext < m_aheadCount) {
+        takeRowReadAhead();
+        readRow();
+        return true;
+    }
+    if (m_aheadError) {
+        const DbError error = *m_aheadError;
+        forgetReadAhead();
+        throw error;
+    }
+    close();
+    return false;
+}
+
+namespace
+{
+// The bytes of one row in the output buffers: every column's data, then the null flags.
+size_t rowBytes(const std::vector<std::vector<char>> &data, size_t columns)
+{
+    size_t bytes = columns * sizeof(short);
+    for (const std::vector<char> &d : data)
+        bytes += d.size();
+    return bytes;
+}
+} // namespace
+
+void Statement::readAhead()
+{
+    const int wanted = m_aheadBatch;
+    m_aheadBatch = qMin(2 * m_aheadBatch, ReadAheadMost);
+    Buffers &b = *m_buffers;
+    const size_t stride = rowBytes(b.outData, b.outNull.size());
+    if (m_aheadRows.size() < stride * size_t(wanted))
+        m_aheadRows.resize(stride * size_t(wanted));
+    m_aheadCount = 0;
+    m_aheadNext = 0;
+    ISC_STATUS_ARRAY status;
+    const ISC_STATUS cut = m_attachment.request(status, [&]() -> ISC_STATUS {
+        for (int i = 0; i < wanted; ++i) {
+            const ISC_STATUS result = isc_dsql_fetch(status, &m_handle, SQLDA_VERSION1, b.out);
+            if (result == 100) {
+                m_aheadEnded = true;
+                // the cursor is closed in the same hand-over
+                ISC_STATUS_ARRAY closing;
+                isc_dsql_free_statement(closing, &m_handle, DSQL_close);
+                m_aheadClosed = true;
+                return 0;
+            }
+            if (result) {
+                m_aheadEnded = true;
+                m_aheadError = DbError::fromStatus(status, m_sql);
+                return 0;
+            }
+            char *to = m_aheadRows.data() + stride * size_t(m_aheadCount);
+            for (const std::vector<char> &d : b.outData) {
+                std::memcpy(to, d.data(), d.size());
+                to += d.size();
+            }
+            std::memcpy(to, b.outNull.data(), b.outNull.size() * sizeof(short));
+            ++m_aheadCount;
+        }
+        return 0;
+    });
+    if (cut) { // the line went silent: the rows already read are given first
+        m_aheadEnded = true;
+        m_aheadClosed = false;
+        m_aheadError = DbError::fromStatus(status, m_sql);
+    }
+}
+
+void Statement::takeRowReadAhead()
+{
+    Buffers &b = *m_buffers;
+    const size_t stride = rowBytes(b.outData, b.outNull.size());
+    const char *from = m_aheadRows.data() + stride * size_t(m_aheadNext++);
+    for (std::vector<char> &d : b.outData) {
+        std::memcpy(d.data(), from, d.size());
+        from += d.size();
+    }
+    std::memcpy(b.outNull.data(), from, b.outNull.size() * sizeof(short));
+}
+
+void Statement::forgetReadAhead()
+{
+    m_aheadCount = 0;
+    m_aheadNext = 0;
+    m_aheadBatch = ReadAheadFirst;
+    m_aheadEnded = false;
+    m_aheadClosed = false;
+    m_aheadError.reset();
+}
+
+bool Statement::fetchOne()
+{
     ISC_STATUS_ARRAY status;
     const ISC_STATUS result = m_attachment.request(
         status, [&] { return isc_dsql_fetch(status, &m_handle, SQLDA_VERSION1, m_buffers->out); });
@@ -457,10 +557,12 @@ bool Statement::fetch()
 void Statement::close()
 {
     m_singletonPending = false;
+    const bool closedAhead = m_aheadClosed;
+    forgetReadAhead();
     if (!m_cursorOpen)
         return;
     m_cursorOpen = false;
-    if (isStale())
+    if (isStale() || closedAhead)
         return;
     ISC_STATUS_ARRAY status;
     m_attachment.request(status,

@@ -8,6 +8,8 @@
 #include <QVector>
 #include <ibase.h>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace db
 {
@@ -80,6 +82,10 @@ private:
     void bindInput();
     void readRow();
     Value readColumn(int index);
+    bool fetchOne();
+    void readAhead();
+    void takeRowReadAhead();
+    void forgetReadAhead();
 
     Attachment &m_attachment;
     Transaction &m_transaction;
@@ -98,6 +104,21 @@ private:
     QVector<Value> m_row;
     QVector<int> m_toRead;
     std::unique_ptr<Buffers> m_buffers;
+
+    // Rows of a query read ahead in one go, for the windows' thread: each call there is handed
+    // to a helper thread, and a row at a time would pay for that hand-over every time. The
+    // batch doubles while the caller goes on reading (2, 4, ... ReadAheadMost), so a look-up of
+    // one row reads no further than its end. The rows wait as the client library gave them (the
+    // output buffers, one after the other) and are decoded when asked for.
+    static constexpr int ReadAheadFirst = 2;
+    static constexpr int ReadAheadMost = 64;
+    std::vector<char> m_aheadRows;
+    int m_aheadCount = 0;
+    int m_aheadNext = 0;
+    int m_aheadBatch = ReadAheadFirst;
+    bool m_aheadEnded = false;  // the last row is among those read ahead
+    bool m_aheadClosed = false; // and the cursor was closed with it
+    std::optional<DbError> m_aheadError;
 };
 
 } // namespace db
