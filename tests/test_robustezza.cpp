@@ -132,6 +132,42 @@ private slots:
         QVERIFY(!w.connesso());
     }
 
+    // A start that waits for a server that does not answer shows it: the splash stays past its
+    // 3 s with "Connessione all'archivio…" (the main window is not on the screen yet), and goes
+    // once the wait is over.
+    void splashStaysAndTellsWhileTheServerIsWaitedFor()
+    {
+        QTcpServer silent; // connections wait in its queue, never answered
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QTemporaryDir dir;
+        CartellaProgramma::imposta(dir.path());
+        QFile ini(dir.filePath("Opzioni.INI"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[DATABASE]\nSERVER=127.0.0.1/%1\n")
+                      .arg(silent.serverPort())
+                      .toLatin1());
+        ini.close();
+        QPointer<TfrmAbout> splash = new TfrmAbout;
+        splash->show();
+        QStringList seen;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            if (splash && !seen.contains(splash->stato()))
+                seen.append(splash->stato());
+        });
+        look.start(100);
+        QElapsedTimer clock;
+        clock.start();
+        TfrmMaster w;
+        w.setAbout(splash);
+        w.show();
+        QVERIFY(!w.connesso());
+        QVERIFY2(clock.elapsed() > TfrmAbout::DurataMs, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(seen.contains(TfrmMaster::MessaggioConnessioneInCorso));
+        QTRY_VERIFY(splash.isNull());
+        QCOMPARE(messages->texts(), QStringList{TfrmMaster::MessaggioConnessioneFallita});
+    }
+
     void errorsEscapingAnEventHandlerAreToldAndTheProgramGoesOn()
     {
         QTimer::singleShot(0, [] { throw db::DbError({335544321}, "conversione fallita"); });

@@ -41,7 +41,24 @@ TfrmAbout::TfrmAbout(QWidget *parent)
     setMask(contornoSmerlato(width(), height()));
     if (const QScreen *schermo = QGuiApplication::primaryScreen())
         move(schermo->geometry().center() - rect().center());
-    QTimer::singleShot(DurataMs, this, &QWidget::close);
+    QTimer::singleShot(DurataMs, this, [this] {
+        m_scaduta = true;
+        if (!m_trattenuta)
+            close();
+    });
+}
+
+void TfrmAbout::trattieni(bool trattenuta)
+{
+    m_trattenuta = trattenuta;
+    if (!trattenuta && m_scaduta)
+        close();
+}
+
+void TfrmAbout::setStato(const QString &testo)
+{
+    m_stato = testo;
+    update();
 }
 
 void TfrmAbout::paintEvent(QPaintEvent *)
@@ -79,4 +96,9 @@ void TfrmAbout::paintEvent(QPaintEvent *)
     p.drawText(QRect(20, 150, width() - 40, 80), Qt::AlignCenter | Qt::TextWordWrap,
                QStringLiteral("Versione 1,03\nClienti, articoli, ordini e stampe\n"
                               "su archivio Firebird"));
+    if (!m_stato.isEmpty()) {
+        crediti.setBold(false);
+        p.setFont(crediti);
+        p.drawText(QRect(20, 228, width() - 40, 20), Qt::AlignCenter, m_stato);
+    }
 }

@@ -649,13 +649,22 @@ bool TfrmMaster::ApriArchivio()
 {
     if (m_conn.isConnected())
         return true;
+    // said while the server is waited for: on the splash, which stays meanwhile, and below
     const QString suggerimentoPrima = m_pannelloSuggerimenti->text();
-    m_pannelloSuggerimenti->setText(MessaggioConnessioneInCorso);
+    const QPointer<TfrmAbout> splash = qobject_cast<TfrmAbout *>(m_about.data());
+    const auto inAttesa = [&](bool attesa) {
+        m_pannelloSuggerimenti->setText(attesa ? MessaggioConnessioneInCorso : suggerimentoPrima);
+        if (splash) {
+            splash->setStato(attesa ? MessaggioConnessioneInCorso : QString());
+            splash->trattieni(attesa);
+        }
+    };
+    inAttesa(true);
     try {
         m_conn.connect(m_config.parametriArchivio(CartellaProgramma::archivio()));
-        m_pannelloSuggerimenti->setText(suggerimentoPrima);
+        inAttesa(false);
     } catch (const db::DbError &e) {
-        m_pannelloSuggerimenti->setText(suggerimentoPrima);
+        inAttesa(false);
         if (SegnaliDiChiusura::ricevuto() != 0)
             return false; // the program is closing: nobody is left to read a box
         // an archive another program keeps to itself: say who to close
