@@ -25,6 +25,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -150,19 +152,29 @@ private slots:
         QPointer<TfrmAbout> splash = new TfrmAbout;
         splash->show();
         QStringList seen;
-        QTimer look;
-        connect(&look, &QTimer::timeout, this, [&] {
-            if (splash && !seen.contains(splash->stato()))
-                seen.append(splash->stato());
+        std::atomic<bool> stop{false};
+        std::thread look([&] { // looks by queued calls: timers wait while the server is waited for
+            while (!stop) {
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [&] {
+                        if (splash && !seen.contains(splash->stato()))
+                            seen.append(splash->stato());
+                    },
+                    Qt::QueuedConnection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
         });
-        look.start(100);
         QElapsedTimer clock;
         clock.start();
         TfrmMaster w;
         w.setAbout(splash);
         w.show();
+        stop = true;
+        look.join();
         QVERIFY(!w.connesso());
-        QVERIFY2(clock.elapsed() > TfrmAbout::DurataMs, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() > TfrmAbout::DurataMs,
+                 qPrintable(QString::number(clock.elapsed())));
         QVERIFY(seen.contains(TfrmMaster::MessaggioConnessioneInCorso));
         QTRY_VERIFY(splash.isNull());
         QCOMPARE(messages->texts(), QStringList{TfrmMaster::MessaggioConnessioneFallita});
@@ -373,10 +385,16 @@ private slots:
         db::ConnectionParams p = a->params();
         p.server = QStringLiteral("127.0.0.1/%1").arg(silent.serverPort());
         p.connectTimeout = 2;
-        int ticks = 0;
-        QTimer painter;
-        connect(&painter, &QTimer::timeout, this, [&] { ++ticks; });
-        painter.start(50);
+        // queued work (repaints are queued) keeps being delivered; timers wait
+        std::atomic<int> ticks{0};
+        std::atomic<bool> stop{false};
+        std::thread painter([&] {
+            while (!stop) {
+                QMetaObject::invokeMethod(
+                    qApp, [&] { ++ticks; }, Qt::QueuedConnection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
         QElapsedTimer clock;
         clock.start();
         db::Attachment conn;
@@ -385,9 +403,11 @@ private slots:
             QFAIL("connected to a silent server");
         } catch (const db::DbError &) {
         }
+        stop = true;
+        painter.join();
         QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!held.isEmpty()); // the server was reached
-        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks.load())));
         qDeleteAll(held);
     }
 

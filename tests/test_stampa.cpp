@@ -193,6 +193,28 @@ private slots:
         QCOMPARE(messages->shown().size(), 1);
     }
 
+    // The connection dropped under a print: told once in words, and the next print attaches
+    // again and prints.
+    void printAfterALostConnectionAttachesAgain()
+    {
+        order(2);
+        {
+            db::Attachment killer;
+            killer.connect(a->params());
+            db::Transaction t(killer);
+            killer.executeImmediate(
+                t, "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+            t.commit();
+        }
+        QVERIFY(!stampa->preparaDocumentoOrdine(2030, 1));
+        QCOMPARE(messages->texts(), QStringList{dataset::Dataset::MessageConnectionLost});
+        QVERIFY(!a->conn().isConnected());
+        const auto r = stampa->preparaDocumentoOrdine(2030, 1);
+        QVERIFY(r);
+        QVERIFY(anyText(*r, 0, "VITI 2"));
+        QCOMPARE(messages->shown().size(), 1);
+    }
+
     void filteredListPrintsOnlyTheMatchingRows()
     {
         a->addCustomer("ROSSI MARIO");

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace db
@@ -100,17 +101,41 @@ void Attachment::watchIfRemote()
         return;
     ConnectionParams question = m_params;
     question.connectTimeout = m_params.silenceLimit;
-    m_watch = std::make_unique<PeerWatch>(m_params.databaseName().toUtf8(),
-                                          parameterBlock(question), m_params.silenceLimit);
+    m_watch =
+        std::make_shared<PeerWatch>(m_params.databaseName().toUtf8(), parameterBlock(question),
+                                    m_params.silenceLimit, attachmentId());
+}
+
+qint64 Attachment::attachmentId()
+{
+    const char items[] = {isc_info_attachment_id, isc_info_end};
+    char info[32] = {};
+    ISC_STATUS_ARRAY status;
+    if (request(status,
+                [&] {
+                    return isc_database_info(status, &m_handle, short(sizeof items), items,
+                                             short(sizeof info), info);
+                }) ||
+        info[0] != isc_info_attachment_id)
+        return -1;
+    const short length = short(isc_vax_integer(info + 1, 2));
+    return isc_vax_integer(info + 3, length);
 }
 
 ISC_STATUS Attachment::request(ISC_STATUS *status, const RequestRunner::Call &call)
 {
     if (!m_watch)
         return RequestRunner::run(call);
-    m_watch->begin(m_handle);
-    const ISC_STATUS result = RequestRunner::run(call);
-    if (!m_watch->end())
+    // kept alive here: what runs while the call waits may drop or replace the attachment's own
+    const std::shared_ptr<PeerWatch> watch = m_watch;
+    watch->begin(m_handle);
+    bool cut = false;
+    const ISC_STATUS result = RequestRunner::run([&] {
+        const ISC_STATUS r = call();
+        cut = watch->end(); // where the call ran: its end is known before anything else runs
+        return r;
+    });
+    if (!cut || result == 0) // a call that succeeded did, whatever came after it
         return result;
     status[0] = isc_arg_gds;
     status[1] = isc_net_read_err;
@@ -141,6 +166,9 @@ void Attachment::attach(const QByteArray &name, const QByteArray &dpb, isc_db_ha
         ISC_STATUS_ARRAY status = {};
         isc_db_handle handle = 0;
         ISC_STATUS result = 0;
+        // read in the attaching thread: the client library keeps the texts of an error in
+        // memory of the thread that met it, freed when the thread ends
+        std::optional<DbError> error;
         std::mutex mutex;
         std::condition_variable done;
         bool finished = false;
@@ -152,6 +180,8 @@ void Attachment::attach(const QByteArray &name, const QByteArray &dpb, isc_db_ha
         attempt->result = isc_attach_database(attempt->status, short(attempt->name.size()),
                                               attempt->name.constData(), &attempt->handle,
                                               short(attempt->dpb.size()), attempt->dpb.constData());
+        if (attempt->result)
+            attempt->error = DbError::fromStatus(attempt->status);
         {
             std::lock_guard<std::mutex> lock(attempt->mutex);
             attempt->finished = true;
@@ -171,7 +201,9 @@ void Attachment::attach(const QByteArray &name, const QByteArray &dpb, isc_db_ha
                                           [&attempt] { return attempt->finished; });
         };
         while (!finished()) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            // as while any request waits: painting, but no keys, clicks or timers
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                            QEventLoop::X11ExcludeTimers);
             if (abandonCheck() && abandonCheck()()) {
                 worker.detach(); // the process is ending: its answer is not awaited
                 throw DbError({isc::Cancelled},
@@ -181,7 +213,7 @@ void Attachment::attach(const QByteArray &name, const QByteArray &dpb, isc_db_ha
         worker.join();
     }
     if (attempt->result)
-        throw DbError::fromStatus(attempt->status);
+        throw *attempt->error;
     *handle = attempt->handle;
 }
 

@@ -73,6 +73,7 @@ public:
 
 private:
     void watchIfRemote();
+    qint64 attachmentId();
     void attach(const QByteArray &name, const QByteArray &dpb, isc_db_handle *handle);
 
     isc_db_handle m_handle = 0;
@@ -81,7 +82,7 @@ private:
     bool m_lost = false;
     bool m_attaching = false;
     std::function<bool()> m_reconnect;
-    std::unique_ptr<PeerWatch> m_watch;
+    std::shared_ptr<PeerWatch> m_watch;
     std::vector<std::pair<QString, Statement::PreparedPtr>> m_prepared;
 };
 

@@ -14,6 +14,7 @@ struct PeerWatch::State {
     QByteArray name;
     QByteArray dpb;
     std::chrono::seconds limit;
+    qint64 attachmentId = -1; // ours, as the server numbers it; -1 when unknown
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -24,19 +25,55 @@ struct PeerWatch::State {
     isc_db_handle handle = 0;
     bool cut = false;
 
-    // True unless the server could not be reached: a refused login still answers.
+    // True unless the server could not be reached, or no longer holds our attachment (it was
+    // restarted, or dropped us): a refused login or a database shut down still answer.
     bool serverAnswers() const
     {
         ISC_STATUS_ARRAY status;
         isc_db_handle probe = 0;
         if (isc_attach_database(status, short(name.size()), name.constData(), &probe,
                                 short(dpb.size()), dpb.constData()) == 0) {
+            const bool ours = holdsOurAttachment(&probe);
             isc_detach_database(status, &probe);
-            return true;
+            return ours;
         }
         // a line that stays silent through the whole connect is told as a rejected connection
         const DbError error = DbError::fromStatus(status);
-        return !error.isConnectionLost() && !error.hasCode(isc::ConnectionRejected);
+        for (long code : {isc::NetworkError, isc::NetworkReadError, isc::NetworkWriteError,
+                          isc::ConnectionLost, isc::ConnectionRejected})
+            if (error.hasCode(code))
+                return false;
+        return true;
+    }
+
+    // Whether the server still lists our attachment; true when it cannot be told.
+    bool holdsOurAttachment(isc_db_handle *probe) const
+    {
+        if (attachmentId < 0)
+            return true;
+        ISC_STATUS_ARRAY status;
+        isc_tr_handle transaction = 0;
+        static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                   isc_tpb_rec_version};
+        if (isc_start_transaction(status, &transaction, 1, probe, short(sizeof tpb), tpb))
+            return true;
+        XSQLDA out = {};
+        out.version = SQLDA_VERSION1;
+        out.sqln = 1;
+        out.sqld = 1;
+        ISC_INT64 count = 1;
+        short isNull = 0;
+        out.sqlvar[0].sqltype = SQL_INT64 + 1;
+        out.sqlvar[0].sqllen = sizeof count;
+        out.sqlvar[0].sqldata = reinterpret_cast<char *>(&count);
+        out.sqlvar[0].sqlind = &isNull;
+        const QByteArray sql = "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " +
+                               QByteArray::number(attachmentId);
+        const bool failed =
+            isc_dsql_exec_immed2(status, probe, &transaction, 0, sql.constData(), 3, nullptr, &out);
+        ISC_STATUS_ARRAY ended;
+        isc_rollback_transaction(ended, &transaction);
+        return failed || count > 0;
     }
 
     void watch()
@@ -67,9 +104,11 @@ struct PeerWatch::State {
     }
 };
 
-PeerWatch::PeerWatch(QByteArray databaseName, QByteArray parameterBlock, int limit)
+PeerWatch::PeerWatch(QByteArray databaseName, QByteArray parameterBlock, int limit,
+                     qint64 attachmentId)
     : m_state(std::make_shared<State>())
 {
+    m_state->attachmentId = attachmentId;
     m_state->name = std::move(databaseName);
     m_state->dpb = std::move(parameterBlock);
     m_state->limit = std::chrono::seconds(limit);

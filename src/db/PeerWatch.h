@@ -19,7 +19,9 @@ public:
     // `databaseName` and `parameterBlock` attach to the same database (the question), with a
     // connect timeout of `limit` seconds: the time the question may take, and the wait before
     // asking it.
-    PeerWatch(QByteArray databaseName, QByteArray parameterBlock, int limit);
+    // `attachmentId` is the watched attachment's number on the server (-1 unknown): a server
+    // that answers but no longer lists it has lost it, and the request is cut as well.
+    PeerWatch(QByteArray databaseName, QByteArray parameterBlock, int limit, qint64 attachmentId);
     ~PeerWatch();
     PeerWatch(const PeerWatch &) = delete;
     PeerWatch &operator=(const PeerWatch &) = delete;

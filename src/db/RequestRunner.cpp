@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -42,7 +43,8 @@ struct Helper {
     std::atomic<int> state{Idle};
     const RequestRunner::Call *call = nullptr;
     ISC_STATUS result = 0;
-    bool busy = false; // touched by the GUI thread only
+    std::exception_ptr failure; // what the call threw, thrown again on the caller's thread
+    bool busy = false;          // touched by the GUI thread only
 
     Helper()
     {
@@ -56,7 +58,11 @@ struct Helper {
                 std::unique_lock<std::mutex> lock(mutex);
                 posted.wait(lock, [this] { return state.load() == Posted; });
             }
-            result = (*call)();
+            try {
+                result = (*call)();
+            } catch (...) {
+                failure = std::current_exception();
+            }
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 state.store(Done, std::memory_order_release);
@@ -134,8 +140,12 @@ ISC_STATUS RequestRunner::run(const Call &call)
             longWaitHandler()(false);
     }
     const ISC_STATUS result = h.result;
+    std::exception_ptr failure = std::move(h.failure);
+    h.failure = nullptr;
     h.state.store(Idle, std::memory_order_relaxed);
     h.busy = false;
+    if (failure)
+        std::rethrow_exception(failure);
     return result;
 }
 

@@ -427,6 +427,9 @@ void Statement::execute()
         }))
         throw DbError::fromStatus(status, m_sql);
     m_cursorOpen = isSelect();
+    // decided once for the whole cursor; rows that lock or are changed where they stand are
+    // read one by one, when asked for
+    m_readingAhead = m_type == isc_info_sql_stmt_select && RequestRunner::handsOver();
 }
 
 bool Statement::fetch()
@@ -442,8 +445,7 @@ bool Statement::fetch()
         forgetReadAhead();
         throw staleError();
     }
-    // rows that lock or are changed where they stand are read one by one, when asked for
-    if (m_type != isc_info_sql_stmt_select || !RequestRunner::handsOver())
+    if (!m_readingAhead)
         return fetchOne();
     if (m_aheadNext == m_aheadCount && !m_aheadEnded)
         readAhead();
@@ -475,10 +477,11 @@ size_t rowBytes(const std::vector<std::vector<char>> &data, size_t columns)
 
 void Statement::readAhead()
 {
-    const int wanted = m_aheadBatch;
-    m_aheadBatch = qMin(2 * m_aheadBatch, ReadAheadMost);
     Buffers &b = *m_buffers;
     const size_t stride = rowBytes(b.outData, b.outNull.size());
+    // wide rows (long texts at their full length) come fewer at a time
+    const int wanted = qMax(1, qMin(m_aheadBatch, int(ReadAheadBytes / stride)));
+    m_aheadBatch = qMin(2 * m_aheadBatch, ReadAheadMost);
     if (m_aheadRows.size() < stride * size_t(wanted))
         m_aheadRows.resize(stride * size_t(wanted));
     m_aheadCount = 0;

@@ -107,11 +107,14 @@ private:
 
     // Rows of a query read ahead in one go, for the windows' thread: each call there is handed
     // to a helper thread, and a row at a time would pay for that hand-over every time. The
-    // batch doubles while the caller goes on reading (2, 4, ... ReadAheadMost), so a look-up of
-    // one row reads no further than its end. The rows wait as the client library gave them (the
+    // batch doubles while the caller goes on reading (1, 2, 4, ... ReadAheadMost rows, at most
+    // ReadAheadBytes), so a caller that reads one row (a selectable procedure included) makes
+    // the engine go no further than that row. The rows wait as the client library gave them (the
     // output buffers, one after the other) and are decoded when asked for.
-    static constexpr int ReadAheadFirst = 2;
+    static constexpr int ReadAheadFirst = 1;
     static constexpr int ReadAheadMost = 64;
+    static constexpr size_t ReadAheadBytes = 256 * 1024;
+    bool m_readingAhead = false;
     std::vector<char> m_aheadRows;
     int m_aheadCount = 0;
     int m_aheadNext = 0;

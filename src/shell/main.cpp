@@ -106,13 +106,15 @@ int main(int argc, char **argv)
     QPointer<TfrmMaster> principale;
     bool avviato = false;
     SegnaliDiChiusura::allaRicezione(&app, [&principale, &avviato] {
-        if (QWidget *modale = QApplication::activeModalWidget())
-            modale->close();
-        // a timer, not a queued call: it never runs inside a request still waiting for the
-        // archive, whose window would be closed under its feet
-        if (avviato && principale)
-            QTimer::singleShot(1, principale, [principale] { principale->close(); });
-        // before that the start itself sees the signal and ends
+        // by timers, not at once: a timer never runs inside a request still waiting for the
+        // archive, whose box or window would be closed under its feet
+        QTimer::singleShot(1, qApp, [&principale, &avviato] {
+            if (QWidget *modale = QApplication::activeModalWidget())
+                modale->close();
+            if (avviato && principale)
+                QTimer::singleShot(1, principale, [principale] { principale->close(); });
+            // before that the start itself sees the signal and ends
+        });
     });
 
     // the splash deletes itself after 3 s, possibly while the main window is still showing
