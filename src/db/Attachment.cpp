@@ -125,7 +125,7 @@ qint64 Attachment::attachmentId()
 ISC_STATUS Attachment::request(ISC_STATUS *status, const RequestRunner::Call &call)
 {
     if (!m_watch)
-        return RequestRunner::run(call);
+        return RequestRunner::run(call, m_params.isEmbedded());
     // kept alive here: what runs while the call waits may drop or replace the attachment's own
     const std::shared_ptr<PeerWatch> watch = m_watch;
     watch->begin(m_handle);

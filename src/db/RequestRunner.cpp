@@ -17,13 +17,16 @@ namespace db
 namespace
 {
 
-// A call that returns within a few microseconds (a row fetched from the client's buffer) must
-// not pay for two thread wake-ups: both sides spin this long before they sleep.
-constexpr auto Spin = std::chrono::microseconds(50);
+// A call that returns within a few microseconds must not pay for two thread wake-ups: both
+// sides spin a while before they sleep. With the engine in this process the answer is CPU work
+// just handed over, and a long spin pays (measured); with a server, a long spin takes the CPU
+// from a server on the same computer, and a distant one answers slower than any spin.
+constexpr auto SpinEngineHere = std::chrono::microseconds(200);
+constexpr auto SpinServer = std::chrono::microseconds(20);
 
-template <typename Ready> bool spinUntil(Ready ready)
+template <typename Ready> bool spinUntil(std::chrono::microseconds spin, Ready ready)
 {
-    const auto until = std::chrono::steady_clock::now() + Spin;
+    const auto until = std::chrono::steady_clock::now() + spin;
     do {
         for (int i = 0; i < 64; ++i)
             if (ready())
@@ -42,6 +45,7 @@ struct Helper {
     std::condition_variable done;
     std::atomic<int> state{Idle};
     const RequestRunner::Call *call = nullptr;
+    std::atomic<long> spinUs{SpinServer.count()}; // of the last call, read by both threads
     ISC_STATUS result = 0;
     std::exception_ptr failure; // what the call threw, thrown again on the caller's thread
     bool busy = false;          // touched by the GUI thread only
@@ -54,7 +58,8 @@ struct Helper {
     void serve()
     {
         for (;;) {
-            if (!spinUntil([this] { return state.load(std::memory_order_acquire) == Posted; })) {
+            if (!spinUntil(std::chrono::microseconds(spinUs.load()),
+                           [this] { return state.load(std::memory_order_acquire) == Posted; })) {
                 std::unique_lock<std::mutex> lock(mutex);
                 posted.wait(lock, [this] { return state.load() == Posted; });
             }
@@ -103,7 +108,7 @@ void RequestRunner::setLongWaitHandler(std::function<void(bool waiting)> handler
     longWaitHandler() = std::move(handler);
 }
 
-ISC_STATUS RequestRunner::run(const Call &call)
+ISC_STATUS RequestRunner::run(const Call &call, bool engineHere)
 {
     if (!onGuiThread())
         return call();
@@ -112,13 +117,15 @@ ISC_STATUS RequestRunner::run(const Call &call)
         return call();
     h.busy = true;
     h.call = &call;
+    h.spinUs = (engineHere ? SpinEngineHere : SpinServer).count();
     {
         std::lock_guard<std::mutex> lock(h.mutex);
         h.state.store(Posted, std::memory_order_release);
     }
     h.posted.notify_one();
 
-    if (!spinUntil([&h] { return h.state.load(std::memory_order_acquire) == Done; })) {
+    if (!spinUntil(std::chrono::microseconds(h.spinUs.load()),
+                   [&h] { return h.state.load(std::memory_order_acquire) == Done; })) {
         QElapsedTimer waited;
         waited.start();
         bool told = false;

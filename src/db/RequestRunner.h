@@ -15,7 +15,8 @@ class RequestRunner
 {
 public:
     using Call = std::function<ISC_STATUS()>;
-    static ISC_STATUS run(const Call &call);
+    // `engineHere`: the call is answered by the engine inside this process, not by a server.
+    static ISC_STATUS run(const Call &call, bool engineHere = false);
     // True where `run` hands the call over to the helper (the GUI thread), at a cost of a few
     // microseconds each time: worth batching calls there.
     static bool handsOver();
