@@ -1,5 +1,6 @@
 // The command-line actions of the executable, run as a separate process.
 #include "ArchiveFixture.h"
+#include "CartellaDiProva.h"
 #include "TestArchive.h"
 
 #include "RigaComando.h"
@@ -62,6 +63,16 @@ class TestRigaComando : public QObject
             QVERIFY(s.fetch());
             QCOMPARE(s.value(0).toInt(), qint64(0));
         }
+    }
+
+    // The program with its window (off screen) on the program folder `folder`.
+    static bool startWindow(QProcess &p, const QString &folder)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(CARNOVELTA_EXE), {"--cartella", folder});
+        return p.waitForStarted();
     }
 
     static void writeEmbeddedIni(const QString &folder)
@@ -310,18 +321,9 @@ private slots:
         QTcpServer silent; // connections wait in its queue, never answered
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         QTemporaryDir dir;
-        QFile ini(dir.filePath("Opzioni.INI"));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[DATABASE]\nSERVER=127.0.0.1/%1\n")
-                      .arg(silent.serverPort())
-                      .toLatin1());
-        ini.close();
+        QVERIFY(opzioniConServer(dir.path(), silent.serverPort()));
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(CARNOVELTA_EXE), {"--cartella", dir.path()});
-        QVERIFY(p.waitForStarted());
+        QVERIFY(startWindow(p, dir.path()));
         QThread::msleep(ritardo);
         QCOMPARE(p.state(), QProcess::Running);
         ::kill(pid_t(p.processId()), SIGTERM);
@@ -352,11 +354,7 @@ private slots:
         if (archive)
             QCOMPARE(run({"--cartella", dir.path(), "--crea-archivio"}).exitCode, 0);
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(CARNOVELTA_EXE), {"--cartella", dir.path()});
-        QVERIFY(p.waitForStarted());
+        QVERIFY(startWindow(p, dir.path()));
         QTest::qWait(4500);
         QCOMPARE(p.state(), QProcess::Running);
         p.terminate();

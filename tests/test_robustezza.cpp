@@ -143,12 +143,7 @@ private slots:
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         QTemporaryDir dir;
         CartellaProgramma::imposta(dir.path());
-        QFile ini(dir.filePath("Opzioni.INI"));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[DATABASE]\nSERVER=127.0.0.1/%1\n")
-                      .arg(silent.serverPort())
-                      .toLatin1());
-        ini.close();
+        QVERIFY(opzioniConServer(dir.path(), silent.serverPort()));
         QPointer<TfrmAbout> splash = new TfrmAbout;
         splash->show();
         QStringList seen;

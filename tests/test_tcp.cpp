@@ -38,6 +38,34 @@ class TestTcp : public QObject
         t.commit();
     }
 
+    // The archive reached through `proxy`.
+    db::ConnectionParams through(TcpProxy &proxy) const
+    {
+        db::ConnectionParams params = m_params;
+        params.server = QStringLiteral("127.0.0.1/%1").arg(proxy.port());
+        return params;
+    }
+
+    // A row of CATEGORIE being edited through `params` (a proxy's line): `description` typed.
+    struct EditingThroughALine {
+        db::Attachment conn;
+        db::Transaction tran{conn};
+        dataset::Dataset d{conn, tran};
+
+        bool start(const db::ConnectionParams &params, int code, const char *description)
+        {
+            conn.connect(params);
+            d.setSql("SELECT * FROM CATEGORIE");
+            d.setKeyLinks({"CODICE"});
+            d.open();
+            if (!d.locate("CODICE", code))
+                return false;
+            d.edit();
+            d.setValue("DESCRIZIONE", description);
+            return true;
+        }
+    };
+
 private slots:
     void initTestCase()
     {
@@ -144,18 +172,10 @@ private slots:
         admin.connect(m_params);
         exec(admin, "INSERT INTO CATEGORIE (CODICE, DESCRIZIONE) VALUES (50, 'RETE')");
         TcpProxy proxy(3050);
-        db::ConnectionParams viaProxy = m_params;
-        viaProxy.server = QStringLiteral("127.0.0.1/%1").arg(proxy.port());
-        db::Attachment conn;
-        conn.connect(viaProxy);
-        db::Transaction tran(conn);
-        dataset::Dataset d(conn, tran);
-        d.setSql("SELECT * FROM CATEGORIE");
-        d.setKeyLinks({"CODICE"});
-        d.open();
-        QVERIFY(d.locate("CODICE", 50));
-        d.edit();
-        d.setValue("DESCRIZIONE", "RETE RIPRISTINATA");
+        db::ConnectionParams viaProxy = through(proxy);
+        EditingThroughALine editing;
+        QVERIFY(editing.start(viaProxy, 50, "RETE RIPRISTINATA"));
+        dataset::Dataset &d = editing.d;
 
         proxy.cut();
         QVERIFY(!d.post());
@@ -184,21 +204,14 @@ private slots:
         admin.connect(m_params);
         exec(admin, "INSERT INTO CATEGORIE (CODICE, DESCRIZIONE) VALUES (70, 'SILENZIO')");
         TcpProxy proxy(3050);
-        db::ConnectionParams viaProxy = m_params;
-        viaProxy.server = QStringLiteral("127.0.0.1/%1").arg(proxy.port());
+        db::ConnectionParams viaProxy = through(proxy);
         viaProxy.silenceLimit = 2;
         viaProxy.connectTimeout = 2;
         const qint64 limitMs = 2 * 2 * 1000;
-        db::Attachment conn;
-        conn.connect(viaProxy);
-        db::Transaction tran(conn);
-        dataset::Dataset d(conn, tran);
-        d.setSql("SELECT * FROM CATEGORIE");
-        d.setKeyLinks({"CODICE"});
-        d.open();
-        QVERIFY(d.locate("CODICE", 70));
-        d.edit();
-        d.setValue("DESCRIZIONE", "DETTO NEL SILENZIO");
+        EditingThroughALine editing;
+        QVERIFY(editing.start(viaProxy, 70, "DETTO NEL SILENZIO"));
+        dataset::Dataset &d = editing.d;
+        db::Attachment &conn = editing.conn;
 
         std::atomic<bool> stop{false};
         std::atomic<int> delivered{0};
@@ -253,8 +266,7 @@ private slots:
         admin.executeImmediate(holder,
                                "UPDATE CATEGORIE SET DESCRIZIONE = 'TENUTA' WHERE CODICE = 71");
         TcpProxy proxy(3050);
-        db::ConnectionParams viaProxy = m_params;
-        viaProxy.server = QStringLiteral("127.0.0.1/%1").arg(proxy.port());
+        db::ConnectionParams viaProxy = through(proxy);
         viaProxy.silenceLimit = 2;
         db::Attachment conn;
         conn.connect(viaProxy);
@@ -290,8 +302,7 @@ private slots:
         admin.connect(m_params);
         exec(admin, "INSERT INTO CATEGORIE (CODICE, DESCRIZIONE) VALUES (60, 'ESPORTATA')");
         TcpProxy proxy(3050);
-        db::ConnectionParams viaProxy = m_params;
-        viaProxy.server = QStringLiteral("127.0.0.1/%1").arg(proxy.port());
+        db::ConnectionParams viaProxy = through(proxy);
         db::Attachment conn;
         conn.connect(viaProxy);
         const dataset::BoundStatement righe{"SELECT CODICE, DESCRIZIONE FROM CATEGORIE", {}};

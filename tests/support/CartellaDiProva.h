@@ -6,6 +6,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+// Writes the settings of the program folder `cartella`: they name a server at `porta` on this
+// computer (say, one that never answers).
+inline bool opzioniConServer(const QString &cartella, quint16 porta)
+{
+    QFile ini(cartella + QStringLiteral("/Opzioni.INI"));
+    return ini.open(QIODevice::WriteOnly) &&
+           ini.write(QStringLiteral("[DATABASE]\nSERVER=127.0.0.1/%1\n").arg(porta).toLatin1()) > 0;
+}
+
 // A program folder for one test: Opzioni.INI as given and a fresh archive, made the program's
 // folder.
 inline db::ConnectionParams preparaCartellaDiProva(const QTemporaryDir &cartella,
