@@ -99,11 +99,7 @@ void Attachment::watchIfRemote()
     m_watch.reset();
     if (m_params.isEmbedded() || m_params.silenceLimit <= 0)
         return;
-    ConnectionParams question = m_params;
-    question.connectTimeout = m_params.silenceLimit;
-    m_watch =
-        std::make_shared<PeerWatch>(m_params.databaseName().toUtf8(), parameterBlock(question),
-                                    m_params.silenceLimit, attachmentId());
+    m_watch = std::make_shared<PeerWatch>(m_params, m_params.silenceLimit, attachmentId());
 }
 
 qint64 Attachment::attachmentId()

@@ -1,6 +1,9 @@
 #include "PeerWatch.h"
 
+#include "Attachment.h"
 #include "DbError.h"
+#include "Statement.h"
+#include "Transaction.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -11,8 +14,7 @@ namespace db
 {
 
 struct PeerWatch::State {
-    QByteArray name;
-    QByteArray dpb;
+    ConnectionParams question; // the same archive, waited for no longer than the limit
     std::chrono::seconds limit;
     qint64 attachmentId = -1; // ours, as the server numbers it; -1 when unknown
 
@@ -29,51 +31,30 @@ struct PeerWatch::State {
     // restarted, or dropped us): a refused login or a database shut down still answer.
     bool serverAnswers() const
     {
-        ISC_STATUS_ARRAY status;
-        isc_db_handle probe = 0;
-        if (isc_attach_database(status, short(name.size()), name.constData(), &probe,
-                                short(dpb.size()), dpb.constData()) == 0) {
-            const bool ours = holdsOurAttachment(&probe);
-            isc_detach_database(status, &probe);
-            return ours;
+        Attachment probe;
+        try {
+            probe.connect(question);
+        } catch (const DbError &error) {
+            // a line that stays silent through the whole connect is told as a rejected one
+            for (long code : {isc::NetworkError, isc::NetworkReadError, isc::NetworkWriteError,
+                              isc::ConnectionLost, isc::ConnectionRejected})
+                if (error.hasCode(code))
+                    return false;
+            return true;
         }
-        // a line that stays silent through the whole connect is told as a rejected connection
-        const DbError error = DbError::fromStatus(status);
-        for (long code : {isc::NetworkError, isc::NetworkReadError, isc::NetworkWriteError,
-                          isc::ConnectionLost, isc::ConnectionRejected})
-            if (error.hasCode(code))
-                return false;
-        return true;
-    }
-
-    // Whether the server still lists our attachment; true when it cannot be told.
-    bool holdsOurAttachment(isc_db_handle *probe) const
-    {
         if (attachmentId < 0)
             return true;
-        ISC_STATUS_ARRAY status;
-        isc_tr_handle transaction = 0;
-        static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                                   isc_tpb_rec_version};
-        if (isc_start_transaction(status, &transaction, 1, probe, short(sizeof tpb), tpb))
-            return true;
-        XSQLDA out = {};
-        out.version = SQLDA_VERSION1;
-        out.sqln = 1;
-        out.sqld = 1;
-        ISC_INT64 count = 1;
-        short isNull = 0;
-        out.sqlvar[0].sqltype = SQL_INT64 + 1;
-        out.sqlvar[0].sqllen = sizeof count;
-        out.sqlvar[0].sqldata = reinterpret_cast<char *>(&count);
-        out.sqlvar[0].sqlind = &isNull;
-        const QByteArray sql = "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " +
-                               QByteArray::number(attachmentId);
-        const bool failed =
-            isc_dsql_exec_immed2(status, probe, &transaction, 0, sql.constData(), 3, nullptr, &out);
-        ISC_STATUS_ARRAY ended;
-        isc_rollback_transaction(ended, &transaction);
-        return failed || count > 0;
+        try {
+            Transaction transaction(probe, Transaction::Access::ReadOnly);
+            Statement listed(probe, transaction,
+                             QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS "
+                                            "WHERE MON$ATTACHMENT_ID = :ID"));
+            listed.setParameter(QStringLiteral("ID"), attachmentId);
+            listed.execute();
+            return !listed.fetch() || listed.value(0).toInt() > 0;
+        } catch (const DbError &) {
+            return true; // it cannot be told
+        }
     }
 
     void watch()
@@ -104,13 +85,13 @@ struct PeerWatch::State {
     }
 };
 
-PeerWatch::PeerWatch(QByteArray databaseName, QByteArray parameterBlock, int limit,
-                     qint64 attachmentId)
+PeerWatch::PeerWatch(const ConnectionParams &archive, int limit, qint64 attachmentId)
     : m_state(std::make_shared<State>())
 {
     m_state->attachmentId = attachmentId;
-    m_state->name = std::move(databaseName);
-    m_state->dpb = std::move(parameterBlock);
+    m_state->question = archive;
+    m_state->question.connectTimeout = limit;
+    m_state->question.silenceLimit = 0; // the question itself is not watched
     m_state->limit = std::chrono::seconds(limit);
     std::thread([state = m_state] { state->watch(); }).detach();
 }

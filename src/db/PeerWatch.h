@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "ConnectionParams.h"
+
 #include <ibase.h>
 #include <memory>
 
@@ -16,12 +17,11 @@ namespace db
 class PeerWatch
 {
 public:
-    // `databaseName` and `parameterBlock` attach to the same database (the question), with a
-    // connect timeout of `limit` seconds: the time the question may take, and the wait before
-    // asking it.
-    // `attachmentId` is the watched attachment's number on the server (-1 unknown): a server
-    // that answers but no longer lists it has lost it, and the request is cut as well.
-    PeerWatch(QByteArray databaseName, QByteArray parameterBlock, int limit, qint64 attachmentId);
+    // The question attaches to `archive` again, waiting `limit` seconds at most: the time it may
+    // take, and the wait before asking it. `attachmentId` is the watched attachment's number on
+    // the server (-1 unknown): a server that answers but no longer lists it has lost it, and
+    // the request is cut as well.
+    PeerWatch(const ConnectionParams &archive, int limit, qint64 attachmentId);
     ~PeerWatch();
     PeerWatch(const PeerWatch &) = delete;
     PeerWatch &operator=(const PeerWatch &) = delete;
