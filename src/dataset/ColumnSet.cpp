@@ -1,5 +1,6 @@
 #include "ColumnSet.h"
 
+#include "DbError.h"
 #include "Statement.h"
 
 #include <ibase.h>
@@ -86,6 +87,14 @@ int ColumnSet::indexOf(const QString &name) const
     if (exact != m_byName.constEnd())
         return exact.value();
     return m_byName.value(name.toUpper(), NotFound);
+}
+
+int ColumnSet::require(const QString &name, const QString &statement) const
+{
+    const int index = indexOf(name);
+    if (index < 0)
+        throw db::DbError({}, QStringLiteral("Colonna sconosciuta: %1").arg(name), statement);
+    return index;
 }
 
 QVector<db::Value> ColumnSet::keyOf(const QVector<db::Value> &row) const

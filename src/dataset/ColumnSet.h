@@ -42,6 +42,8 @@ public:
     const QVector<Column> &all() const { return m_columns; }
     // The column's position, NotFound for none; a repeated name means its first column.
     int indexOf(const QString &name) const;
+    // The column's position; throws a DbError naming it (and `statement`) when there is none.
+    int require(const QString &name, const QString &statement) const;
     // The key values of a row, in the order of the keys.
     QVector<db::Value> keyOf(const QVector<db::Value> &row) const;
 

@@ -58,14 +58,6 @@ void Dataset::connectionLost(const db::DbError &error)
     CommandGuard::tell(m_connection, error);
 }
 
-int Dataset::requireColumn(const QString &name) const
-{
-    const int index = columnIndex(name);
-    if (index < 0)
-        throw db::DbError({}, QStringLiteral("Colonna sconosciuta: %1").arg(name), sql());
-    return index;
-}
-
 // Settings.
 
 void Dataset::setSql(const QString &sql)
@@ -116,27 +108,14 @@ void Dataset::masterMoved()
         if (m_state == State::Search)
             m_search.clearTyping();
         setState(State::Browse);
-        if (m_masterLink.isAsleep())
-            leaveRowsForLater();
-        else
+        if (!m_masterLink.isAsleep()) {
             requery();
+        } else if (!m_window.isLeftForLater()) { // not let go of already
+            m_window.letGo();
+            emit afterScroll();
+        }
         return true;
     });
-}
-
-void Dataset::setAsleep(bool asleep)
-{
-    m_masterLink.setAsleep(asleep);
-    if (!asleep)
-        wakeIfLeft();
-}
-
-void Dataset::leaveRowsForLater()
-{
-    if (m_window.isLeftForLater())
-        return; // let go of already
-    m_window.letGo();
-    emit afterScroll();
 }
 
 bool Dataset::wakeIfLeft()
@@ -242,14 +221,9 @@ void Dataset::setOrdering(int item)
 
 void Dataset::toggleOrdering(const QString &column)
 {
-    const QVector<OrderingItem> &items = m_query.orderingItems();
-    for (int i = 0; i < items.size(); ++i) {
-        if (items[i].column.compare(column, Qt::CaseInsensitive) == 0) {
-            const int item = i + 1;
-            setOrdering(qAbs(ordering()) == item ? -ordering() : item);
-            return;
-        }
-    }
+    const int item = m_query.orderingItemOf(column);
+    if (item > 0)
+        setOrdering(qAbs(ordering()) == item ? -ordering() : item);
 }
 
 // Opening and reading.
@@ -340,12 +314,6 @@ bool Dataset::refreshCurrentRow()
 int Dataset::fetchMore(int rows)
 {
     return m_guard.run<int>(0, [&] { return m_window.fetchMore(rows); });
-}
-
-void Dataset::fetchAll()
-{
-    while (!allFetched() && fetchMore(1000) > 0) {
-    }
 }
 
 int Dataset::fetchBackward(int rows)
@@ -455,7 +423,7 @@ bool Dataset::locate(const QString &column, const db::Value &value)
     if (!wakeIfLeft())
         return false;
     return m_guard.run<bool>(false, [&]() -> bool {
-        const int index = requireColumn(column);
+        const int index = m_columns.require(column, sql());
         if (m_state != State::Browse)
             return false;
         return goTo(m_window.seekEqual(index, value));
@@ -515,7 +483,7 @@ db::Value Dataset::value(int column) const
 
 void Dataset::setValue(const QString &column, const db::Value &value)
 {
-    const int index = requireColumn(column);
+    const int index = m_columns.require(column, sql());
     const Column &c = m_columns.at(index);
     if (m_state == State::Search) {
         m_search.type(c, value.toString());

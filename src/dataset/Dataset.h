@@ -105,7 +105,12 @@ public:
     // reading and only lets go of the rows it holds when the master moves; it reads the current
     // ones when woken or when it is next moved, edited or searched. Scrolling the master then
     // costs no read here.
-    void setAsleep(bool asleep);
+    void setAsleep(bool asleep)
+    {
+        m_masterLink.setAsleep(asleep);
+        if (!asleep)
+            wakeIfLeft();
+    }
     bool isAsleep() const { return m_masterLink.isAsleep(); }
 
     // Look-up: this dataset stands on the row whose key equals the source's column (key seeking),
@@ -162,7 +167,11 @@ public:
     bool allFetched() const { return m_window.allFetched(); }
     // Fetches up to `rows` more at the end of the window; returns how many came.
     int fetchMore(int rows);
-    void fetchAll();
+    void fetchAll()
+    {
+        while (!allFetched() && fetchMore(1000) > 0) {
+        }
+    }
     // The window does not start at the first row of the list: rows before it can be read.
     bool canFetchBackward() const { return isOpen() && !m_window.atStart(); }
     // Reads up to `rows` rows before the window and puts them at its start (the current row's
@@ -268,7 +277,6 @@ private:
     // Gives the views a consistent list after an operation stopped half-way.
     void endInterruptedChange();
     void connectionLost(const db::DbError &error);
-    int requireColumn(const QString &name) const;
     // What the master link and the criteria (this dataset's and its details') add to the
     // statement.
     QStringList filterConditions(QMap<QString, db::Value> *parameters) const;
@@ -277,7 +285,6 @@ private:
     // Reads the rows afresh and stands on the first.
     void requery();
     void masterMoved();
-    void leaveRowsForLater();
     // Reads the rows left for later, if any; false when they could not be read.
     bool wakeIfLeft();
     void followKeySource();

@@ -56,6 +56,14 @@ void RowQuery::setOrderingItems(const QStringList &items)
     }
 }
 
+int RowQuery::orderingItemOf(const QString &column) const
+{
+    for (int i = 0; i < m_orderingItems.size(); ++i)
+        if (m_orderingItems[i].column.compare(column, Qt::CaseInsensitive) == 0)
+            return i + 1;
+    return 0;
+}
+
 bool RowQuery::setOrdering(int item)
 {
     if (qAbs(item) > m_orderingItems.size())

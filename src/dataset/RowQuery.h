@@ -60,6 +60,8 @@ public:
 
     void setOrderingItems(const QStringList &items); // "DESCRIZIONE=DESCRIZIONE;DESCRIZIONE DESC"
     const QVector<OrderingItem> &orderingItems() const { return m_orderingItems; }
+    // The item (from 1) ordering by `column`, 0 for none.
+    int orderingItemOf(const QString &column) const;
     // Item n (from 1) ascending is n, descending is -n; false for an item that does not exist.
     bool setOrdering(int item);
     int ordering() const { return m_ordering; }

@@ -4,16 +4,15 @@
 #include "CancelTimer.h"
 #include "CercaArticolo.h"
 #include "CommandGuard.h"
-#include "DbDateEdit.h"
 #include "DbEdit.h"
 #include "DbGrid.h"
 #include "DbLookupCombo.h"
 #include "DbMemo.h"
-#include "FoldButton.h"
-#include "FotoArticolo.h"
 #include "KeyActions.h"
 #include "MessageService.h"
-#include "RecordBar.h"
+#include "PaginaCatalogo.h"
+#include "PaginaRighe.h"
+#include "PaginaTestata.h"
 #include "RigaOrdine.h"
 #include "Sessione.h"
 #include "Statement.h"
@@ -22,22 +21,15 @@
 #include "Transaction.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QDate>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QRegularExpression>
-#include <QSplitter>
-#include <QStackedLayout>
 #include <QTabWidget>
 #include <QTime>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 // written out whole: a constant of another file may not be made yet when this one is
 const QString TfrmOrdini::RigaAiutoOrdini = QStringLiteral(
@@ -117,6 +109,70 @@ TfrmArchivioElenco::Descrizione descrizione()
 
 } // namespace
 
+namespace
+{
+
+// The order's lines: the article's figures, numbered by their own generator.
+void descriviRighe(dataset::Dataset &righe, dataset::Dataset *ordini)
+{
+    righe.setKeyLinks({QStringLiteral("ORDINI_DETTAGLI.ANNO"),
+                       QStringLiteral("ORDINI_DETTAGLI.NUMERO"),
+                       QStringLiteral("ORDINI_DETTAGLI.CODICE")});
+    righe.setGeneratorLink(QStringLiteral("CODICE"), QStringLiteral("GEN_ORDINI_DETTAGLI"));
+    righe.setMasterLink(ordini, {{QStringLiteral("ANNO"), QStringLiteral("ANNO")},
+                                 {QStringLiteral("NUMERO"), QStringLiteral("NUMERO")}});
+    righe.setMasterSearch(true);
+    righe.setDefaultValue(QStringLiteral("QUANTITA"), 1.0);
+    righe.setDefaultValue(QStringLiteral("PREZZO"), db::Money());
+    righe.setDefaultValue(QStringLiteral("IMPONIBILE"), db::Money());
+    righe.setDefaultValue(QStringLiteral("ALIQUOTAIVA"), 20.0);
+    righe.setDefaultValue(QStringLiteral("SCONTO"), db::Money());
+    righe.setDefaultValue(QStringLiteral("PERC_SCONTO"), 0.0);
+    righe.setDefaultValue(QStringLiteral("PREZZONETTO"), db::Money());
+    righe.setDefaultValue(QStringLiteral("CALOPESO"), 0.0);
+    righe.setDefaultValue(QStringLiteral("QUANTITARIMASTA"), 1.0);
+    righe.setDefaultValue(QStringLiteral("PREZZOVENDITA"), db::Money());
+    righe.setEmptyIsNullColumns({QStringLiteral("QUANTITA"), QStringLiteral("PREZZO"),
+                                 QStringLiteral("IMPONIBILE"), QStringLiteral("ALIQUOTAIVA"),
+                                 QStringLiteral("IMPOSTA"), QStringLiteral("TOTALE")});
+    righe.setReadOnlyColumns({QStringLiteral("DES_ARTICOLO")});
+    righe.setLabels({{QStringLiteral("C_ARTICOLO"), QStringLiteral("Articolo")}},
+                    {{QStringLiteral("DES_ARTICOLO"), QStringLiteral("Articolo")},
+                     {QStringLiteral("QUANTITA"), QStringLiteral("Qtà")},
+                     {QStringLiteral("PREZZOVENDITA"), QStringLiteral("Prz Un.")},
+                     {QStringLiteral("ALIQUOTAIVA"), QStringLiteral("% IVA")},
+                     {QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")},
+                     {QStringLiteral("IMPOSTA"), QStringLiteral("IVA")},
+                     {QStringLiteral("TOTALE"), QStringLiteral("Totale")},
+                     {QStringLiteral("FORNITORE"), QStringLiteral("Fornitore")},
+                     {QStringLiteral("NOTERIGHE"), QStringLiteral("Note")},
+                     {QStringLiteral("SIGLA"), QStringLiteral("Sigla")}});
+    righe.setOrderingItems(TfrmArchivioElenco::ordinamenti(
+        {"ANNO",          "NUMERO",        "CODICE",   "SIGLA",       "C_ARTICOLO",
+         "DES_ARTICOLO",  "C_UNITAMISURA", "QUANTITA", "CALOPESO",    "QUANTITARIMASTA",
+         "PREZZOVENDITA", "PERC_SCONTO",   "SCONTO",   "PREZZONETTO", "ALIQUOTAIVA",
+         "IMPONIBILE",    "IMPOSTA",       "TOTALE",   "CODICEBARRE", "NOTERIGHE"}));
+    righe.setOrdering(5);
+    righe.setDeletePrompt(TfrmOrdini::DomandaCancellazione);
+}
+
+// The catalogue: every article, read only, by description.
+void descriviCatalogo(dataset::Dataset &articoli)
+{
+    articoli.setKeyLinks({QStringLiteral("ARTICOLI.CODICE")});
+    articoli.setReadOnly(true);
+    articoli.setUpperCaseColumns({QStringLiteral("DESCRIZIONE")});
+    articoli.setOrderingItems(TfrmArticoli::ordinamentiArticoli());
+    articoli.setOrdering(4);
+    articoli.setLabels({}, {{QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione")},
+                            {QStringLiteral("DES_FORNITORE"), QStringLiteral("Fornitore")},
+                            {QStringLiteral("PREZZOSCONTATO"), QStringLiteral("Prezzo")},
+                            {QStringLiteral("NOTEBREVI"), QStringLiteral("Note")},
+                            {QStringLiteral("SIGLA"), QStringLiteral("Sigla")}});
+}
+
+} // namespace
+
 TfrmOrdini::TfrmOrdini(Sessione &sessione, QWidget *parent)
     : TfrmArchivioElenco(sessione, descrizione(), parent)
 {
@@ -126,49 +182,43 @@ TfrmOrdini::TfrmOrdini(Sessione &sessione, QWidget *parent)
     Principale->setDeletePrompt(DomandaCancellazione);
     Principale->setMasterLink(&sessione.Anni(), {{QStringLiteral("ANNO"), QStringLiteral("ANNO")}});
     connect(Principale, &dataset::Dataset::newRecord, this, &TfrmOrdini::OrdiniNewRecord);
+    creaDatiOrdine();
+    creaDatiCatalogo();
 
+    mnuStampaOrdine = pupStampa->addAction(QStringLiteral("Stampa"));
+    mnuStampaOrdine->setObjectName(QStringLiteral("mnuStampaOrdine"));
+    connect(mnuStampaOrdine, &QAction::triggered, this, &TfrmOrdini::mnuStampaOrdineClick);
+    connect(btnStampa, &QToolButton::clicked, this, &TfrmOrdini::mnuStampaOrdineClick);
+
+    tsDettagli = creaDettagli();
+    tsCatalogo = creaCatalogo();
+    tsRighe = creaRighe();
+    PageControl1->addTab(tsDettagli, QStringLiteral("&Dettagli"));
+    PageControl1->addTab(tsCatalogo, QStringLiteral("&Catalogo"));
+    PageControl1->addTab(tsRighe, QStringLiteral("&Righe"));
+    impostaPaginaDettagli(tsDettagli);
+    impostaPrimoCampo(IB_Edit2);
+    colonnaPrincipale()->addWidget(creaTotali());
+
+    // the lines are read only while a page shows them: the list scrolls without them
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmOrdini::righeInVista);
+    righeInVista();
+    completa(nullptr, {OrdiniDett, Clienti, Articoli, UnitaMisura, ValoriDefault});
+    // the catalogue is read when its page is first shown, and stays open from then on: a window
+    // opened for another order's lines does not wait for it
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmOrdini::apriCatalogo);
+    m_catalogo->aggiorna();
+    DsDettStateChanged(OrdiniDett->state());
+    connect(Principale, &dataset::Dataset::afterScroll, this, &TfrmOrdini::abilitaRighe);
+    connect(Principale, &dataset::Dataset::reset, this, &TfrmOrdini::abilitaRighe);
+}
+
+void TfrmOrdini::creaDatiOrdine()
+{
     OrdiniDett = nuovoDataset(QStringLiteral(
         "SELECT ORDINI_DETTAGLI.*,\n(SELECT DES_FORNITORE FROM ARTICOLI WHERE ARTICOLI.CODICE = "
         "ORDINI_DETTAGLI.C_ARTICOLO) FORNITORE\nFROM ORDINI_DETTAGLI\nFOR UPDATE"));
-    OrdiniDett->setKeyLinks({QStringLiteral("ORDINI_DETTAGLI.ANNO"),
-                             QStringLiteral("ORDINI_DETTAGLI.NUMERO"),
-                             QStringLiteral("ORDINI_DETTAGLI.CODICE")});
-    OrdiniDett->setGeneratorLink(QStringLiteral("CODICE"), QStringLiteral("GEN_ORDINI_DETTAGLI"));
-    OrdiniDett->setMasterLink(Principale, {{QStringLiteral("ANNO"), QStringLiteral("ANNO")},
-                                           {QStringLiteral("NUMERO"), QStringLiteral("NUMERO")}});
-    OrdiniDett->setMasterSearch(true);
-    OrdiniDett->setDefaultValue(QStringLiteral("QUANTITA"), 1.0);
-    OrdiniDett->setDefaultValue(QStringLiteral("PREZZO"), db::Money());
-    OrdiniDett->setDefaultValue(QStringLiteral("IMPONIBILE"), db::Money());
-    OrdiniDett->setDefaultValue(QStringLiteral("ALIQUOTAIVA"), 20.0);
-    OrdiniDett->setDefaultValue(QStringLiteral("SCONTO"), db::Money());
-    OrdiniDett->setDefaultValue(QStringLiteral("PERC_SCONTO"), 0.0);
-    OrdiniDett->setDefaultValue(QStringLiteral("PREZZONETTO"), db::Money());
-    OrdiniDett->setDefaultValue(QStringLiteral("CALOPESO"), 0.0);
-    OrdiniDett->setDefaultValue(QStringLiteral("QUANTITARIMASTA"), 1.0);
-    OrdiniDett->setDefaultValue(QStringLiteral("PREZZOVENDITA"), db::Money());
-    OrdiniDett->setEmptyIsNullColumns({QStringLiteral("QUANTITA"), QStringLiteral("PREZZO"),
-                                       QStringLiteral("IMPONIBILE"), QStringLiteral("ALIQUOTAIVA"),
-                                       QStringLiteral("IMPOSTA"), QStringLiteral("TOTALE")});
-    OrdiniDett->setReadOnlyColumns({QStringLiteral("DES_ARTICOLO")});
-    OrdiniDett->setLabels({{QStringLiteral("C_ARTICOLO"), QStringLiteral("Articolo")}},
-                          {{QStringLiteral("DES_ARTICOLO"), QStringLiteral("Articolo")},
-                           {QStringLiteral("QUANTITA"), QStringLiteral("Qtà")},
-                           {QStringLiteral("PREZZOVENDITA"), QStringLiteral("Prz Un.")},
-                           {QStringLiteral("ALIQUOTAIVA"), QStringLiteral("% IVA")},
-                           {QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")},
-                           {QStringLiteral("IMPOSTA"), QStringLiteral("IVA")},
-                           {QStringLiteral("TOTALE"), QStringLiteral("Totale")},
-                           {QStringLiteral("FORNITORE"), QStringLiteral("Fornitore")},
-                           {QStringLiteral("NOTERIGHE"), QStringLiteral("Note")},
-                           {QStringLiteral("SIGLA"), QStringLiteral("Sigla")}});
-    OrdiniDett->setOrderingItems(TfrmArchivioElenco::ordinamenti(
-        {"ANNO",          "NUMERO",        "CODICE",   "SIGLA",       "C_ARTICOLO",
-         "DES_ARTICOLO",  "C_UNITAMISURA", "QUANTITA", "CALOPESO",    "QUANTITARIMASTA",
-         "PREZZOVENDITA", "PERC_SCONTO",   "SCONTO",   "PREZZONETTO", "ALIQUOTAIVA",
-         "IMPONIBILE",    "IMPOSTA",       "TOTALE",   "CODICEBARRE", "NOTERIGHE"}));
-    OrdiniDett->setOrdering(5);
-    OrdiniDett->setDeletePrompt(DomandaCancellazione);
+    descriviRighe(*OrdiniDett, Principale);
     sorvegliaAnche(OrdiniDett);
     TastiRighe = new controls::KeyActions(this, OrdiniDett, false, Qt::ShiftModifier);
     connect(OrdiniDett, &dataset::Dataset::stateChanged, this, &TfrmOrdini::DsDettStateChanged);
@@ -202,22 +252,12 @@ TfrmOrdini::TfrmOrdini(Sessione &sessione, QWidget *parent)
 
     ValoriDefault = nuovoDataset(QStringLiteral("SELECT *\nFROM VALORIDEFAULT"));
     ValoriDefault->setReadOnly(true);
+}
 
+void TfrmOrdini::creaDatiCatalogo()
+{
     ArticoliCat = nuovoDataset(QStringLiteral("SELECT *\nFROM ARTICOLI"));
-    ArticoliCat->setKeyLinks({QStringLiteral("ARTICOLI.CODICE")});
-    ArticoliCat->setReadOnly(true);
-    ArticoliCat->setUpperCaseColumns({QStringLiteral("DESCRIZIONE")});
-    ArticoliCat->setOrderingItems(TfrmArticoli::ordinamentiArticoli());
-    ArticoliCat->setOrdering(4);
-    ArticoliCat->setLabels({}, {{QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione")},
-                                {QStringLiteral("DES_FORNITORE"), QStringLiteral("Fornitore")},
-                                {QStringLiteral("PREZZOSCONTATO"), QStringLiteral("Prezzo")},
-                                {QStringLiteral("NOTEBREVI"), QStringLiteral("Note")},
-                                {QStringLiteral("SIGLA"), QStringLiteral("Sigla")}});
-    connect(ArticoliCat, &dataset::Dataset::afterScroll, this, &TfrmOrdini::ArticoliCatAfterScroll);
-    connect(ArticoliCat, &dataset::Dataset::stateChanged, this,
-            &TfrmOrdini::DsArticoliCatStateChanged);
-
+    descriviCatalogo(*ArticoliCat);
     // the catalogue's filters: they give criteria, they do not follow the articles browsed
     FornitoriArt = nuovaConsultazione(
         QStringLiteral("FORNITORI"), ArticoliCat, QStringLiteral("ARTICOLI.C_FORNITORE"),
@@ -233,128 +273,53 @@ TfrmOrdini::TfrmOrdini(Sessione &sessione, QWidget *parent)
         filtro->setReadOnly(true);
         filtro->setKeySeeking(false);
     }
+}
 
-    mnuStampaOrdine = pupStampa->addAction(QStringLiteral("Stampa"));
-    mnuStampaOrdine->setObjectName(QStringLiteral("mnuStampaOrdine"));
-    connect(mnuStampaOrdine, &QAction::triggered, this, &TfrmOrdini::mnuStampaOrdineClick);
-    connect(btnStampa, &QToolButton::clicked, this, &TfrmOrdini::mnuStampaOrdineClick);
-
-    tsDettagli = creaDettagli();
-    tsCatalogo = creaCatalogo();
-    tsRighe = creaRighe();
-    PageControl1->addTab(tsDettagli, QStringLiteral("&Dettagli"));
-    PageControl1->addTab(tsCatalogo, QStringLiteral("&Catalogo"));
-    PageControl1->addTab(tsRighe, QStringLiteral("&Righe"));
-    impostaPaginaDettagli(tsDettagli);
-    impostaPrimoCampo(IB_Edit2);
-    colonnaPrincipale()->addWidget(creaTotali());
-
-    // the lines are read only while a page shows them: the list scrolls without them
-    connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmOrdini::righeInVista);
-    righeInVista();
-    completa(nullptr, {OrdiniDett, Clienti, Articoli, UnitaMisura, ValoriDefault});
-    // the catalogue is read when its page is first shown, and stays open from then on: a window
-    // opened for another order's lines does not wait for it
-    connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmOrdini::apriCatalogo);
-    DsArticoliCatStateChanged();
-    DsDettStateChanged(OrdiniDett->state());
-    connect(Principale, &dataset::Dataset::afterScroll, this, &TfrmOrdini::abilitaRighe);
-    connect(Principale, &dataset::Dataset::reset, this, &TfrmOrdini::abilitaRighe);
+QWidget *TfrmOrdini::creaCatalogo()
+{
+    m_catalogo =
+        new PaginaCatalogo(ArticoliCat, FornitoriArt, CategorieArt, OrdiniDett, PageControl1);
+    Splitter1 = m_catalogo->Splitter1;
+    Splitter2 = m_catalogo->Splitter2;
+    XFoldButton1 = m_catalogo->XFoldButton1;
+    lblDatiFiltratiCat = m_catalogo->lblDatiFiltratiCat;
+    LUFornitoreCat = m_catalogo->LUFornitoreCat;
+    LUCategoriaCat = m_catalogo->LUCategoriaCat;
+    IB_Edit10 = m_catalogo->IB_Edit10;
+    GrigliaCat = m_catalogo->GrigliaCat;
+    cbRidimensione = m_catalogo->cbRidimensione;
+    Foto = m_catalogo->Foto;
+    BarraRigheCat = m_catalogo->BarraRigheCat;
+    GrigliaRighe = m_catalogo->GrigliaRighe;
+    CodiceCatalogo = m_catalogo->CodiceCatalogo;
+    // Enter in the description runs the search; in the line grid it saves the line
+    impostaInvioLibero(IB_Edit10);
+    impostaInvioLibero(GrigliaRighe);
+    collegaCodiceBarre(CodiceCatalogo);
+    connect(m_catalogo, &PaginaCatalogo::articoloScelto, this, &TfrmOrdini::GrigliaCatDblClick);
+    connect(GrigliaRighe, &controls::DbGrid::enterPressed, this, &TfrmOrdini::GrigliaRigheKeyPress);
+    connect(GrigliaRighe, &controls::DbGrid::cellTyped, this, &TfrmOrdini::GrigliaRigheKeyUp);
+    return m_catalogo;
 }
 
 QWidget *TfrmOrdini::creaDettagli()
 {
-    auto *pagina = new QWidget(PageControl1);
-    pagina->setObjectName(QStringLiteral("tsDettagli"));
-    auto *colonna = new QVBoxLayout(pagina);
-    auto campo = [this](QWidget *genitore, const char *nome, int larghezza) {
-        auto *e = new controls::DbEdit(Principale, QString::fromLatin1(nome), genitore);
-        if (larghezza > 0)
-            e->setMaximumWidth(larghezza);
-        return e;
-    };
-    auto soloLettura = [&](QWidget *genitore, const char *nome, int larghezza) {
-        controls::DbEdit *e = campo(genitore, nome, larghezza);
-        e->setAlwaysReadOnly(true);
-        return e;
-    };
-
-    auto *pnlTestata = new QWidget(pagina);
-    pnlTestata->setObjectName(QStringLiteral("pnlTestata"));
-    auto *testata = new QHBoxLayout(pnlTestata);
-    testata->setContentsMargins(0, 0, 0, 0);
-    IB_Edit2 = campo(pnlTestata, "NUMERO", 90);
-    edtData = new controls::DbDateEdit(Principale, QStringLiteral("DATA"), pnlTestata);
-    edtData->setMaximumWidth(120);
-    IB_Edit6 = campo(pnlTestata, "SIGLA", 120);
-    testata->addWidget(new QLabel(QStringLiteral("N° Doc."), pnlTestata));
-    testata->addWidget(IB_Edit2);
-    testata->addSpacing(12);
-    testata->addWidget(new QLabel(QStringLiteral("Data"), pnlTestata));
-    testata->addWidget(edtData);
-    testata->addSpacing(12);
-    testata->addWidget(new QLabel(QStringLiteral("Sigla"), pnlTestata));
-    testata->addWidget(IB_Edit6);
-    testata->addStretch();
-    colonna->addWidget(pnlTestata);
-
-    auto *Panel2 = new QGroupBox(pagina);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    auto *indirizzo = new QGridLayout(Panel2);
-    eCliente = soloLettura(Panel2, "DES_NOMINATIVO", 0);
-    eCliente->setObjectName(QStringLiteral("eCliente"));
-    LUCliente = new controls::DbLookupCombo(Clienti, QStringLiteral("NOMINATIVO"), Panel2);
-    LUCliente->setObjectName(QStringLiteral("LUCliente"));
-    LUCliente->setDropDownColumns({{QStringLiteral("SIGLA"), 100},
-                                   {QStringLiteral("NOMINATIVO"), 0},
-                                   {QStringLiteral("TELEFONO1"), 0}});
-    // the stored name while browsing, the look-up while editing, in the same place
-    auto *posto = new QWidget(Panel2);
-    m_cliente = new QStackedLayout(posto);
-    m_cliente->addWidget(eCliente);
-    m_cliente->addWidget(LUCliente);
-    indirizzo->addWidget(new QLabel(QStringLiteral("Cliente"), Panel2), 0, 0);
-    indirizzo->addWidget(posto, 0, 1, 1, 5);
-    edtIndirizzo = soloLettura(Panel2, "DES_INDIRIZZO", 0);
-    indirizzo->addWidget(new QLabel(QStringLiteral("Indirizzo"), Panel2), 1, 0);
-    indirizzo->addWidget(edtIndirizzo, 1, 1, 1, 5);
-    edtCap = soloLettura(Panel2, "DES_CAP", 80);
-    edtComune = soloLettura(Panel2, "DES_COMUNE", 0);
-    edtProvincia = soloLettura(Panel2, "DES_SIGLAPROVINCIA", 50);
-    indirizzo->addWidget(new QLabel(QStringLiteral("CAP"), Panel2), 2, 0);
-    indirizzo->addWidget(edtCap, 2, 1);
-    indirizzo->addWidget(new QLabel(QStringLiteral("Comune"), Panel2), 2, 2, Qt::AlignRight);
-    indirizzo->addWidget(edtComune, 2, 3);
-    indirizzo->addWidget(new QLabel(QStringLiteral("Prov"), Panel2), 2, 4, Qt::AlignRight);
-    indirizzo->addWidget(edtProvincia, 2, 5);
-    indirizzo->setColumnStretch(3, 1);
-    colonna->addWidget(Panel2);
-
-    auto *Panel7 = new QGroupBox(QStringLiteral("Note righe"), pagina);
-    Panel7->setObjectName(QStringLiteral("Panel7"));
-    auto *righe = new QVBoxLayout(Panel7);
-    IB_Memo2 = new controls::DbMemo(Principale, QStringLiteral("NOTERIGHE"), Panel7);
-    IB_Memo2->setObjectName(QStringLiteral("IB_Memo2"));
-    IB_Memo2->setMaximumHeight(80);
+    m_testata = new PaginaTestata(Principale, Clienti, PageControl1);
+    IB_Edit2 = m_testata->IB_Edit2;
+    edtData = m_testata->edtData;
+    IB_Edit6 = m_testata->IB_Edit6;
+    eCliente = m_testata->eCliente;
+    LUCliente = m_testata->LUCliente;
+    edtIndirizzo = m_testata->edtIndirizzo;
+    edtCap = m_testata->edtCap;
+    edtComune = m_testata->edtComune;
+    edtProvincia = m_testata->edtProvincia;
+    IB_Memo2 = m_testata->IB_Memo2;
+    IB_Edit3 = m_testata->IB_Edit3;
+    IB_Memo1 = m_testata->IB_Memo1;
     postaUscendo(IB_Memo2);
-    righe->addWidget(IB_Memo2);
-    colonna->addWidget(Panel7);
-
-    auto *Panel5 = new QWidget(pagina);
-    Panel5->setObjectName(QStringLiteral("Panel5"));
-    auto *note = new QGridLayout(Panel5);
-    note->setContentsMargins(0, 0, 0, 0);
-    IB_Edit3 = campo(Panel5, "NOTEBREVI", 0);
-    note->addWidget(new QLabel(QStringLiteral("Note brevi"), Panel5), 0, 0);
-    note->addWidget(IB_Edit3, 0, 1);
-    note->addWidget(new QLabel(QStringLiteral("Note estese"), Panel5), 1, 0, 1, 2);
-    IB_Memo1 = new controls::DbMemo(Principale, QStringLiteral("NOTE"), Panel5);
-    IB_Memo1->setObjectName(QStringLiteral("IB_Memo1"));
     postaUscendo(IB_Memo1);
-    note->addWidget(IB_Memo1, 2, 0, 1, 2);
-    note->setRowStretch(2, 1);
-    colonna->addWidget(Panel5, 1);
-    return pagina;
+    return m_testata;
 }
 
 QWidget *TfrmOrdini::creaTotali()
@@ -393,100 +358,27 @@ QWidget *TfrmOrdini::creaTotali()
 
 QWidget *TfrmOrdini::creaRighe()
 {
-    auto *pagina = new QWidget(PageControl1);
-    pagina->setObjectName(QStringLiteral("tsRighe"));
-    auto *colonna = new QVBoxLayout(pagina);
-    BarraRighe =
-        new controls::RecordBar(OrdiniDett,
-                                controls::RecordBar::Navigation | controls::RecordBar::Update |
-                                    controls::RecordBar::Refresh | controls::RecordBar::Search,
-                                pagina);
-    BarraRighe->setObjectName(QStringLiteral("Panel3"));
-    auto *barra = new QHBoxLayout;
-    barra->addWidget(BarraRighe, 1);
-    CodiceRighe = creaCodiceBarre(pagina, false);
-    CodiceRighe->setObjectName(QStringLiteral("CodiceRighe"));
-    barra->addWidget(CodiceRighe);
-    colonna->addLayout(barra);
-
-    auto *Panel4 = new QWidget(pagina);
-    Panel4->setObjectName(QStringLiteral("Panel4"));
-    auto *campi = new QGridLayout(Panel4);
-    campi->setContentsMargins(0, 0, 0, 0);
-    auto campo = [this, Panel4](const char *colonnaDati, int larghezza) {
-        auto *e = new controls::DbEdit(OrdiniDett, QString::fromLatin1(colonnaDati), Panel4);
-        if (larghezza > 0)
-            e->setMaximumWidth(larghezza);
-        return e;
-    };
-    auto risultato = [&](const char *colonnaDati) {
-        controls::DbEdit *e = campo(colonnaDati, 130);
-        e->setAlwaysReadOnly(true);
-        e->setShortAmounts(true);
-        e->setAlignment(Qt::AlignRight);
-        return e;
-    };
-    auto etichetta = [Panel4](const char *testo) {
-        return new QLabel(QString::fromUtf8(testo), Panel4);
-    };
-
-    LUArticoli = new controls::DbLookupCombo(Articoli, QStringLiteral("DESCRIZIONE"), Panel4);
-    LUArticoli->setObjectName(QStringLiteral("LUArticoli"));
-    LUArticoli->setDropDownColumns({{QStringLiteral("DESCRIZIONE"), 400},
-                                    {QStringLiteral("SIGLA"), 80},
-                                    {QStringLiteral("DES_FORNITORE"), 300},
-                                    {QStringLiteral("PREZZOSCONTATO"), 100}});
-    LUUnita = new controls::DbLookupCombo(UnitaMisura, QStringLiteral("DESCRIZIONE"), Panel4);
-    LUUnita->setObjectName(QStringLiteral("LUUnita"));
-    LUUnita->setMaximumWidth(160);
-    campi->addWidget(etichetta("Articolo"), 0, 0);
-    campi->addWidget(LUArticoli, 0, 1, 1, 5);
-    campi->addWidget(etichetta("Unità Mis."), 0, 6, Qt::AlignRight);
-    campi->addWidget(LUUnita, 0, 7);
-
-    IB_Edit1 = campo("QUANTITA", 110);
-    IB_Edit20 = campo("PREZZOVENDITA", 130);
-    IB_Edit25 = campo("ALIQUOTAIVA", 70);
-    IB_Edit24 = risultato("IMPONIBILE");
-    IB_Edit14 = risultato("IMPOSTA");
-    IB_Edit19 = risultato("TOTALE");
-    campi->addWidget(etichetta("Quantità"), 1, 0);
-    campi->addWidget(IB_Edit1, 1, 1);
-    campi->addWidget(etichetta("Prz Vendita"), 1, 2, Qt::AlignRight);
-    campi->addWidget(IB_Edit20, 1, 3);
-    campi->addWidget(etichetta("Imponibile"), 1, 4, Qt::AlignRight);
-    campi->addWidget(IB_Edit24, 1, 5);
-    campi->addWidget(etichetta("% IVA"), 2, 0);
-    campi->addWidget(IB_Edit25, 2, 1);
-    campi->addWidget(etichetta("Imposta"), 2, 4, Qt::AlignRight);
-    campi->addWidget(IB_Edit14, 2, 5);
-    campi->addWidget(etichetta("Totale"), 2, 6, Qt::AlignRight);
-    campi->addWidget(IB_Edit19, 2, 7);
-    IB_Edit4 = campo("NOTERIGHE", 0);
-    IB_Edit4->setObjectName(QStringLiteral("IB_Edit4"));
+    m_righe = new PaginaRighe(OrdiniDett, Articoli, UnitaMisura, PageControl1);
+    BarraRighe = m_righe->BarraRighe;
+    CodiceRighe = m_righe->CodiceRighe;
+    LUArticoli = m_righe->LUArticoli;
+    LUUnita = m_righe->LUUnita;
+    IB_Edit1 = m_righe->IB_Edit1;
+    IB_Edit20 = m_righe->IB_Edit20;
+    IB_Edit25 = m_righe->IB_Edit25;
+    IB_Edit4 = m_righe->IB_Edit4;
+    IB_Edit24 = m_righe->IB_Edit24;
+    IB_Edit14 = m_righe->IB_Edit14;
+    IB_Edit19 = m_righe->IB_Edit19;
+    GrigliaDett = m_righe->GrigliaDett;
     postaUscendo(IB_Edit4, OrdiniDett);
-    campi->addWidget(etichetta("Note"), 3, 0);
-    campi->addWidget(IB_Edit4, 3, 1, 1, 7);
-    campi->setColumnStretch(5, 1);
-    colonna->addWidget(Panel4);
-
-    GrigliaDett = new controls::DbGrid(OrdiniDett, pagina);
-    GrigliaDett->setObjectName(QStringLiteral("GrigliaDett"));
-    GrigliaDett->setColumns({{QStringLiteral("SIGLA"), 46},
-                             {QStringLiteral("DES_ARTICOLO"), 0},
-                             {QStringLiteral("FORNITORE"), 0},
-                             {QStringLiteral("QUANTITA"), 40},
-                             {QStringLiteral("PREZZOVENDITA"), 64},
-                             {QStringLiteral("IMPONIBILE"), 0},
-                             {QStringLiteral("NOTERIGHE"), 50}});
-    GrigliaDett->setStretchColumn(QStringLiteral("DES_ARTICOLO"));
-    colonna->addWidget(GrigliaDett, 1);
-    return pagina;
+    collegaCodiceBarre(CodiceRighe);
+    connect(m_righe, &PaginaRighe::datiRigaDigitati, this, &TfrmOrdini::RicalcolaRiga);
+    return m_righe;
 }
 
-CampoCodiceBarre *TfrmOrdini::creaCodiceBarre(QWidget *genitore, bool sopra)
+void TfrmOrdini::collegaCodiceBarre(CampoCodiceBarre *campo)
 {
-    auto *campo = new CampoCodiceBarre(sopra, genitore);
     impostaInvioLibero(campo);
     connect(campo, &CampoCodiceBarre::letto, this,
             [this, campo](const QString &codice) { LeggiCodice(codice, campo); });
@@ -495,194 +387,6 @@ CampoCodiceBarre *TfrmOrdini::creaCodiceBarre(QWidget *genitore, bool sopra)
         if (modificabile(OrdiniDett->state()))
             OrdiniDett->post();
     });
-    return campo;
-}
-
-namespace
-{
-// Navy handles, painted through the palette: a style sheet would make every control inside the
-// splitter go through the slower style-sheet style.
-void colora(QSplitter *divisore)
-{
-    for (int i = 1; i < divisore->count(); ++i) {
-        QSplitterHandle *maniglia = divisore->handle(i);
-        QPalette colori = maniglia->palette();
-        colori.setColor(QPalette::Window, QColor(0, 0, 128));
-        maniglia->setPalette(colori);
-        maniglia->setAutoFillBackground(true);
-    }
-}
-} // namespace
-
-QWidget *TfrmOrdini::creaCatalogo()
-{
-    auto *pagina = new QWidget(PageControl1);
-    pagina->setObjectName(QStringLiteral("tsCatalogo"));
-    auto *riga = new QHBoxLayout(pagina);
-    riga->setContentsMargins(2, 2, 2, 2);
-    Splitter1 = new QSplitter(Qt::Horizontal, pagina);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setHandleWidth(8);
-    Splitter1->setChildrenCollapsible(false);
-    riga->addWidget(Splitter1);
-
-    auto *pnlArticoli = new QWidget(Splitter1);
-    pnlArticoli->setObjectName(QStringLiteral("pnlArticoli"));
-    auto *articoli = new QVBoxLayout(pnlArticoli);
-    articoli->setContentsMargins(0, 0, 0, 0);
-    articoli->addWidget(creaRicercaCatalogo(pnlArticoli));
-    GrigliaCat = new controls::DbGrid(ArticoliCat, pnlArticoli);
-    GrigliaCat->setObjectName(QStringLiteral("GrigliaCat"));
-    GrigliaCat->setFonts(QFont(QStringLiteral("Arial"), 9), QFont(QStringLiteral("Arial"), 10));
-    GrigliaCat->setColumns({{QStringLiteral("SIGLA"), 47},
-                            {QStringLiteral("DESCRIZIONE"), 300},
-                            {QStringLiteral("DES_FORNITORE"), 68},
-                            {QStringLiteral("PREZZOSCONTATO"), 58},
-                            {QStringLiteral("NOTEBREVI"), 53}});
-    GrigliaCat->setStretchColumn(QStringLiteral("DESCRIZIONE"));
-    connect(GrigliaCat, &QAbstractItemView::doubleClicked, this, &TfrmOrdini::GrigliaCatDblClick);
-    articoli->addWidget(GrigliaCat, 1);
-
-    auto *pnlRighe = creaRigheCatalogo(Splitter1);
-    Splitter1->addWidget(pnlArticoli);
-    Splitter1->addWidget(pnlRighe);
-    Splitter1->setStretchFactor(0, 1);
-    Splitter1->setStretchFactor(1, 0);
-    Splitter1->setSizes({700, 313});
-    colora(Splitter1);
-    return pagina;
-}
-
-QWidget *TfrmOrdini::creaRicercaCatalogo(QWidget *genitore)
-{
-    auto *pnlRicerca = new QFrame(genitore);
-    pnlRicerca->setObjectName(QStringLiteral("pnlRicerca"));
-    pnlRicerca->setFrameShape(QFrame::StyledPanel);
-    auto *colonna = new QVBoxLayout(pnlRicerca);
-    colonna->setContentsMargins(2, 1, 2, 1);
-    colonna->setSpacing(2);
-
-    auto *criteri = new QWidget(pnlRicerca);
-    criteri->setObjectName(QStringLiteral("pnlCriteri"));
-    auto *testa = new QHBoxLayout;
-    XFoldButton1 = new controls::FoldButton(criteri, pnlRicerca);
-    XFoldButton1->setObjectName(QStringLiteral("XFoldButton1"));
-    XFoldButton1->setToolTip(QStringLiteral("Apri / chiudi maschera ricerca"));
-    connect(XFoldButton1, &controls::FoldButton::unfolded, this, &TfrmOrdini::XFoldButton1UnFolded);
-    connect(XFoldButton1, &controls::FoldButton::folded, this, &TfrmOrdini::XFoldButton1Folded);
-    auto *titolo = new QLabel(QStringLiteral("Ricerca"), pnlRicerca);
-    titolo->setFont(QFont(QStringLiteral("Courier New"), 8));
-    lblDatiFiltratiCat = new QLabel(pnlRicerca);
-    lblDatiFiltratiCat->setObjectName(QStringLiteral("lblDatiFiltratiCat"));
-    QFont grassetto = lblDatiFiltratiCat->font();
-    grassetto.setBold(true);
-    lblDatiFiltratiCat->setFont(grassetto);
-    lblDatiFiltratiCat->setAlignment(Qt::AlignCenter);
-    testa->addWidget(XFoldButton1);
-    testa->addWidget(titolo);
-    testa->addStretch(1);
-    testa->addWidget(lblDatiFiltratiCat, 1);
-    colonna->addLayout(testa);
-
-    auto *campi = new QGridLayout(criteri);
-    campi->setContentsMargins(0, 0, 0, 0);
-    LUFornitoreCat =
-        new controls::DbLookupCombo(FornitoriArt, QStringLiteral("RAGIONESOCIALE"), criteri);
-    LUFornitoreCat->setObjectName(QStringLiteral("LUFornitoreCat"));
-    LUCategoriaCat =
-        new controls::DbLookupCombo(CategorieArt, QStringLiteral("DESCRIZIONE"), criteri);
-    LUCategoriaCat->setObjectName(QStringLiteral("LUCategoriaCat"));
-    for (controls::DbLookupCombo *filtro : {LUFornitoreCat, LUCategoriaCat})
-        filtro->setFollowsSource(false);
-    IB_Edit10 = new controls::DbEdit(ArticoliCat, QStringLiteral("DESCRIZIONE"), criteri);
-    IB_Edit10->setObjectName(QStringLiteral("IB_Edit10"));
-    // Enter in the description runs the search, as folding does
-    impostaInvioLibero(IB_Edit10);
-    IB_Edit10->installEventFilter(this);
-    campi->addWidget(new QLabel(QStringLiteral("Fornitore"), criteri), 0, 0);
-    campi->addWidget(LUFornitoreCat, 0, 1);
-    campi->addWidget(new QLabel(QStringLiteral("Categoria"), criteri), 1, 0);
-    campi->addWidget(LUCategoriaCat, 1, 1);
-    campi->addWidget(new QLabel(QStringLiteral("Descrizione"), criteri), 2, 0);
-    campi->addWidget(IB_Edit10, 2, 1);
-    campi->setColumnStretch(1, 1);
-    colonna->addWidget(criteri);
-    return pnlRicerca;
-}
-
-QWidget *TfrmOrdini::creaRigheCatalogo(QWidget *genitore)
-{
-    auto *pnlRighe = new QWidget(genitore);
-    pnlRighe->setObjectName(QStringLiteral("pnlRighe"));
-    pnlRighe->setMinimumWidth(200);
-    auto *colonna = new QVBoxLayout(pnlRighe);
-    colonna->setContentsMargins(0, 0, 0, 0);
-
-    auto *didascalia = new QHBoxLayout;
-    auto *fotografia = new QLabel(QStringLiteral("Fotografia"), pnlRighe);
-    QFont grassetto = fotografia->font();
-    grassetto.setBold(true);
-    fotografia->setFont(grassetto);
-    cbRidimensione = new QCheckBox(QStringLiteral("Ridimensiona"), pnlRighe);
-    cbRidimensione->setObjectName(QStringLiteral("cbRidimensione"));
-    cbRidimensione->setFont(QFont(QStringLiteral("Arial"), 8));
-    cbRidimensione->setFocusPolicy(Qt::NoFocus);
-    connect(cbRidimensione, &QCheckBox::clicked, this, &TfrmOrdini::cbRidimensioneClick);
-    didascalia->addWidget(fotografia);
-    didascalia->addStretch(1);
-    didascalia->addWidget(cbRidimensione);
-    colonna->addLayout(didascalia);
-
-    Splitter2 = new QSplitter(Qt::Vertical, pnlRighe);
-    Splitter2->setObjectName(QStringLiteral("Splitter2"));
-    Splitter2->setHandleWidth(8);
-    Splitter2->setChildrenCollapsible(false);
-    auto *pnlFoto = new QFrame(Splitter2);
-    pnlFoto->setObjectName(QStringLiteral("pnlFoto"));
-    pnlFoto->setFrameShape(QFrame::Box);
-    pnlFoto->setMinimumHeight(60);
-    auto *foto = new QVBoxLayout(pnlFoto);
-    foto->setContentsMargins(1, 1, 1, 1);
-    Foto = new FotoArticolo(pnlFoto);
-    // stretched to the panel until the box is first clicked
-    Foto->setRiempi(true);
-    foto->addWidget(Foto);
-
-    auto *sotto = new QWidget(Splitter2);
-    auto *righe = new QVBoxLayout(sotto);
-    righe->setContentsMargins(0, 0, 0, 0);
-    CodiceCatalogo = creaCodiceBarre(sotto, true);
-    CodiceCatalogo->setObjectName(QStringLiteral("CodiceCatalogo"));
-    righe->addWidget(CodiceCatalogo);
-    BarraRigheCat = new controls::RecordBar(
-        OrdiniDett, controls::RecordBar::Update | controls::RecordBar::Refresh, sotto);
-    BarraRigheCat->setObjectName(QStringLiteral("BarraRigheCat"));
-    BarraRigheCat->insert->setVisible(false); // lines come from the catalogue
-    BarraRigheCat->setCompact(true);          // the panel is 313 pixels wide
-    righe->addWidget(BarraRigheCat);
-    GrigliaRighe = new controls::DbGrid(OrdiniDett, sotto);
-    GrigliaRighe->setObjectName(QStringLiteral("GrigliaRighe"));
-    GrigliaRighe->setFonts(QFont(QStringLiteral("Arial"), 8), QFont(QStringLiteral("Arial"), 8));
-    GrigliaRighe->setColumns({{QStringLiteral("DES_ARTICOLO"), 0},
-                              {QStringLiteral("FORNITORE"), 50},
-                              {QStringLiteral("PREZZOVENDITA"), 51},
-                              {QStringLiteral("QUANTITA"), 36},
-                              {QStringLiteral("NOTERIGHE"), 26}});
-    GrigliaRighe->setStretchColumn(QStringLiteral("DES_ARTICOLO"));
-    GrigliaRighe->setEditable(true);
-    impostaInvioLibero(GrigliaRighe);
-    connect(GrigliaRighe, &controls::DbGrid::enterPressed, this, &TfrmOrdini::GrigliaRigheKeyPress);
-    connect(GrigliaRighe, &controls::DbGrid::cellTyped, this, &TfrmOrdini::GrigliaRigheKeyUp);
-    righe->addWidget(GrigliaRighe, 1);
-
-    Splitter2->addWidget(pnlFoto);
-    Splitter2->addWidget(sotto);
-    Splitter2->setStretchFactor(0, 0);
-    Splitter2->setStretchFactor(1, 1);
-    Splitter2->setSizes({232, 400});
-    colora(Splitter2);
-    colonna->addWidget(Splitter2, 1);
-    return pnlRighe;
 }
 
 void TfrmOrdini::AssegnaNumero()
@@ -736,11 +440,7 @@ void TfrmOrdini::ClientiAfterScroll()
 
 void TfrmOrdini::statoCambiato(State stato)
 {
-    // the stored name while browsing, the look-up while editing
-    const bool modifica = modificabile(stato);
-    m_cliente->setCurrentWidget(modifica ? static_cast<QWidget *>(LUCliente) : eCliente);
-    LUCliente->setFocusPolicy(modifica ? Qt::StrongFocus : Qt::NoFocus);
-    eCliente->setFocusPolicy(modifica ? Qt::NoFocus : Qt::TabFocus);
+    m_testata->mostraStato(stato);
     abilitaRighe();
 }
 
@@ -815,8 +515,7 @@ void TfrmOrdini::RicalcolaRiga()
 {
     if (!modificabile(OrdiniDett->state()))
         return;
-    const RigaOrdine::Risultato r =
-        RigaOrdine::ricalcola(IB_Edit1->text(), IB_Edit20->text(), IB_Edit25->text());
+    const RigaOrdine::Risultato r = m_righe->calcolo();
     // an amount out of range keeps the line from being saved, with the reason
     if (r.errore.isEmpty())
         OrdiniDett->clearInputError(QStringLiteral("IMPONIBILE"));
@@ -858,46 +557,7 @@ void TfrmOrdini::apriCatalogo()
         return;
     for (dataset::Dataset *d : {ArticoliCat, FornitoriArt, CategorieArt})
         d->open();
-    DsArticoliCatStateChanged();
-}
-
-void TfrmOrdini::ArticoliCatAfterScroll()
-{
-    MostraFoto();
-}
-
-void TfrmOrdini::DsArticoliCatStateChanged()
-{
-    lblDatiFiltratiCat->setText(ArticoliCat->hasCriteria() ? QStringLiteral("DATI FILTRATI")
-                                                           : QString());
-    MostraFoto();
-}
-
-void TfrmOrdini::MostraFoto()
-{
-    if (!ArticoliCat->isOpen())
-        return;
-    if (ArticoliCat->state() == State::Search || ArticoliCat->currentRow() < 0) {
-        Foto->pulisci();
-        return;
-    }
-    Foto->mostra(ArticoliCat->value(QStringLiteral("PERCORSOFOTO")).toString());
-}
-
-void TfrmOrdini::cbRidimensioneClick()
-{
-    Foto->setRiempi(cbRidimensione->isChecked());
-}
-
-void TfrmOrdini::XFoldButton1UnFolded()
-{
-    ArticoliCat->search();
-}
-
-void TfrmOrdini::XFoldButton1Folded()
-{
-    if (ArticoliCat->state() == State::Search)
-        ArticoliCat->post();
+    m_catalogo->aggiorna();
 }
 
 bool TfrmOrdini::AggiungiRiga(qint64 codice)
@@ -943,10 +603,7 @@ void TfrmOrdini::GrigliaRigheKeyUp(const QString &colonna, const QString &testo)
 {
     if (!modificabile(OrdiniDett->state()))
         return;
-    if (colonna == QStringLiteral("PREZZOVENDITA"))
-        IB_Edit20->setText(testo);
-    else if (colonna == QStringLiteral("QUANTITA"))
-        IB_Edit1->setText(testo);
+    m_righe->mostraDigitato(colonna, testo);
     RigaDaRicalcolare = true;
 }
 
@@ -1001,24 +658,4 @@ void TfrmOrdini::mnuStampaOrdineClick()
     m_sessione.frmFastReport().StampaDocumentoOrdine(
         int(Principale->value(QStringLiteral("ANNO")).toInt()),
         int(Principale->value(QStringLiteral("NUMERO")).toInt()));
-}
-
-bool TfrmOrdini::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == IB_Edit10 && event->type() == QEvent::KeyPress) {
-        const int tasto = static_cast<QKeyEvent *>(event)->key();
-        if ((tasto == Qt::Key_Return || tasto == Qt::Key_Enter) &&
-            ArticoliCat->state() == State::Search) {
-            XFoldButton1->setFolded(true);
-            return true;
-        }
-    }
-    if (event->type() == QEvent::KeyRelease &&
-        (watched == IB_Edit1 || watched == IB_Edit20 || watched == IB_Edit25)) {
-        const int tasto = static_cast<QKeyEvent *>(event)->key();
-        if (tasto != Qt::Key_Tab && tasto != Qt::Key_Backtab && tasto != Qt::Key_Return &&
-            tasto != Qt::Key_Enter)
-            RicalcolaRiga();
-    }
-    return TfrmArchivioElenco::eventFilter(watched, event);
 }

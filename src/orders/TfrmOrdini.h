@@ -4,11 +4,13 @@
 
 class CampoCodiceBarre;
 class FotoArticolo;
+class PaginaCatalogo;
+class PaginaRighe;
+class PaginaTestata;
 class QAction;
 class QCheckBox;
 class QLabel;
 class QSplitter;
-class QStackedLayout;
 
 namespace controls
 {
@@ -97,7 +99,7 @@ public:
     controls::DbGrid *GrigliaDett = nullptr;
     CampoCodiceBarre *CodiceRighe = nullptr;
 
-    // the catalogue page
+    // the catalogue page's, for the window's callers
     QSplitter *Splitter1 = nullptr;
     QSplitter *Splitter2 = nullptr;
     controls::FoldButton *XFoldButton1 = nullptr;
@@ -114,7 +116,6 @@ public:
 
 protected:
     void statoCambiato(dataset::State stato) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void OrdiniNewRecord();
@@ -126,24 +127,21 @@ private:
     void abilitaRighe();
     void righeInVista();
     void apriCatalogo();
-    void ArticoliCatAfterScroll();
-    void DsArticoliCatStateChanged();
-    void XFoldButton1UnFolded();
-    void XFoldButton1Folded();
     void GrigliaCatDblClick();
     void GrigliaRigheKeyPress(const QString &colonna);
     void GrigliaRigheKeyUp(const QString &colonna, const QString &testo);
-    void cbRidimensioneClick();
-    void MostraFoto();
     QWidget *creaDettagli();
     QWidget *creaRighe();
     QWidget *creaCatalogo();
-    QWidget *creaRicercaCatalogo(QWidget *genitore);
-    QWidget *creaRigheCatalogo(QWidget *genitore);
     QWidget *creaTotali();
-    CampoCodiceBarre *creaCodiceBarre(QWidget *genitore, bool sopra);
+    // A bar-code field of a page: a code read adds a line, Enter alone saves it.
+    void collegaCodiceBarre(CampoCodiceBarre *campo);
+    void creaDatiOrdine();
+    void creaDatiCatalogo();
 
-    QStackedLayout *m_cliente = nullptr;
+    PaginaTestata *m_testata = nullptr;
+    PaginaRighe *m_righe = nullptr;
+    PaginaCatalogo *m_catalogo = nullptr;
     // the pending line was added from the reader, and from this article
     qint64 m_articoloLetto = -1;
 };
