@@ -95,7 +95,6 @@ void Dataset::setMasterLink(Dataset *master, const QMap<QString, QString> &colum
 
 void Dataset::setMasterSearch(bool on)
 {
-    m_masterLink.setSearchesMaster(on);
     if (m_masterLink.master() && on)
         m_masterLink.master()->m_search.addDetail(this);
 }

@@ -15,10 +15,8 @@
 #include "Transaction.h"
 #include "Value.h"
 
-#include <QHash>
 #include <QMap>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 #include <QVector>
 #include <functional>
@@ -35,8 +33,9 @@ enum class State { Inactive, Browse, Edit, Insert, DeletePending, Search };
 // through the window's transaction.
 //
 // The one class windows and controls talk to. It keeps the state (browse, edit, insert, delete
-// pending, search), announces moves, and runs every operation through one guard that reports a
-// database error once and reattaches a lost connection at the next command. The work is done by
+// pending, search), announces moves, and runs every operation that reaches the archive through
+// one guard that reports a database error once; a lost connection is attached again at the next
+// command. The work is done by
 // its parts: the statement it reads by (RowQuery), the rows it holds (RowWindow), the row being
 // edited (EditBuffer), the criteria (SearchCriteria), and its ties to a master (MasterLink) and
 // to a look-up's source (LookupLink). Look-ups read their lists from the top, so that a
@@ -282,7 +281,8 @@ private:
     QStringList filterConditions(QMap<QString, db::Value> *parameters) const;
     void describe();
     void setState(State state);
-    // Reads the rows afresh and stands on the first.
+    // Reads the rows afresh and stands on the first, announced (a look-up's source being edited
+    // takes its key).
     void requery();
     void masterMoved();
     // Reads the rows left for later, if any; false when they could not be read.

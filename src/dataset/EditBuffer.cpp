@@ -3,6 +3,7 @@
 #include "ColumnSet.h"
 #include "Dataset.h"
 #include "MessageService.h"
+#include "RowQuery.h"
 #include "ServerAccess.h"
 #include "Statement.h"
 
@@ -12,11 +13,6 @@ namespace dataset
 namespace
 {
 
-QString keyParameter(int i)
-{
-    return QStringLiteral("KEY_%1").arg(i);
-}
-
 QString columnParameter(int i)
 {
     return QStringLiteral("COL_%1").arg(i);
@@ -25,12 +21,6 @@ QString columnParameter(int i)
 QString quoted(const QString &identifier)
 {
     return QLatin1Char('"') + identifier + QLatin1Char('"');
-}
-
-void bind(db::Statement &statement, const QMap<QString, db::Value> &parameters)
-{
-    for (const QString &name : statement.parameterNames())
-        statement.setParameter(name, parameters.value(name));
 }
 
 } // namespace
@@ -135,8 +125,8 @@ QString EditBuffer::keyCondition(const QVector<db::Value> &key,
     const QStringList &keys = m_columns.keys();
     QStringList where;
     for (int k = 0; k < keys.size(); ++k) {
-        where.append(quoted(keys[k]) + QStringLiteral(" = :") + keyParameter(k));
-        parameters->insert(keyParameter(k), key.value(k));
+        where.append(quoted(keys[k]) + QStringLiteral(" = :") + RowQuery::keyParameter(k));
+        parameters->insert(RowQuery::keyParameter(k), key.value(k));
     }
     return where.join(QStringLiteral(" AND "));
 }
@@ -155,7 +145,7 @@ std::optional<db::Value> EditBuffer::readVersion(const QVector<db::Value> &key) 
             throw;
         return db::Value(); // not a table of its own (a view): no version to compare
     }
-    bind(*s, parameters);
+    RowQuery::bind(*s, parameters);
     s->execute();
     if (!s->fetch())
         return std::nullopt;
@@ -233,7 +223,7 @@ qint64 EditBuffer::runAndCommit(const QString &sql, const QMap<QString, db::Valu
 {
     try {
         db::Statement s(attached(m_connection), m_write, sql);
-        bind(s, parameters);
+        RowQuery::bind(s, parameters);
         s.execute();
         const qint64 written = s.affectedRows();
         m_write.commit();

@@ -30,7 +30,6 @@ public:
 
     bool isSeeking() const { return m_seeking; }
     void setSeeking(bool on) { m_seeking = on; }
-    bool neverFollows() const { return m_neverFollows; }
     void setNeverFollows(bool never) { m_neverFollows = never; }
     // A move now being made follows the source: it is nobody's choice, and writes nothing back.
     bool isFollowing() const { return m_following; }

@@ -16,10 +16,10 @@ class Dataset;
 class EditBuffer;
 class RowQuery;
 
-// A detail's tie to its master: which of its columns equal which of the master's, whether its
-// criteria search for master rows, and whether it is asleep (out of sight, its rows left for
-// later when the master moves). It binds the master's values to the statement's parameters of
-// the same name, and adds a condition for each linked column the statement has no parameter for.
+// A detail's tie to its master: which of its columns equal which of the master's, and whether
+// it is asleep (out of sight, its rows left for later when the master moves). It binds the master's
+// values to the statement's parameters of the same name, and adds a condition for each linked
+// column the statement has no parameter for.
 class MasterLink
 {
 public:
@@ -28,8 +28,6 @@ public:
     Dataset *master() const { return m_master; }
     const QMap<QString, QString> &links() const { return m_links; }
 
-    bool searchesMaster() const { return m_searchesMaster; }
-    void setSearchesMaster(bool on) { m_searchesMaster = on; }
     bool isAsleep() const { return m_asleep; }
     void setAsleep(bool asleep) { m_asleep = asleep; }
 
@@ -42,7 +40,6 @@ public:
 private:
     QPointer<Dataset> m_master;
     QMap<QString, QString> m_links;
-    bool m_searchesMaster = false;
     bool m_asleep = false;
 };
 

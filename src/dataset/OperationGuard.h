@@ -8,7 +8,7 @@
 namespace dataset
 {
 
-// The one place every operation of a dataset called from outside passes through. A database
+// The one place every operation of a dataset that reaches the archive passes through. A database
 // error ends here and is reported once: a lost connection is dropped and told (the next command
 // attaches again), any other error is told in the program's words, and the operation gives
 // `failed`. An operation abandoned because the connection could not be attached again ends

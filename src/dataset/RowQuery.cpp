@@ -7,14 +7,6 @@
 namespace dataset
 {
 
-namespace
-{
-QString keyParameter(int i)
-{
-    return QStringLiteral("KEY_%1").arg(i);
-}
-} // namespace
-
 RowQuery::RowQuery(db::Attachment &connection, const ColumnSet &columns)
     : m_connection(connection), m_columns(columns),
       m_read(connection, db::Transaction::Access::ReadOnly)
@@ -146,7 +138,12 @@ QStringList RowQuery::conditions(QMap<QString, db::Value> *parameters) const
     return m_filterConditions ? m_filterConditions(parameters) : QStringList();
 }
 
-void RowQuery::bind(db::Statement &statement, const QMap<QString, db::Value> &parameters) const
+QString RowQuery::keyParameter(int i)
+{
+    return QStringLiteral("KEY_%1").arg(i);
+}
+
+void RowQuery::bind(db::Statement &statement, const QMap<QString, db::Value> &parameters)
 {
     for (const QString &name : statement.parameterNames())
         statement.setParameter(name, parameters.value(name));

@@ -92,7 +92,10 @@ public:
     qint64 countRows() const;
 
     db::Transaction &readTransaction() const { return m_read; }
-    void bind(db::Statement &statement, const QMap<QString, db::Value> &parameters) const;
+    // Binds every parameter of the statement by its name.
+    static void bind(db::Statement &statement, const QMap<QString, db::Value> &parameters);
+    // The name of the parameter of key column `i`.
+    static QString keyParameter(int i);
     void endRead();
 
 private:

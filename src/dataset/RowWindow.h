@@ -65,8 +65,6 @@ public:
     bool atStart() const { return m_atStart; }
     // The window reaches the last row of the list.
     bool allFetched() const { return !m_cursor && m_pending.isEmpty(); }
-    // Rows are being replaced, or new ones are arriving: listeners must not fetch meanwhile.
-    bool isChanging() const { return m_resetting || m_changingRows; }
 
     // Replacing the rows: announced first, the rows and the cursor let go of; finished with the
     // announcement that they are new.
@@ -75,8 +73,6 @@ public:
     // Gives the views a consistent list after an operation stopped half-way; true when the rows
     // were being replaced (the window is then empty, with no current row).
     bool endInterruptedChange();
-    // Rows still to come from a connection dropped meanwhile will not come.
-    void dropStaleCursor();
     void dropCursor() { m_cursor.reset(); }
     // The rows are to be read at the next use: no cursor, nothing pending, the window at the top.
     void leaveForLater();
@@ -150,6 +146,8 @@ signals:
     void reset();
 
 private:
+    // Rows still to come from a connection dropped meanwhile will not come.
+    void dropStaleCursor();
     // Keeps `cursor` as the one the rows come from, with the connection it was opened on.
     void setCursor(std::unique_ptr<db::Statement> cursor);
     // Replaces the window with the first row of the list satisfying `part` and those after it.

@@ -38,8 +38,7 @@ void colora(QSplitter *divisore)
 PaginaCatalogo::PaginaCatalogo(dataset::Dataset *articoli, dataset::Dataset *fornitori,
                                dataset::Dataset *categorie, dataset::Dataset *righe,
                                QWidget *parent)
-    : QWidget(parent), m_articoli(articoli), m_fornitori(fornitori), m_categorie(categorie),
-      m_righe(righe)
+    : QWidget(parent), m_articoli(articoli)
 {
     setObjectName(QStringLiteral("tsCatalogo"));
     auto *riga = new QHBoxLayout(this);
@@ -54,7 +53,7 @@ PaginaCatalogo::PaginaCatalogo(dataset::Dataset *articoli, dataset::Dataset *for
     pnlArticoli->setObjectName(QStringLiteral("pnlArticoli"));
     auto *colonnaArticoli = new QVBoxLayout(pnlArticoli);
     colonnaArticoli->setContentsMargins(0, 0, 0, 0);
-    colonnaArticoli->addWidget(creaRicerca(pnlArticoli));
+    colonnaArticoli->addWidget(creaRicerca(pnlArticoli, fornitori, categorie));
     GrigliaCat = new controls::DbGrid(m_articoli, pnlArticoli);
     GrigliaCat->setObjectName(QStringLiteral("GrigliaCat"));
     GrigliaCat->setFonts(QFont(QStringLiteral("Arial"), 9), QFont(QStringLiteral("Arial"), 10));
@@ -67,7 +66,7 @@ PaginaCatalogo::PaginaCatalogo(dataset::Dataset *articoli, dataset::Dataset *for
     connect(GrigliaCat, &QAbstractItemView::doubleClicked, this, &PaginaCatalogo::articoloScelto);
     colonnaArticoli->addWidget(GrigliaCat, 1);
 
-    auto *pnlRighe = creaRighe(Splitter1);
+    auto *pnlRighe = creaRighe(Splitter1, righe);
     Splitter1->addWidget(pnlArticoli);
     Splitter1->addWidget(pnlRighe);
     Splitter1->setStretchFactor(0, 1);
@@ -79,7 +78,8 @@ PaginaCatalogo::PaginaCatalogo(dataset::Dataset *articoli, dataset::Dataset *for
     connect(m_articoli, &dataset::Dataset::stateChanged, this, &PaginaCatalogo::aggiorna);
 }
 
-QWidget *PaginaCatalogo::creaRicerca(QWidget *genitore)
+QWidget *PaginaCatalogo::creaRicerca(QWidget *genitore, dataset::Dataset *fornitori,
+                                     dataset::Dataset *categorie)
 {
     auto *pnlRicerca = new QFrame(genitore);
     pnlRicerca->setObjectName(QStringLiteral("pnlRicerca"));
@@ -117,10 +117,9 @@ QWidget *PaginaCatalogo::creaRicerca(QWidget *genitore)
     auto *campi = new QGridLayout(criteri);
     campi->setContentsMargins(0, 0, 0, 0);
     LUFornitoreCat =
-        new controls::DbLookupCombo(m_fornitori, QStringLiteral("RAGIONESOCIALE"), criteri);
+        new controls::DbLookupCombo(fornitori, QStringLiteral("RAGIONESOCIALE"), criteri);
     LUFornitoreCat->setObjectName(QStringLiteral("LUFornitoreCat"));
-    LUCategoriaCat =
-        new controls::DbLookupCombo(m_categorie, QStringLiteral("DESCRIZIONE"), criteri);
+    LUCategoriaCat = new controls::DbLookupCombo(categorie, QStringLiteral("DESCRIZIONE"), criteri);
     LUCategoriaCat->setObjectName(QStringLiteral("LUCategoriaCat"));
     for (controls::DbLookupCombo *filtro : {LUFornitoreCat, LUCategoriaCat})
         filtro->setFollowsSource(false);
@@ -138,7 +137,7 @@ QWidget *PaginaCatalogo::creaRicerca(QWidget *genitore)
     return pnlRicerca;
 }
 
-QWidget *PaginaCatalogo::creaRighe(QWidget *genitore)
+QWidget *PaginaCatalogo::creaRighe(QWidget *genitore, dataset::Dataset *righeOrdine)
 {
     auto *pnlRighe = new QWidget(genitore);
     pnlRighe->setObjectName(QStringLiteral("pnlRighe"));
@@ -184,12 +183,12 @@ QWidget *PaginaCatalogo::creaRighe(QWidget *genitore)
     CodiceCatalogo->setObjectName(QStringLiteral("CodiceCatalogo"));
     righe->addWidget(CodiceCatalogo);
     BarraRigheCat = new controls::RecordBar(
-        m_righe, controls::RecordBar::Update | controls::RecordBar::Refresh, sotto);
+        righeOrdine, controls::RecordBar::Update | controls::RecordBar::Refresh, sotto);
     BarraRigheCat->setObjectName(QStringLiteral("BarraRigheCat"));
     BarraRigheCat->insert->setVisible(false); // lines come from the catalogue
     BarraRigheCat->setCompact(true);          // the panel is 313 pixels wide
     righe->addWidget(BarraRigheCat);
-    GrigliaRighe = new controls::DbGrid(m_righe, sotto);
+    GrigliaRighe = new controls::DbGrid(righeOrdine, sotto);
     GrigliaRighe->setObjectName(QStringLiteral("GrigliaRighe"));
     GrigliaRighe->setFonts(QFont(QStringLiteral("Arial"), 8), QFont(QStringLiteral("Arial"), 8));
     GrigliaRighe->setColumns({{QStringLiteral("DES_ARTICOLO"), 0},

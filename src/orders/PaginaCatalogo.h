@@ -57,12 +57,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *creaRicerca(QWidget *genitore);
-    QWidget *creaRighe(QWidget *genitore);
+    QWidget *creaRicerca(QWidget *genitore, dataset::Dataset *fornitori,
+                         dataset::Dataset *categorie);
+    QWidget *creaRighe(QWidget *genitore, dataset::Dataset *righeOrdine);
     void MostraFoto();
 
     dataset::Dataset *m_articoli;
-    dataset::Dataset *m_fornitori;
-    dataset::Dataset *m_categorie;
-    dataset::Dataset *m_righe;
 };
