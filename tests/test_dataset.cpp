@@ -2,11 +2,14 @@
 // links and lazy fetching.
 #include "ArchiveFixture.h"
 #include "Dataset.h"
+#include "EditBuffer.h"
 #include "Keyset.h"
 #include "ScriptedMessageService.h"
+#include "SearchCriteria.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+#include <ibase.h>
 #include <memory>
 
 using dataset::Dataset;
@@ -1077,6 +1080,107 @@ private slots:
                  QStringLiteral("URGENTE"));
         QCOMPARE(righe.value("FORNITORE").toString(),
                  QStringLiteral("ACME")); // read back after posting
+    }
+    // A criterion as typed becomes one condition on the column, by the column's kind, with the
+    // value it binds; one that cannot be read or cannot fit is refused in words.
+    void criteriaBecomeConditionsByKind_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("yesNo");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<Value>("bound");
+        QTest::addColumn<QString>("refusal");
+        const QString starts = QStringLiteral("UPPER(C.\"NOME\") STARTING WITH :CRIT_1");
+        const QString anywhere = QStringLiteral("UPPER(C.\"NOME\") CONTAINING :CRIT_1");
+        const QString equals = QStringLiteral("C.\"NOME\" = :CRIT_1");
+        QTest::newRow("text, from the start")
+            << int(SQL_VARYING) << false << " ros " << starts << Value("ROS") << QString();
+        QTest::newRow("text, anywhere with a star")
+            << int(SQL_VARYING) << false << "*ros" << anywhere << Value("ROS") << QString();
+        QTest::newRow("text, anywhere with a percent, accents kept")
+            << int(SQL_VARYING) << false << "%però" << anywhere << Value("PERò") << QString();
+        QTest::newRow("text too long for the column")
+            << int(SQL_VARYING) << false << "ROSSINI" << QString() << Value() << "troppo lungo";
+        QTest::newRow("yes or no, by its first letter")
+            << int(SQL_TEXT) << true << "si" << equals << Value("S") << QString();
+        QTest::newRow("whole number")
+            << int(SQL_LONG) << false << "42" << equals << Value(42) << QString();
+        QTest::newRow("number that is not one")
+            << int(SQL_LONG) << false << "4x" << QString() << Value() << "non valido";
+        QTest::newRow("date, day first") << int(SQL_TYPE_DATE) << false << "3/2/25" << equals
+                                         << Value(QDate(2025, 2, 3)) << QString();
+        QTest::newRow("two-digit year of a day only this century has")
+            << int(SQL_TYPE_DATE) << false << "29/2/00" << equals << Value(QDate(2000, 2, 29))
+            << QString();
+        QTest::newRow("timestamp, compared by its day")
+            << int(SQL_TIMESTAMP) << false << "2025-02-03"
+            << QStringLiteral("CAST(C.\"NOME\" AS DATE) = :CRIT_1") << Value(QDate(2025, 2, 3))
+            << QString();
+        QTest::newRow("date that is not one")
+            << int(SQL_TYPE_DATE) << false << "31/2/2025" << QString() << Value() << "non valido";
+    }
+
+    void criteriaBecomeConditionsByKind()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, yesNo);
+        QFETCH(QString, typed);
+        QFETCH(QString, condition);
+        QFETCH(Value, bound);
+        QFETCH(QString, refusal);
+        dataset::Column column;
+        column.name = column.tableColumn = QStringLiteral("NOME");
+        column.displayLabel = QStringLiteral("Nome");
+        column.type = short(type);
+        column.yesNo = yesNo;
+        column.maxBytes = type == SQL_VARYING ? 6 : 0;
+        const dataset::SqlParts parts = dataset::SqlParts::parse("SELECT * FROM CLIENTI C");
+        QMap<QString, Value> parameters;
+        try {
+            const QStringList conditions = dataset::SearchCriteria::conditions(
+                parts, {column}, {{QStringLiteral("NOME"), typed}}, QStringLiteral("CRIT"),
+                &parameters);
+            QVERIFY2(refusal.isEmpty(), "a criterion that should be refused was taken");
+            QCOMPARE(conditions, QStringList{condition});
+            QCOMPARE(parameters.value(QStringLiteral("CRIT_1")), bound);
+        } catch (const dataset::InvalidCriterion &invalid) {
+            QVERIFY2(!refusal.isEmpty(), qPrintable(invalid.message));
+            QVERIFY2(invalid.message.contains(refusal), qPrintable(invalid.message));
+            QVERIFY(invalid.message.contains(QStringLiteral("\"Nome\"")));
+        }
+    }
+
+    // What a value typed into a field becomes before it is kept, by the column's rules.
+    void typedValuesAreNormalisedByTheColumn_data()
+    {
+        QTest::addColumn<bool>("upperCase");
+        QTest::addColumn<bool>("emptyIsNull");
+        QTest::addColumn<bool>("yesNo");
+        QTest::addColumn<Value>("typed");
+        QTest::addColumn<Value>("kept");
+        QTest::newRow("upper case, accents too")
+            << true << false << false << Value("città") << Value("CITTÀ");
+        QTest::newRow("blank is null") << false << true << false << Value("   ") << Value();
+        QTest::newRow("blank kept as typed")
+            << false << false << false << Value("   ") << Value("   ");
+        QTest::newRow("yes") << false << false << true << Value(true) << Value("S");
+        QTest::newRow("no") << false << false << true << Value(false) << Value("N");
+        QTest::newRow("a number is left alone") << true << true << false << Value(7) << Value(7);
+    }
+
+    void typedValuesAreNormalisedByTheColumn()
+    {
+        QFETCH(bool, upperCase);
+        QFETCH(bool, emptyIsNull);
+        QFETCH(bool, yesNo);
+        QFETCH(Value, typed);
+        QFETCH(Value, kept);
+        dataset::Column column;
+        column.upperCase = upperCase;
+        column.emptyIsNull = emptyIsNull;
+        column.yesNo = yesNo;
+        QCOMPARE(dataset::EditBuffer::normalised(column, typed), kept);
     }
 };
 

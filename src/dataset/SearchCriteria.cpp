@@ -5,6 +5,7 @@
 #include "NumberText.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <ibase.h>
 
 namespace dataset
@@ -15,10 +16,15 @@ namespace
 
 QDate parseDate(const QString &text)
 {
-    for (const char *format : {"d/M/yyyy", "d/M/yy", "d.M.yyyy", "yyyy-MM-dd"}) {
+    // two digits of the year stand for this century's (Qt would read them as the 1900s)
+    static const QRegularExpression shortYear(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2})$"));
+    const QRegularExpressionMatch s = shortYear.match(text.trimmed());
+    if (s.hasMatch())
+        return QDate(2000 + s.captured(3).toInt(), s.captured(2).toInt(), s.captured(1).toInt());
+    for (const char *format : {"d/M/yyyy", "d.M.yyyy", "yyyy-MM-dd"}) {
         const QDate d = QDate::fromString(text.trimmed(), QString::fromLatin1(format));
         if (d.isValid())
-            return d.year() < 100 ? d.addYears(2000) : d;
+            return d;
     }
     return QDate();
 }
