@@ -19,20 +19,8 @@ class DbLookupCombo;
 class RecordBar;
 } // namespace controls
 
-// The orders' "Righe" page: the current order's lines in a grid, the line's article, unit,
-// quantity, price and VAT rate with the figures they give, and a field for the bar-code reader.
-class PaginaRighe : public QWidget
-{
-    Q_OBJECT
-public:
-    PaginaRighe(dataset::Dataset *righe, dataset::Dataset *articoli, dataset::Dataset *unita,
-                QWidget *parent);
-
-    // The line's figures from the texts of quantity, price and rate as they stand.
-    RigaOrdine::Risultato calcolo() const;
-    // A quantity or price typed elsewhere (the catalogue's line grid) shows here too.
-    void mostraDigitato(const QString &colonna, const QString &testo);
-
+// The fields of the orders' "Righe" page, by the names the window gives them.
+struct CampiRighe {
     controls::RecordBar *BarraRighe = nullptr;
     CampoCodiceBarre *CodiceRighe = nullptr;
     controls::DbLookupCombo *LUArticoli = nullptr;
@@ -45,6 +33,21 @@ public:
     controls::DbEdit *IB_Edit14 = nullptr; // Imposta
     controls::DbEdit *IB_Edit19 = nullptr; // Totale
     controls::DbGrid *GrigliaDett = nullptr;
+};
+
+// The orders' "Righe" page: the current order's lines in a grid, the line's article, unit,
+// quantity, price and VAT rate with the figures they give, and a field for the bar-code reader.
+class PaginaRighe : public QWidget, public CampiRighe
+{
+    Q_OBJECT
+public:
+    PaginaRighe(dataset::Dataset *righe, dataset::Dataset *articoli, dataset::Dataset *unita,
+                QWidget *parent);
+
+    // The line's figures from the texts of quantity, price and rate as they stand.
+    RigaOrdine::Risultato calcolo() const;
+    // A quantity or price typed elsewhere (the catalogue's line grid) shows here too.
+    void mostraDigitato(const QString &colonna, const QString &testo);
 
 signals:
     // A key typed into quantity, price or rate (not one that leaves the field).

@@ -14,17 +14,8 @@ class DbLookupCombo;
 class DbMemo;
 } // namespace controls
 
-// The orders' "Dettagli" page: the order's number, date and mark, its customer with the address
-// copied from the customer's record, and its notes.
-class PaginaTestata : public QWidget
-{
-    Q_OBJECT
-public:
-    PaginaTestata(dataset::Dataset *ordini, dataset::Dataset *clienti, QWidget *parent);
-
-    // The stored name while browsing, the look-up while editing, in the same place.
-    void mostraStato(dataset::State stato);
-
+// The fields of the orders' "Dettagli" page, by the names the window gives them.
+struct CampiTestata {
     controls::DbEdit *IB_Edit2 = nullptr; // N° Doc.
     controls::DbDateEdit *edtData = nullptr;
     controls::DbEdit *IB_Edit6 = nullptr; // Sigla
@@ -37,6 +28,18 @@ public:
     controls::DbMemo *IB_Memo2 = nullptr; // Note righe
     controls::DbEdit *IB_Edit3 = nullptr; // Note brevi
     controls::DbMemo *IB_Memo1 = nullptr; // Note estese
+};
+
+// The orders' "Dettagli" page: the order's number, date and mark, its customer with the address
+// copied from the customer's record, and its notes.
+class PaginaTestata : public QWidget, public CampiTestata
+{
+    Q_OBJECT
+public:
+    PaginaTestata(dataset::Dataset *ordini, dataset::Dataset *clienti, QWidget *parent);
+
+    // The stored name while browsing, the look-up while editing, in the same place.
+    void mostraStato(dataset::State stato);
 
 private:
     QWidget *creaNumero();

@@ -279,19 +279,7 @@ QWidget *TfrmOrdini::creaCatalogo()
 {
     m_catalogo =
         new PaginaCatalogo(ArticoliCat, FornitoriArt, CategorieArt, OrdiniDett, PageControl1);
-    Splitter1 = m_catalogo->Splitter1;
-    Splitter2 = m_catalogo->Splitter2;
-    XFoldButton1 = m_catalogo->XFoldButton1;
-    lblDatiFiltratiCat = m_catalogo->lblDatiFiltratiCat;
-    LUFornitoreCat = m_catalogo->LUFornitoreCat;
-    LUCategoriaCat = m_catalogo->LUCategoriaCat;
-    IB_Edit10 = m_catalogo->IB_Edit10;
-    GrigliaCat = m_catalogo->GrigliaCat;
-    cbRidimensione = m_catalogo->cbRidimensione;
-    Foto = m_catalogo->Foto;
-    BarraRigheCat = m_catalogo->BarraRigheCat;
-    GrigliaRighe = m_catalogo->GrigliaRighe;
-    CodiceCatalogo = m_catalogo->CodiceCatalogo;
+    static_cast<CampiCatalogo &>(*this) = *m_catalogo;
     // Enter in the description runs the search; in the line grid it saves the line
     impostaInvioLibero(IB_Edit10);
     impostaInvioLibero(GrigliaRighe);
@@ -305,18 +293,7 @@ QWidget *TfrmOrdini::creaCatalogo()
 QWidget *TfrmOrdini::creaDettagli()
 {
     m_testata = new PaginaTestata(Principale, Clienti, PageControl1);
-    IB_Edit2 = m_testata->IB_Edit2;
-    edtData = m_testata->edtData;
-    IB_Edit6 = m_testata->IB_Edit6;
-    eCliente = m_testata->eCliente;
-    LUCliente = m_testata->LUCliente;
-    edtIndirizzo = m_testata->edtIndirizzo;
-    edtCap = m_testata->edtCap;
-    edtComune = m_testata->edtComune;
-    edtProvincia = m_testata->edtProvincia;
-    IB_Memo2 = m_testata->IB_Memo2;
-    IB_Edit3 = m_testata->IB_Edit3;
-    IB_Memo1 = m_testata->IB_Memo1;
+    static_cast<CampiTestata &>(*this) = *m_testata;
     postaUscendo(IB_Memo2);
     postaUscendo(IB_Memo1);
     return m_testata;
@@ -359,18 +336,7 @@ QWidget *TfrmOrdini::creaTotali()
 QWidget *TfrmOrdini::creaRighe()
 {
     m_righe = new PaginaRighe(OrdiniDett, Articoli, UnitaMisura, PageControl1);
-    BarraRighe = m_righe->BarraRighe;
-    CodiceRighe = m_righe->CodiceRighe;
-    LUArticoli = m_righe->LUArticoli;
-    LUUnita = m_righe->LUUnita;
-    IB_Edit1 = m_righe->IB_Edit1;
-    IB_Edit20 = m_righe->IB_Edit20;
-    IB_Edit25 = m_righe->IB_Edit25;
-    IB_Edit4 = m_righe->IB_Edit4;
-    IB_Edit24 = m_righe->IB_Edit24;
-    IB_Edit14 = m_righe->IB_Edit14;
-    IB_Edit19 = m_righe->IB_Edit19;
-    GrigliaDett = m_righe->GrigliaDett;
+    static_cast<CampiRighe &>(*this) = *m_righe;
     postaUscendo(IB_Edit4, OrdiniDett);
     collegaCodiceBarre(CodiceRighe);
     connect(m_righe, &PaginaRighe::datiRigaDigitati, this, &TfrmOrdini::RicalcolaRiga);

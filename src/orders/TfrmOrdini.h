@@ -1,31 +1,24 @@
 #pragma once
 
+#include "PaginaCatalogo.h"
+#include "PaginaRighe.h"
+#include "PaginaTestata.h"
 #include "TfrmArchivioElenco.h"
 
-class CampoCodiceBarre;
-class FotoArticolo;
-class PaginaCatalogo;
-class PaginaRighe;
-class PaginaTestata;
 class QAction;
-class QCheckBox;
-class QLabel;
-class QSplitter;
 
 namespace controls
 {
-class DbDateEdit;
 class DbEdit;
-class DbGrid;
-class DbLookupCombo;
-class DbMemo;
-class FoldButton;
 class KeyActions;
-class RecordBar;
 } // namespace controls
 
-// "Ordini": the current fiscal year's customer orders, each with its lines and totals.
-class TfrmOrdini : public TfrmArchivioElenco
+// "Ordini": the current fiscal year's customer orders, each with its lines and totals. The window
+// wires its three pages; their fields are its own by the same names.
+class TfrmOrdini : public TfrmArchivioElenco,
+                   public CampiTestata,
+                   public CampiRighe,
+                   public CampiCatalogo
 {
     Q_OBJECT
 public:
@@ -64,19 +57,7 @@ public:
     QWidget *tsCatalogo = nullptr;
     QWidget *tsRighe = nullptr;
     QAction *mnuStampaOrdine = nullptr;
-
-    controls::DbEdit *IB_Edit2 = nullptr; // N° Doc.
-    controls::DbDateEdit *edtData = nullptr;
-    controls::DbEdit *IB_Edit6 = nullptr; // Sigla
-    controls::DbEdit *eCliente = nullptr;
-    controls::DbLookupCombo *LUCliente = nullptr;
-    controls::DbEdit *edtIndirizzo = nullptr;
-    controls::DbEdit *edtCap = nullptr;
-    controls::DbEdit *edtComune = nullptr;
-    controls::DbEdit *edtProvincia = nullptr;
-    controls::DbMemo *IB_Memo2 = nullptr; // Note righe
-    controls::DbEdit *IB_Edit3 = nullptr; // Note brevi
-    controls::DbMemo *IB_Memo1 = nullptr; // Note estese
+    controls::KeyActions *TastiRighe = nullptr; // the lines' keys, with Shift
 
     QWidget *Panel6 = nullptr; // totals
     controls::DbEdit *edtImponibile = nullptr;
@@ -84,35 +65,6 @@ public:
     controls::DbEdit *edtTotale = nullptr;
     controls::DbEdit *edtSpese = nullptr;
     controls::DbEdit *edtSconti = nullptr;
-
-    controls::RecordBar *BarraRighe = nullptr;
-    controls::KeyActions *TastiRighe = nullptr;
-    controls::DbLookupCombo *LUArticoli = nullptr;
-    controls::DbLookupCombo *LUUnita = nullptr;
-    controls::DbEdit *IB_Edit1 = nullptr;  // Quantità
-    controls::DbEdit *IB_Edit20 = nullptr; // Prz Vendita
-    controls::DbEdit *IB_Edit25 = nullptr; // % IVA
-    controls::DbEdit *IB_Edit4 = nullptr;  // Note
-    controls::DbEdit *IB_Edit24 = nullptr; // Imponibile
-    controls::DbEdit *IB_Edit14 = nullptr; // Imposta
-    controls::DbEdit *IB_Edit19 = nullptr; // Totale
-    controls::DbGrid *GrigliaDett = nullptr;
-    CampoCodiceBarre *CodiceRighe = nullptr;
-
-    // the catalogue page's, for the window's callers
-    QSplitter *Splitter1 = nullptr;
-    QSplitter *Splitter2 = nullptr;
-    controls::FoldButton *XFoldButton1 = nullptr;
-    QLabel *lblDatiFiltratiCat = nullptr;
-    controls::DbLookupCombo *LUFornitoreCat = nullptr;
-    controls::DbLookupCombo *LUCategoriaCat = nullptr;
-    controls::DbEdit *IB_Edit10 = nullptr; // Descrizione
-    controls::DbGrid *GrigliaCat = nullptr;
-    QCheckBox *cbRidimensione = nullptr;
-    FotoArticolo *Foto = nullptr;
-    controls::RecordBar *BarraRigheCat = nullptr;
-    controls::DbGrid *GrigliaRighe = nullptr;
-    CampoCodiceBarre *CodiceCatalogo = nullptr;
 
 protected:
     void statoCambiato(dataset::State stato) override;
