@@ -110,6 +110,34 @@ class TestControls : public QObject
         }
     }
 
+    // "C00000" to "C09999", besides the fixture's municipalities.
+    void tenThousandMunicipalities()
+    {
+        a->execBlock("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 10000) DO BEGIN "
+                     "INSERT INTO COMUNI (CODICE, DESCRIZIONE) VALUES (GEN_ID(GEN_COMUNI, 1), "
+                     "'C' || LPAD(:I, 5, '0')); I = I + 1; END END");
+    }
+
+    // The first customer being edited, with the look-up box of its municipality on screen and
+    // the focus.
+    struct LookupBox {
+        std::unique_ptr<Dataset> source, lookup;
+        QWidget window;
+        controls::DbLookupCombo *combo;
+
+        explicit LookupBox(TestControls &test) : source(test.clienti()), lookup(test.comuni())
+        {
+            lookup->setKeySource(source.get(), "C_COMUNE", "CODICE");
+            source->open();
+            lookup->open();
+            combo = new controls::DbLookupCombo(lookup.get(), "DESCRIZIONE", &window);
+            combo->resize(240, 24);
+            window.show();
+            source->edit();
+            combo->setFocus();
+        }
+    };
+
 private slots:
     void init()
     {
@@ -356,6 +384,88 @@ private slots:
         d->cancel();
     }
 
+    // A name typed into a look-up is sought in the whole list by its ordering, however far it
+    // stands: the box shows what was typed, Enter takes the row found, Escape gives the previous
+    // one back, a letter that matches nothing is refused with a beep.
+    void lookupComboFindsByTyping_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("finish");
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<QString>("shownWhileTyping");
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("first row") << "c00000" << int(Qt::Key_Return) << "C00000"
+                                   << "c00000" << 0;
+        QTest::newRow("middle row") << "C05000" << int(Qt::Key_Return) << "C05000"
+                                    << "C05000" << 0;
+        QTest::newRow("last row, with a space") << "zzz q" << int(Qt::Key_Return) << "ZZZ QUARZO"
+                                                << "zzz q" << 0;
+        QTest::newRow("a space tells names apart")
+            << "ROSSI M" << int(Qt::Key_Return) << "ROSSI MARIO"
+            << "ROSSI M" << 0;
+        QTest::newRow("a letter that matches nothing")
+            << "rossiq" << int(Qt::Key_Return) << "ROSSI ANDREA"
+            << "rossi" << 1;
+        QTest::newRow("escape gives the previous row back")
+            << "C05" << int(Qt::Key_Escape) << "PARMA"
+            << "C05" << 0;
+        QTest::newRow("backspace to nothing gives it back too")
+            << "M" << int(Qt::Key_Backspace) << "PARMA"
+            << "M" << 0;
+    }
+
+    void lookupComboFindsByTyping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, finish);
+        QFETCH(QString, found);
+        QFETCH(QString, shownWhileTyping);
+        QFETCH(int, beeps);
+        tenThousandMunicipalities();
+        for (const char *name : {"ROSSI ANDREA", "ROSSI MARIO", "ZZZ QUARZO"})
+            a->addMunicipality(name, "", "");
+        LookupBox box(*this);
+        QVERIFY(QTest::qWaitForWindowExposed(&box.window));
+        Dataset *d = box.source.get();
+        Dataset *lookup = box.lookup.get();
+        controls::DbLookupCombo *combo = box.combo;
+        type(combo, typed);
+        QCOMPARE(combo->typedText(), shownWhileTyping);
+        QCOMPARE(d->value("C_COMUNE").toInt(), qint64(parma)); // nothing taken while typing
+        QVERIFY2(lookup->fetchedRows() <= 120, qPrintable(QString::number(lookup->fetchedRows())));
+        QTest::keyClick(combo, Qt::Key(finish));
+        QCOMPARE(combo->typedText(), QString());
+        QCOMPARE(lookup->value("DESCRIZIONE").toString(), found);
+        QCOMPARE(combo->currentText(), found);
+        QCOMPARE(d->value("C_COMUNE"), lookup->value("CODICE"));
+        QCOMPARE(messages->beeps, beeps);
+        QVERIFY(d->post());
+    }
+
+    // Typed, then dropped down: the list opens on the row found, with the rows before it.
+    void lookupComboDropsDownAroundTheRowFound()
+    {
+        tenThousandMunicipalities();
+        LookupBox box(*this);
+        QVERIFY(QTest::qWaitForWindowExposed(&box.window));
+        Dataset *d = box.source.get();
+        Dataset *lookup = box.lookup.get();
+        controls::DbLookupCombo *combo = box.combo;
+        type(combo, "C0700");
+        combo->showPopup();
+        const int row = combo->currentIndex();
+        QVERIFY2(row >= controls::DbLookupCombo::MostRowsShown / 2,
+                 qPrintable(QString::number(row)));
+        QCOMPARE(combo->itemText(row), QStringLiteral("C07000"));
+        QCOMPARE(combo->itemText(row - 1), QStringLiteral("C06999"));
+        QCOMPARE(combo->itemText(row + 1), QStringLiteral("C07001"));
+        QTest::keyClick(combo->view(), Qt::Key_Down);
+        QTest::keyClick(combo->view(), Qt::Key_Return);
+        QCOMPARE(d->value("C_COMUNE"), lookup->value("CODICE"));
+        QCOMPARE(lookup->value("DESCRIZIONE").toString(), QStringLiteral("C07001"));
+        d->cancel();
+    }
+
     void gridModelStaysConsistent()
     {
         auto d = comuni();
@@ -428,6 +538,47 @@ private slots:
         QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
         QCOMPARE(current(), QStringLiteral("C00000"));
         QVERIFY(d->onFirstRow());
+    }
+
+    // A jump near the end of the list (a search, a re-sort) shows the rows before the current one
+    // above it: the view is full, never a few rows and blank lines as if the list were short.
+    void aJumpNearTheEndFillsTheViewWithTheRowsBefore()
+    {
+        tenThousandMunicipalities();
+        auto d = comuni();
+        d->setFetchBatch(50);
+        controls::DbGrid grid(d.get());
+        grid.setColumns({{"DESCRIZIONE", 200}});
+        grid.resize(300, 20 * controls::DbGrid::RowHeight);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        d->open();
+        auto shown = [&](int row) { return grid.datasetModel()->index(row, 0).data().toString(); };
+        const int rows = grid.viewport()->height() / grid.rowHeight(0);
+
+        QVERIFY(d->locateIncremental("MO")); // MODENA, then only PARMA
+        int current = grid.currentIndex().row();
+        QCOMPARE(shown(current), QStringLiteral("MODENA"));
+        QCOMPARE(shown(current - 1), QStringLiteral("FIDENZA"));
+        QCOMPARE(shown(current - 2), QStringLiteral("C09999"));
+        QVERIFY2(grid.datasetModel()->rowCount() >= rows,
+                 qPrintable(QString::number(grid.datasetModel()->rowCount())));
+        const QRect last =
+            grid.visualRect(grid.datasetModel()->index(grid.datasetModel()->rowCount() - 1, 0));
+        QVERIFY2(grid.viewport()->height() - last.bottom() < grid.rowHeight(0),
+                 "no blank line below the last row");
+
+        // the fourth row, then the ordering turned: it is the fourth from the end
+        QVERIFY(d->first());
+        QVERIFY(d->moveTo(3));
+        d->toggleOrdering("DESCRIZIONE");
+        QVERIFY(d->orderingDescending());
+        current = grid.currentIndex().row();
+        QCOMPARE(shown(current), QStringLiteral("C00003"));
+        QCOMPARE(shown(current - 1), QStringLiteral("C00004"));
+        QVERIFY2(grid.datasetModel()->rowCount() >= rows,
+                 qPrintable(QString::number(grid.datasetModel()->rowCount())));
+        QVERIFY(grid.rowAt(0) <= current - (rows - 4));
     }
 
     // The scroll bar stands for the whole list: where the rows in view are, and dragging it

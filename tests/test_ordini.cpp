@@ -595,6 +595,96 @@ private slots:
         QCOMPARE(f->Principale->value("TOTALE").toMoney(), db::Money::fromUnits(300000));
     }
 
+    // What the window refuses it says: a double click on the catalogue with no order ready, an
+    // order without its number.
+    void refusalsAreToldInWords()
+    {
+        auto *f = catalogo(2);
+        QTRY_VERIFY(f->GrigliaCat->isVisible());
+        f->Principale->edit();
+        doubleClickArticle(f, "VIT");
+        QCOMPARE(f->OrdiniDett->state(), State::Browse);
+        QCOMPARE(messages->beeps, 1);
+        QCOMPARE(f->CodiceCatalogo->etichetta()->text(), TfrmOrdini::ArticoloNonAggiunto);
+        f->Principale->cancel();
+
+        QTest::keyClick(f->Griglia, Qt::Key_F3);
+        QCOMPARE(f->Principale->state(), State::Insert);
+        f->Principale->setValue("NUMERO", db::Value());
+        messages->clear();
+        QVERIFY(!f->Principale->post());
+        QCOMPARE(messages->texts(), QStringList{TfrmOrdini::MessaggioNumeroObbligatorio});
+        QCOMPARE(f->Principale->state(), State::Insert);
+        f->Principale->cancel();
+    }
+
+    // A look-up whose key is null shows nothing: a new order has no customer until one is
+    // chosen, a new line no unit.
+    void aNewRowShowsNoChoiceItHasNot()
+    {
+        auto *f = ordini();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(f->Principale->locate("NUMERO", 2)); // an order with a customer, browsed
+        QTest::keyClick(f->Griglia, Qt::Key_F3);
+        QCOMPARE(f->Principale->state(), State::Insert);
+        QTRY_VERIFY(f->LUCliente->isVisible());
+        QCOMPARE(f->LUCliente->currentIndex(), -1);
+        QCOMPARE(f->LUCliente->currentText(), QString());
+        f->Principale->cancel();
+
+        QVERIFY(f->Principale->locate("NUMERO", 2));
+        newLine(f);
+        QCOMPARE(f->LUUnita->currentText(), QString());
+        QCOMPARE(f->LUArticoli->currentText(), QString());
+        f->LUUnita->showPopup(); // the list read, the box still on no unit
+        f->LUUnita->hidePopup();
+        QCOMPARE(f->LUUnita->currentText(), QString());
+        f->OrdiniDett->cancel();
+    }
+
+    // A line is computed from its three texts before every post, whatever brought them there; a
+    // line whose quantity or price is missing is refused with the field's message and stays.
+    void aLineIsSavedAsItsTextsSay()
+    {
+        auto *f = ordini();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(f->Principale->locate("NUMERO", 2));
+        newLine(f);
+        chooseArticle(f, "VITI"); // 12,5 at 10%
+        const QString line =
+            QStringLiteral(
+                "SELECT CAST(QUANTITA AS INTEGER) || '|' || IMPONIBILE || '|' || TOTALE FROM "
+                "ORDINI_DETTAGLI WHERE ANNO = %1 AND NUMERO = 2")
+                .arg(anno);
+        // pasted with the mouse: no key is typed, the text changes all the same
+        f->IB_Edit1->selectAll();
+        f->IB_Edit1->insert(QStringLiteral("4"));
+        QTest::keyClick(f->IB_Edit1, Qt::Key_F5, Qt::ShiftModifier);
+        QCOMPARE(f->OrdiniDett->state(), State::Browse);
+        QCOMPARE(scalar(line).toString(), QStringLiteral("4|50.0000|55.0000"));
+
+        const struct {
+            controls::DbEdit *field;
+            QString message;
+        } missing[] = {
+            {f->IB_Edit1, QStringLiteral("La quantità della riga manca o non è un numero.")},
+            {f->IB_Edit20, QStringLiteral("Il prezzo della riga manca o non è un numero.")},
+            {f->IB_Edit25, QStringLiteral("L'aliquota IVA della riga manca o non è un numero.")}};
+        for (const auto &m : missing) {
+            QTest::keyClick(f->GrigliaDett, Qt::Key_F2, Qt::ShiftModifier);
+            QCOMPARE(f->OrdiniDett->state(), State::Edit);
+            m.field->selectAll();
+            m.field->del();
+            messages->clear();
+            QTest::keyClick(m.field, Qt::Key_F5, Qt::ShiftModifier);
+            QCOMPARE(messages->texts(), QStringList{m.message});
+            QCOMPARE(f->OrdiniDett->state(), State::Edit);
+            QTest::keyClick(m.field, Qt::Key_F6, Qt::ShiftModifier);
+            QCOMPARE(f->OrdiniDett->state(), State::Browse);
+        }
+        QCOMPARE(scalar(line).toString(), QStringLiteral("4|50.0000|55.0000"));
+    }
+
     void catalogueAddsALineTypedInItsGrid()
     {
         auto *f = catalogo(2);

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <algorithm>
 
 const QString TfrmArchivio::RigaAiutoTasti =
@@ -22,6 +23,8 @@ const QString TfrmArchivio::MessaggioDuplicato =
     QStringLiteral("Stai cercando di inserire un record già presente!!!");
 const QString TfrmArchivio::MessaggioUtilizzato =
     QStringLiteral("Questo record è utilizzato in altre tabelle e non può essere cancellato!!!");
+const QString TfrmArchivio::MessaggioObbligatorio =
+    QStringLiteral("Il campo \"%1\" è obbligatorio: scriverlo prima di confermare.");
 const QString TfrmArchivio::MessaggioCancellazione =
     QStringLiteral("Stai cercando di cancellare una registrazione utilizzata !!!");
 const QString TfrmArchivio::MessaggioChiusura =
@@ -100,15 +103,27 @@ void TfrmArchivio::impostaPrincipale(dataset::Dataset *dataset, bool conRicerca)
 void TfrmArchivio::sorvegliaAnche(dataset::Dataset *dataset)
 {
     m_sorvegliati.append(dataset);
-    dataset->setErrorHandler([this](const db::DbError &e) { return traduciErrore(e); });
+    dataset->setErrorHandler(
+        [this, dataset](const db::DbError &e) { return traduciErrore(e, *dataset); });
     dataset->setDeleteErrorHandler([](const db::DbError &) {
         services::MessageService::current().error(MessaggioCancellazione);
         return true;
     });
 }
 
-bool TfrmArchivio::traduciErrore(const db::DbError &errore)
+bool TfrmArchivio::traduciErrore(const db::DbError &errore, const dataset::Dataset &dati)
 {
+    if (errore.hasCode(db::isc::NotNull)) {
+        // validation error for column "ORDINI"."NUMERO", value "*** null ***"
+        static const QRegularExpression colonna(
+            QStringLiteral("column \"?[^\".]+\"?\\.\"?([^\",]+)\"?"));
+        const QString nome = colonna.match(errore.message()).captured(1).toUpper();
+        const int indice = dati.columnIndex(nome);
+        const QString etichetta = indice >= 0 ? dati.column(indice).displayLabel : nome;
+        services::MessageService::current().error(
+            m_obbligatori.value(nome, MessaggioObbligatorio.arg(etichetta)));
+        return true;
+    }
     if (errore.isDuplicate()) {
         services::MessageService::current().error(MessaggioDuplicato);
         return true;

@@ -4,6 +4,7 @@
 #include "Dataset.h"
 #include "Transaction.h"
 
+#include <QMap>
 #include <QPointer>
 #include <QWidget>
 
@@ -25,6 +26,7 @@ public:
     static const QString RigaAiutoTasti;
     static const QString MessaggioDuplicato;
     static const QString MessaggioUtilizzato;
+    static const QString MessaggioObbligatorio; // %1 the field's label
     static const QString MessaggioCancellazione;
     static const QString MessaggioChiusura;
     static constexpr int TempoAttesaBlocco = 10; // seconds
@@ -80,6 +82,11 @@ protected:
     void apri(const QList<dataset::Dataset *> &altri = {});
     void impostaFileGriglia(controls::DbGrid *griglia, const QString &nomeFile);
     void impostaRigaAiuto(const QString &testo) { m_rigaAiuto = testo; }
+    // The words for a row refused because `colonna` is empty, instead of MessaggioObbligatorio.
+    void impostaMessaggioObbligatorio(const QString &colonna, const QString &messaggio)
+    {
+        m_obbligatori.insert(colonna.toUpper(), messaggio);
+    }
     // The close guard warns once for each busy dataset instead of once in all.
     void avvisaPerOgniDataset(bool si) { m_avvisoPerOgni = si; }
 
@@ -88,7 +95,7 @@ protected:
     Sessione &m_sessione;
 
 private:
-    bool traduciErrore(const db::DbError &errore);
+    bool traduciErrore(const db::DbError &errore, const dataset::Dataset &dati);
 
     db::Transaction m_tran;
     QString m_caption;
@@ -98,5 +105,6 @@ private:
     QList<QPointer<dataset::Dataset>> m_sorvegliati;
     QPointer<controls::DbGrid> m_griglia;
     QString m_fileGriglia;
+    QMap<QString, QString> m_obbligatori;
     bool m_avvisoPerOgni = false;
 };

@@ -2,6 +2,7 @@
 
 #include "DbCheckBox.h"
 #include "DbGrid.h"
+#include "DbLookupCombo.h"
 #include "FieldLink.h"
 #include "IncrementalSearchBox.h"
 #include "RecordBar.h"
@@ -227,6 +228,10 @@ bool TfrmArchivioElenco::eventFilter(QObject *watched, QEvent *event)
         !QApplication::activePopupWidget()) {
         auto *tasto = static_cast<QKeyEvent *>(event);
         const bool invio = tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter;
+        // a name typed into a look-up is taken before the row is posted or the focus moves on
+        if (invio)
+            if (auto *lookup = qobject_cast<controls::DbLookupCombo *>(watched))
+                lookup->takeTyped();
         // a grid's cell editor keeps its Enter
         if (invio && qobject_cast<QWidget *>(watched) &&
             !qobject_cast<QAbstractItemView *>(watched->parent()) &&

@@ -383,8 +383,20 @@ bool DbGrid::saveColumns(const QString &path) const
     return writeGridLayout(path, columns());
 }
 
+void DbGrid::fillAboveTheLastRows()
+{
+    if (m_dataset->state() != dataset::State::Browse || !m_dataset->allFetched() ||
+        !m_dataset->canFetchBackward() || m_dataset->currentRow() < 0 || !isVisible())
+        return;
+    const int visibleRows = viewport()->height() / shownRowHeight();
+    const int fromCurrent = m_dataset->fetchedRows() - m_dataset->currentRow();
+    if (fromCurrent < visibleRows)
+        m_dataset->fetchBackward(visibleRows - fromCurrent);
+}
+
 void DbGrid::followDataset()
 {
+    fillAboveTheLastRows();
     m_following = true;
     const int row = m_dataset->state() == dataset::State::Insert && m_model->pendingRow() >= 0
                         ? m_model->pendingRow()

@@ -86,6 +86,9 @@ private:
     void titleClicked(int section);
     // Reads the rows before the first one held, keeping the rows in view where they are.
     void readRowsAbove();
+    // After a jump near the end of the list, the rows before the current one fill the view
+    // instead of blank lines below the last row.
+    void fillAboveTheLastRows();
     bool atTop() const;
     // Puts the scroll bar where the first row in view stands in the list.
     void showPosition();

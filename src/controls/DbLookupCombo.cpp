@@ -2,10 +2,13 @@
 
 #include "Dataset.h"
 #include "FieldLink.h"
+#include "MessageService.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTableView>
 
 namespace controls
@@ -38,6 +41,9 @@ DbLookupCombo::DbLookupCombo(dataset::Dataset *lookup, const QString &shownColum
             this, source, QString(), [](const db::Value &) {}, [](bool) {});
         connect(source, &dataset::Dataset::stateChanged, m_link, &FieldLink::refresh);
     }
+    // a box on no row stays on none when rows arrive: the combo box alone would take the first
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &DbLookupCombo::followLookup);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DbLookupCombo::followLookup);
     connect(lookup, &dataset::Dataset::afterScroll, this, &DbLookupCombo::followLookup);
     connect(lookup, &dataset::Dataset::reset, this, &DbLookupCombo::followLookup);
     connect(this, QOverload<int>::of(&QComboBox::activated), this, &DbLookupCombo::chosen);
@@ -113,8 +119,14 @@ void DbLookupCombo::showPopup()
 {
     if (!isEditable())
         return;
-    // rows added meanwhile in another window appear in the list
-    m_lookup->refresh();
+    // rows added meanwhile in another window appear in the list; a row found by typing stays
+    if (m_typed.isEmpty())
+        m_lookup->refresh();
+    m_typed.clear();
+    // the row in the list with rows before it, not at its top
+    const int before = MostRowsShown / 2;
+    if (m_lookup->currentRow() < before && m_lookup->canFetchBackward())
+        m_lookup->fetchBackward(before - qMax(0, m_lookup->currentRow()));
     followLookup();
     emit droppedDown();
     view()->setMinimumWidth(width());
@@ -130,8 +142,89 @@ void DbLookupCombo::hidePopup()
     emit closedUp();
 }
 
+void DbLookupCombo::retype(const QString &typed)
+{
+    if (typed.isEmpty()) {
+        m_typed.clear();
+        m_lookup->followSourceNow();
+        followLookup();
+    } else {
+        // sought by the column the box shows
+        if (m_lookup->orderingColumn() != m_shown)
+            m_lookup->toggleOrdering(m_shown);
+        if (m_lookup->seekBeforeChoosing(typed))
+            m_typed = typed;
+        else
+            services::MessageService::current().beep();
+    }
+    update();
+}
+
+void DbLookupCombo::takeTyped()
+{
+    if (m_typed.isEmpty())
+        return;
+    m_typed.clear();
+    m_lookup->chooseCurrent();
+    followLookup();
+    update();
+}
+
+void DbLookupCombo::focusOutEvent(QFocusEvent *event)
+{
+    if (!view()->isVisible())
+        takeTyped();
+    QComboBox::focusOutEvent(event);
+}
+
+void DbLookupCombo::paintEvent(QPaintEvent *event)
+{
+    if (m_typed.isEmpty()) {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText = m_typed;
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
 void DbLookupCombo::keyPressEvent(QKeyEvent *event)
 {
+    const int key = event->key();
+    if (!m_typed.isEmpty()) {
+        switch (key) {
+        case Qt::Key_Escape:
+            retype(QString());
+            return;
+        case Qt::Key_Backspace:
+            retype(m_typed.chopped(1));
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            takeTyped();
+            return;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            m_typed.clear(); // the list is walked on from the row found
+            update();
+            break;
+        default:
+            break;
+        }
+    }
+    const bool typing = !event->text().isEmpty() && event->text().at(0).isPrint() &&
+                        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+                        !(key == Qt::Key_Space && m_typed.isEmpty());
+    if (typing && isEditable()) {
+        retype(m_typed + event->text());
+        return;
+    }
     dataset::Dataset *source = m_lookup->keySource();
     if (source && source->state() == dataset::State::Search &&
         (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)) {

@@ -441,6 +441,23 @@ bool Dataset::locateIncremental(const QString &prefix)
     });
 }
 
+bool Dataset::seekBeforeChoosing(const QString &prefix)
+{
+    const bool wasFollowing = m_lookup.isFollowing();
+    m_lookup.setFollowing(true);
+    const bool found = locateIncremental(prefix);
+    m_lookup.setFollowing(wasFollowing);
+    return found;
+}
+
+void Dataset::chooseCurrent()
+{
+    if (m_state != State::Browse || m_window.current() < 0)
+        return;
+    m_lookup.writeKeyToSource(m_window, m_columns, true);
+    emit afterScroll();
+}
+
 bool Dataset::goTo(const RowWindow::Seek &seek)
 {
     switch (seek.kind) {

@@ -124,6 +124,13 @@ public:
     void setNeverFollows(bool never) { m_lookup.setNeverFollows(never); }
     // Stands on the source's row now, even while key seeking is off.
     void followSourceNow();
+    // A look-up's list browsed before a choice (a name being typed into its box): moves to the
+    // first row whose ordering column starts with `prefix`, as locateIncremental does, writing
+    // nothing into the source; the move is announced as following, nobody's choice yet.
+    bool seekBeforeChoosing(const QString &prefix);
+    // The current row becomes the choice: its key goes into the source being edited (a criterion
+    // while the source searches), announced as a move of the user's.
+    void chooseCurrent();
     // The move now being announced follows the source: it is nobody's choice.
     bool isFollowingSource() const { return m_lookup.isFollowing(); }
     Dataset *keySource() const { return m_lookup.source(); }

@@ -116,6 +116,11 @@ RigaOrdine::Risultato PaginaRighe::calcolo() const
     return RigaOrdine::ricalcola(IB_Edit1->text(), IB_Edit20->text(), IB_Edit25->text());
 }
 
+QString PaginaRighe::datiMancanti() const
+{
+    return RigaOrdine::datiMancanti(IB_Edit1->text(), IB_Edit20->text(), IB_Edit25->text());
+}
+
 void PaginaRighe::mostraDigitato(const QString &colonna, const QString &testo)
 {
     if (colonna == QStringLiteral("PREZZOVENDITA"))

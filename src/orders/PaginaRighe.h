@@ -46,6 +46,8 @@ public:
 
     // The line's figures from the texts of quantity, price and rate as they stand.
     RigaOrdine::Risultato calcolo() const;
+    // The message for a quantity, price or rate missing or unreadable; empty when none is.
+    QString datiMancanti() const;
     // A quantity or price typed elsewhere (the catalogue's line grid) shows here too.
     void mostraDigitato(const QString &colonna, const QString &testo);
 

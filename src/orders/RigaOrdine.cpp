@@ -151,6 +151,21 @@ QString Risultato::testoTotale() const
     return formatoGenerale(totale);
 }
 
+QString datiMancanti(const QString &quantita, const QString &prezzo, const QString &aliquota)
+{
+    Decimale d;
+    Intero unita = 0;
+    if (!leggi(quantita, &d))
+        return QStringLiteral("La quantità della riga manca o non è un numero.");
+    if (!leggi(prezzo, &d))
+        return QStringLiteral("Il prezzo della riga manca o non è un numero.");
+    if (!leggiImporto(prezzo, &unita))
+        return MessaggioTroppoGrande;
+    if (!leggi(aliquota, &d))
+        return QStringLiteral("L'aliquota IVA della riga manca o non è un numero.");
+    return QString();
+}
+
 Risultato ricalcola(const QString &quantita, const QString &prezzo, const QString &aliquota)
 {
     Risultato r;

@@ -35,6 +35,10 @@ struct Risultato {
 // lone point as the decimal separator ("1.5").
 Risultato ricalcola(const QString &quantita, const QString &prezzo, const QString &aliquota);
 
+// The message for a line whose quantity, price or VAT rate is missing or cannot be read; empty
+// when the three can be read. Such a line must not be saved: its amounts would be the old ones.
+QString datiMancanti(const QString &quantita, const QString &prezzo, const QString &aliquota);
+
 // An amount in general form: decimal comma, no grouping, no trailing zeros ("37,5", "45").
 QString formatoGenerale(db::Money importo);
 

@@ -37,6 +37,10 @@ const QString TfrmOrdini::RigaAiutoOrdini = QStringLiteral(
     "Aggiorna -- F8 : Ricerca -- Usare Maiuscolo per le registrazioni in basso");
 const QString TfrmOrdini::NessunOrdinePronto =
     QStringLiteral("Codice non usato: nessun ordine pronto per nuove righe");
+const QString TfrmOrdini::ArticoloNonAggiunto =
+    QStringLiteral("Articolo non aggiunto: nessun ordine pronto per nuove righe");
+const QString TfrmOrdini::MessaggioNumeroObbligatorio =
+    QStringLiteral("Il numero del documento è obbligatorio");
 const QString TfrmOrdini::DomandaCancellazione =
     QStringLiteral("Sei sicuro di voler cancellare la registrazione corrente?");
 
@@ -180,6 +184,7 @@ TfrmOrdini::TfrmOrdini(Sessione &sessione, QWidget *parent)
     impostaRigaAiuto(RigaAiutoOrdini);
     avvisaPerOgniDataset(true);
     Principale->setDeletePrompt(DomandaCancellazione);
+    impostaMessaggioObbligatorio(QStringLiteral("NUMERO"), MessaggioNumeroObbligatorio);
     Principale->setMasterLink(&sessione.Anni(), {{QStringLiteral("ANNO"), QStringLiteral("ANNO")}});
     connect(Principale, &dataset::Dataset::newRecord, this, &TfrmOrdini::OrdiniNewRecord);
     creaDatiOrdine();
@@ -482,11 +487,13 @@ void TfrmOrdini::RicalcolaRiga()
     if (!modificabile(OrdiniDett->state()))
         return;
     const RigaOrdine::Risultato r = m_righe->calcolo();
-    // an amount out of range keeps the line from being saved, with the reason
-    if (r.errore.isEmpty())
+    // a figure missing or unreadable, or an amount out of range, keeps the line from being saved,
+    // with the reason
+    const QString errore = r.errore.isEmpty() ? m_righe->datiMancanti() : r.errore;
+    if (errore.isEmpty())
         OrdiniDett->clearInputError(QStringLiteral("IMPONIBILE"));
     else
-        OrdiniDett->setInputError(QStringLiteral("IMPONIBILE"), r.errore);
+        OrdiniDett->setInputError(QStringLiteral("IMPONIBILE"), errore);
     if (r.passi >= 1)
         OrdiniDett->setValue(QStringLiteral("IMPONIBILE"), r.imponibile);
     if (r.passi >= 2)
@@ -497,10 +504,10 @@ void TfrmOrdini::RicalcolaRiga()
 
 void TfrmOrdini::OrdiniDettBeforePost()
 {
-    // a quantity or price still open in the catalogue's line grid counts
+    // a quantity or price still open in the catalogue's line grid counts; the line is computed
+    // from its texts whatever brought them there (typing, pasting, dragging)
     GrigliaRighe->commitOpenEditor();
-    if (RigaDaRicalcolare)
-        RicalcolaRiga();
+    RicalcolaRiga();
     RigaDaRicalcolare = false;
 }
 
@@ -551,12 +558,26 @@ bool TfrmOrdini::AggiungiRiga(qint64 codice)
 
 void TfrmOrdini::GrigliaCatDblClick()
 {
-    if (ArticoliCat->state() != State::Browse || ArticoliCat->currentRow() < 0 ||
-        OrdiniDett->state() == State::Search)
+    if (ArticoliCat->state() != State::Browse || ArticoliCat->currentRow() < 0)
         return;
-    if (!AggiungiRiga(ArticoliCat->value(QStringLiteral("CODICE")).toInt()))
+    services::MessageService &messaggi = services::MessageService::current();
+    if (!ordinePronto()) {
+        // said where the catalogue's codes are read, as a scan is
+        messaggi.beep();
+        CodiceCatalogo->avviso(ArticoloNonAggiunto);
         return;
+    }
+    if (!AggiungiRiga(ArticoliCat->value(QStringLiteral("CODICE")).toInt())) {
+        messaggi.beep(); // the pending line could not be saved: its message was shown
+        return;
+    }
     GrigliaRighe->setFocus();
+}
+
+bool TfrmOrdini::ordinePronto() const
+{
+    return Principale->state() == State::Browse && Principale->currentRow() >= 0 &&
+           OrdiniDett->state() != State::Search;
 }
 
 void TfrmOrdini::GrigliaRigheKeyPress(const QString &colonna)
@@ -577,8 +598,7 @@ void TfrmOrdini::LeggiCodice(const QString &codice, CampoCodiceBarre *campo)
 {
     // said in the field, never in a box: the next scan must not be swallowed
     services::MessageService &messaggi = services::MessageService::current();
-    if (Principale->state() != State::Browse || Principale->currentRow() < 0 ||
-        OrdiniDett->state() == State::Search) {
+    if (!ordinePronto()) {
         messaggi.beep();
         campo->avviso(NessunOrdinePronto);
         return;

@@ -25,6 +25,8 @@ public:
     static const QString RigaAiutoOrdini;
     static const QString DomandaCancellazione;
     static const QString NessunOrdinePronto;
+    static const QString MessaggioNumeroObbligatorio;
+    static const QString ArticoloNonAggiunto;
 
     explicit TfrmOrdini(Sessione &sessione, QWidget *parent = nullptr);
 
@@ -80,6 +82,8 @@ private:
     void righeInVista();
     void apriCatalogo();
     void GrigliaCatDblClick();
+    // An order is current and browsed, its lines not searched: new lines can be added.
+    bool ordinePronto() const;
     void GrigliaRigheKeyPress(const QString &colonna);
     void GrigliaRigheKeyUp(const QString &colonna, const QString &testo);
     QWidget *creaDettagli();
