@@ -295,6 +295,37 @@ private slots:
                  qint64(1));
     }
 
+    // A second new row starts from its first field like the first one; a row without its name
+    // is refused, naming the field.
+    void municipalitiesNewRowsStartFromTheName()
+    {
+        command("mnuComuni");
+        auto *f = window<TfrmComuni>();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto *nome = f->findChild<controls::DbEdit *>("DESCRIZIONE");
+        auto *cap = f->findChild<controls::DbEdit *>("CAP");
+        f->Griglia->setFocus();
+        QTest::keyClick(f->Griglia, Qt::Key_F3);
+        QTRY_VERIFY(nome->hasFocus());
+        QTest::keyClicks(nome, "verona");
+        cap->setFocus();
+        QTest::keyClicks(cap, "37121");
+        QTest::keyClick(cap, Qt::Key_F5);
+        QCOMPARE(f->IB_Query1->state(), dataset::State::Browse);
+        QTest::keyClick(cap, Qt::Key_F3); // the second new row, from the last field
+        QCOMPARE(f->IB_Query1->state(), dataset::State::Insert);
+        QTRY_VERIFY(nome->hasFocus());
+
+        cap->setFocus();
+        QTest::keyClicks(cap, "37100");
+        messages->clear();
+        QTest::keyClick(cap, Qt::Key_F5);
+        QCOMPARE(messages->texts(), QStringList{dataset::Dataset::MessageRequired.arg("Comune")});
+        QCOMPARE(f->IB_Query1->state(), dataset::State::Insert);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM COMUNI WHERE CAP = '37100'").toInt(), qint64(0));
+        f->IB_Query1->cancel();
+    }
+
     void newYearAppearsInTheSelectionWhileTheCurrentStays()
     {
         command("mnuEsercizi");

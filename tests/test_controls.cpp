@@ -1,5 +1,6 @@
 // Data-aware controls on real datasets, offscreen.
 #include "ArchiveFixture.h"
+#include "BrowseHint.h"
 #include "DbCheckBox.h"
 #include "DbDateEdit.h"
 #include "DbEdit.h"
@@ -9,6 +10,7 @@
 #include "FieldLink.h"
 #include "GridCellDelegate.h"
 #include "GridLayoutFile.h"
+#include "IconTheme.h"
 #include "IncrementalSearchBox.h"
 #include "KeyActions.h"
 #include "RecordBar.h"
@@ -24,6 +26,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStatusTipEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
@@ -190,6 +194,107 @@ private slots:
         d->cancel();
         QCOMPARE(edit->text(), QStringLiteral("MODENA"));
         QVERIFY(edit->isReadOnly());
+    }
+
+    // A letter typed into a field of a row only browsed is not lost without a sign, in every
+    // kind of field: a beep, and the hint line says how to edit. Read-only columns stay silent.
+    void typingIntoABrowsedRowIsTold()
+    {
+        struct TipCatcher : QObject {
+            QStringList tips;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::StatusTip)
+                    tips.append(static_cast<QStatusTipEvent *>(event)->tip());
+                return false;
+            }
+        } catcher;
+        auto d = clienti();
+        auto lookup = comuni();
+        lookup->setKeySource(d.get(), "C_COMUNE", "CODICE");
+        d->setReadOnlyColumns({"NOTEBREVI"});
+        d->open();
+        lookup->open();
+        QWidget window;
+        window.installEventFilter(&catcher);
+        auto *layout = new QVBoxLayout(&window);
+        QWidget *fields[] = {new controls::DbEdit(d.get(), "NOMINATIVO", &window),
+                             new controls::DbMemo(d.get(), "NOTE", &window),
+                             new controls::DbLookupCombo(lookup.get(), "DESCRIZIONE", &window)};
+        for (QWidget *field : fields)
+            layout->addWidget(field);
+        auto *readOnly = new controls::DbEdit(d.get(), "NOTEBREVI", &window);
+        layout->addWidget(readOnly);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        int told = 0;
+        for (QWidget *field : fields) {
+            field->setFocus();
+            type(field, "x");
+            ++told;
+            QCOMPARE(messages->beeps, told);
+            QCOMPARE(catcher.tips.size(), told);
+            QCOMPARE(catcher.tips.last(), controls::BrowseHint::Text);
+        }
+        QCOMPARE(d->value("NOMINATIVO").toString(), QStringLiteral("ROSSI")); // nothing written
+        QCOMPARE(d->state(), State::Browse);
+        readOnly->setFocus();
+        type(readOnly, "x");
+        QCOMPARE(messages->beeps, told);
+    }
+
+    // Too narrow for its captions, a record bar shows pictures alone, every command in view; wide
+    // again, the captions come back.
+    void recordBarDropsCaptionsBeforeCommands()
+    {
+        IconTheme::use(); // as the program does at its start: pictures for the buttons
+        auto d = comuni();
+        d->open();
+        QWidget window;
+        auto *bar = new controls::RecordBar(d.get(),
+                                            controls::RecordBar::Navigation |
+                                                controls::RecordBar::Update |
+                                                controls::RecordBar::Refresh |
+                                                controls::RecordBar::Search,
+                                            &window);
+        window.resize(1400, 60);
+        bar->resize(1400, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(bar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        const int withCaptions = bar->sizeHint().width();
+        bar->resize(withCaptions - 40, 40); // too narrow for the captions
+        QTRY_COMPARE(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        // room for the pictures alone: every command shows
+        QVERIFY2(bar->sizeHint().width() < withCaptions, qPrintable(QString::number(withCaptions)));
+        bar->resize(bar->sizeHint().width() + 4, 40);
+        QCOMPARE(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        for (QAction *a : {bar->first, bar->edit, bar->refresh, bar->search, bar->count})
+            QTRY_VERIFY2(bar->widgetForAction(a)->isVisible(), qPrintable(a->text()));
+        bar->resize(1400, 40);
+        QTRY_COMPARE(bar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        QCOMPARE(qobject_cast<QToolButton *>(bar->widgetForAction(bar->first))->toolButtonStyle(),
+                 Qt::ToolButtonIconOnly); // the arrows stay pictures
+    }
+
+    // A column of codes grows to its widest value as rows arrive, so that no code is cut short.
+    void codeColumnsFitTheirLongestCode()
+    {
+        tenThousandMunicipalities();
+        a->addMunicipality("ZZZ UN NOME PIUTTOSTO LUNGO", "", "");
+        auto d = comuni();
+        d->setFetchBatch(50);
+        controls::DbGrid grid(d.get());
+        grid.setColumns({{"DESCRIZIONE", 30}, {"CAP", 40}});
+        grid.setFittedColumns({"DESCRIZIONE"});
+        grid.resize(300, 20 * controls::DbGrid::RowHeight);
+        grid.show();
+        d->open();
+        const QFontMetrics metrics(grid.font());
+        QVERIFY(grid.columnWidth(0) > metrics.horizontalAdvance("C00049"));
+        QVERIFY(d->last());
+        QVERIFY(grid.columnWidth(0) > metrics.horizontalAdvance("ZZZ UN NOME PIUTTOSTO LUNGO"));
+        QCOMPARE(grid.columnWidth(1), 40); // not a code column: as it was set
     }
 
     void stateColours_data()

@@ -595,6 +595,55 @@ private slots:
         QCOMPARE(f->Principale->value("TOTALE").toMoney(), db::Money::fromUnits(300000));
     }
 
+    // "Which orders has ROSSI placed?": searching, the customer's name copied into the order is
+    // a criterion like any other field, and the list has its incremental search box.
+    void ordersAreFoundByTheirCustomer()
+    {
+        auto *f = ordini();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(f->IncSearch);
+        QVERIFY(f->eCliente->isReadOnly());
+        QCOMPARE(f->eCliente->focusPolicy() & Qt::ClickFocus, 0);
+        QTest::keyClick(f->Griglia, Qt::Key_F8);
+        QCOMPARE(f->Principale->state(), State::Search);
+        QTRY_VERIFY(f->eCliente->isVisible());
+        QVERIFY(!f->eCliente->isReadOnly());
+        QTest::mouseClick(f->eCliente, Qt::LeftButton);
+        QTRY_VERIFY(f->eCliente->hasFocus());
+        QTest::keyClicks(f->eCliente, "verdi");
+        QTest::keyClick(f->eCliente, Qt::Key_Return); // Enter runs the search
+        QCOMPARE(f->Principale->state(), State::Browse);
+        QVERIFY(f->Principale->hasCriteria());
+        f->Principale->fetchAll();
+        QCOMPARE(f->Principale->fetchedRows(), 1);
+        QCOMPARE(f->Principale->value("DES_NOMINATIVO").toString(), QStringLiteral("VERDI ANNA"));
+        QVERIFY(f->eCliente->isReadOnly()); // browsing again: a copy, not a field to edit
+    }
+
+    // A line added to an order found by a search its new totals no longer meet: the order stays
+    // in view with its lines until the user leaves it.
+    void theOrderWorkedOnStaysInView()
+    {
+        auto *f = ordini();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTest::keyClick(f->Griglia, Qt::Key_F8);
+        f->Principale->setValue("TOTALE", "0");
+        QVERIFY(f->Principale->post());
+        QVERIFY(f->Principale->locate("NUMERO", 2));
+        f->PageControl1->setCurrentWidget(f->tsCatalogo);
+        QTRY_VERIFY(f->GrigliaCat->isVisible());
+        doubleClickArticle(f, "VIT");
+        keyAtFocus(Qt::Key_Return);
+        QCOMPARE(f->OrdiniDett->state(), State::Browse);
+        QCOMPARE(f->Principale->value("NUMERO").toInt(), qint64(2));
+        QCOMPARE(f->edtTotale->text(), QStringLiteral("13,75"));
+        QCOMPARE(f->GrigliaRighe->model()->rowCount(), 1);
+        doubleClickArticle(f, "BUL"); // and the next line goes to the same order
+        QCOMPARE(f->OrdiniDett->state(), State::Insert);
+        QCOMPARE(f->OrdiniDett->value("NUMERO").toInt(), qint64(2));
+        f->OrdiniDett->cancel();
+    }
+
     // What the window refuses it says: a double click on the catalogue with no order ready, an
     // order without its number.
     void refusalsAreToldInWords()

@@ -1,12 +1,14 @@
 // List printing and the order document on a real embedded archive, checked on the prepared pages.
 #include "ArchiveFixture.h"
 #include "Dataset.h"
+#include "ReportPreview.h"
 #include "ScriptedMessageService.h"
 #include "TfrmFastReport.h"
 #include "TfrmStampaAnagrafica.h"
 
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -57,6 +59,26 @@ private slots:
         stampa.reset();
         messages.reset();
         a.reset();
+    }
+
+    // Previews belong to the main window: over it, each below the one before, gone with it.
+    void previewsBelongToTheMainWindow()
+    {
+        auto principale = std::make_unique<QWidget>();
+        principale->resize(800, 600);
+        principale->show();
+        auto *conLaFinestra = new TfrmFastReport(a->conn(), principale.get());
+        QPointer<report::ReportPreview> first = conLaFinestra->apriAnteprima({});
+        QPointer<report::ReportPreview> second = conLaFinestra->apriAnteprima({});
+        QVERIFY(first->isVisible());
+        QVERIFY(second->isVisible());
+        QVERIFY(first->isWindow());
+        QCOMPARE(first->parentWidget(), principale.get());
+        QCOMPARE(second->parentWidget(), principale.get());
+        QVERIFY(first->pos() != second->pos());
+        principale.reset();
+        QVERIFY(first.isNull());
+        QVERIFY(second.isNull());
     }
 
     void onePageOrder()

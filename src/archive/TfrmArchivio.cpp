@@ -23,8 +23,7 @@ const QString TfrmArchivio::MessaggioDuplicato =
     QStringLiteral("Stai cercando di inserire un record già presente!!!");
 const QString TfrmArchivio::MessaggioUtilizzato =
     QStringLiteral("Questo record è utilizzato in altre tabelle e non può essere cancellato!!!");
-const QString TfrmArchivio::MessaggioObbligatorio =
-    QStringLiteral("Il campo \"%1\" è obbligatorio: scriverlo prima di confermare.");
+const QString TfrmArchivio::MessaggioObbligatorio = dataset::Dataset::MessageRequired;
 const QString TfrmArchivio::MessaggioCancellazione =
     QStringLiteral("Stai cercando di cancellare una registrazione utilizzata !!!");
 const QString TfrmArchivio::MessaggioChiusura =

@@ -23,7 +23,18 @@ TfrmTabellaCodici::TfrmTabellaCodici(Sessione &sessione, const Descrizione &d, Q
     IB_Query1->setOrderingItems(d.ordinamenti);
     IB_Query1->setOrdering(d.ordinamentoIniziale);
     IB_Query1->setUpperCaseColumns(d.maiuscole);
-    IB_Query1->setLabels(d.titoliGriglia, d.titoliGriglia);
+    // messages name a field by its caption; grid titles stay as given, else the column's name
+    QMap<QString, QString> etichette = d.titoliGriglia;
+    QMap<QString, QString> titoli = d.titoliGriglia;
+    for (const QVector<Campo> &riga : d.righeCampi)
+        for (const Campo &c : riga)
+            if (!etichette.contains(c.colonna)) {
+                etichette.insert(c.colonna, c.caption);
+                titoli.insert(c.colonna, c.colonna);
+            }
+    IB_Query1->setLabels(etichette, titoli);
+    // a code without its name is no use
+    IB_Query1->setRequiredColumns({d.colonnaGriglia});
     impostaPrincipale(IB_Query1, false);
 
     auto *colonna = new QVBoxLayout(this);
@@ -59,6 +70,8 @@ TfrmTabellaCodici::TfrmTabellaCodici(Sessione &sessione, const Descrizione &d, Q
                 campo = new controls::DbEdit(IB_Query1, c.colonna, this);
             }
             etichetta->setBuddy(campo);
+            if (!m_primoCampo)
+                m_primoCampo = campo;
             if (c.cresce)
                 campo->setMinimumWidth(c.larghezza);
             else
@@ -80,6 +93,11 @@ TfrmTabellaCodici::TfrmTabellaCodici(Sessione &sessione, const Descrizione &d, Q
     Griglia->setStretchColumn(d.colonnaGriglia);
     colonna->addWidget(Griglia, 3);
     impostaFileGriglia(Griglia, QString());
+    // every new row starts from the first field, whatever field the last one was left in
+    connect(IB_Query1, &dataset::Dataset::stateChanged, this, [this](dataset::State stato) {
+        if (stato == dataset::State::Insert && m_primoCampo)
+            m_primoCampo->setFocus();
+    });
 
     apri();
 }

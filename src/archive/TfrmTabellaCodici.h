@@ -43,4 +43,7 @@ public:
     controls::DbGrid *Griglia = nullptr;
     controls::RecordBar *Barra = nullptr;
     QToolButton *btnEsporta = nullptr;
+
+private:
+    QWidget *m_primoCampo = nullptr;
 };

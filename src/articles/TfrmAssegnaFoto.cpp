@@ -106,6 +106,7 @@ TfrmAssegnaFoto::TfrmAssegnaFoto(Sessione &sessione, QWidget *parent)
                          {QStringLiteral("DES_FORNITORE"), 70},
                          {QStringLiteral("PERCORSOFOTO"), 500}});
     Griglia->setStretchColumn(QStringLiteral("PERCORSOFOTO"));
+    Griglia->setFittedColumns({QStringLiteral("SIGLA")});
     Griglia->viewport()->setAcceptDrops(true);
     Griglia->viewport()->installEventFilter(this);
     connect(Griglia, &QAbstractItemView::doubleClicked, this, &TfrmAssegnaFoto::GrigliaDblClick);

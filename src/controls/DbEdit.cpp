@@ -1,5 +1,6 @@
 #include "DbEdit.h"
 
+#include "BrowseHint.h"
 #include "Dataset.h"
 #include "DatasetModel.h"
 #include "FieldLink.h"
@@ -57,7 +58,7 @@ DbEdit::DbEdit(dataset::Dataset *dataset, const QString &column, QWidget *parent
     setObjectName(column);
     m_link = new FieldLink(
         this, dataset, column, [this](const db::Value &v) { show(v.toVariant()); },
-        [this](bool editable) { setReadOnly(!editable || m_alwaysReadOnly); });
+        [this](bool editable) { applyEditable(editable); });
     setValidator(new ColumnValidator(dataset, column, this));
     connect(this, &QLineEdit::textEdited, this, &DbEdit::userEdited);
     connect(this, &QLineEdit::editingFinished, m_link, [this] {
@@ -107,6 +108,22 @@ void DbEdit::setAlwaysReadOnly(bool on)
     setFocusPolicy(on ? Qt::NoFocus : Qt::StrongFocus);
 }
 
+void DbEdit::setCriterionAllowed(bool on)
+{
+    m_criterionAllowed = on;
+    m_link->setColourOnlyInSearch(on && m_alwaysReadOnly);
+}
+
+void DbEdit::applyEditable(bool editable)
+{
+    const dataset::Dataset *d = m_link ? m_link->dataset() : nullptr;
+    const bool criterion =
+        m_alwaysReadOnly && m_criterionAllowed && d && d->state() == dataset::State::Search;
+    setReadOnly(!editable || (m_alwaysReadOnly && !criterion));
+    if (m_alwaysReadOnly && m_criterionAllowed)
+        setFocusPolicy(criterion ? Qt::ClickFocus : Qt::NoFocus);
+}
+
 void DbEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
@@ -117,6 +134,8 @@ void DbEdit::focusOutEvent(QFocusEvent *event)
 
 void DbEdit::keyPressEvent(QKeyEvent *event)
 {
+    if (!m_alwaysReadOnly && isReadOnly() && BrowseHint::tell(this, *m_link, *event))
+        return;
     const QString typed = event->text();
     if (m_digitsOnly && !isReadOnly() && typed.size() == 1 && typed[0].isPrint() &&
         !(typed[0] >= QLatin1Char('0') && typed[0] <= QLatin1Char('9'))) {

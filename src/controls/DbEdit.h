@@ -35,6 +35,9 @@ public:
     void setDigitsOnly(bool on) { m_digitsOnly = on; }
     // Shows the column in every state, never writes it.
     void setAlwaysReadOnly(bool on);
+    // Read-only always, yet a criterion can be typed while the dataset searches (after a click:
+    // Tab still passes the field by).
+    void setCriterionAllowed(bool on);
     // Amounts without trailing zeros ("37,5", "45") instead of at least two decimals.
     void setShortAmounts(bool on) { m_shortAmounts = on; }
     // Numbers as the lists show them ("37.773,42"): for fields that are only read.
@@ -53,11 +56,14 @@ private:
     void userEdited(const QString &text);
     void adaptToColumn();
 
+    void applyEditable(bool editable);
+
     FieldLink *m_link = nullptr;
     QString m_caption;
     bool m_adapted = false;
     bool m_digitsOnly = false;
     bool m_alwaysReadOnly = false;
+    bool m_criterionAllowed = false;
     bool m_shortAmounts = false;
     bool m_listFormat = false;
 };

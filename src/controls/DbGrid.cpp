@@ -361,6 +361,7 @@ void DbGrid::applyWidths()
         if (!stretch && columns[i].width > 0)
             setColumnWidth(i, columns[i].width);
     }
+    fitColumns(0, m_model->rowCount() - 1);
 }
 
 bool DbGrid::loadColumns(const QString &path)
@@ -381,6 +382,32 @@ bool DbGrid::loadColumns(const QString &path)
 bool DbGrid::saveColumns(const QString &path) const
 {
     return writeGridLayout(path, columns());
+}
+
+void DbGrid::setFittedColumns(const QStringList &columns)
+{
+    if (m_fitted.isEmpty())
+        connect(m_model, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex &, int first, int last) { fitColumns(first, last); });
+    m_fitted = columns;
+    fitColumns(0, m_model->rowCount() - 1);
+}
+
+void DbGrid::fitColumns(int first, int last)
+{
+    const QFontMetrics metrics(font());
+    for (const QString &name : m_fitted) {
+        const int column = m_model->modelColumn(name);
+        if (column < 0)
+            continue;
+        int widest = 0;
+        for (int row = first; row <= last; ++row)
+            widest = qMax(widest, metrics.horizontalAdvance(
+                                      m_model->index(row, column).data().toString()));
+        const int wanted = widest + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+        if (columnWidth(column) < wanted)
+            setColumnWidth(column, wanted);
+    }
 }
 
 void DbGrid::fillAboveTheLastRows()

@@ -43,6 +43,8 @@ public:
     // The columns a user sees, in the order shown, with their headings.
     QVector<dataset::CsvExport::Column> shownColumns() const;
     void setStretchColumn(const QString &column);
+    // Columns of codes: each grows to its widest value among the rows read, never cut short.
+    void setFittedColumns(const QStringList &columns);
 
     // Cells in `cells`; titles, the current row and the ordering column in `emphasis`.
     void setFonts(const QFont &cells, const QFont &emphasis);
@@ -89,6 +91,8 @@ private:
     // After a jump near the end of the list, the rows before the current one fill the view
     // instead of blank lines below the last row.
     void fillAboveTheLastRows();
+    // Widens the fitted columns to the values of rows `first` to `last`.
+    void fitColumns(int first, int last);
     bool atTop() const;
     // Puts the scroll bar where the first row in view stands in the list.
     void showPosition();
@@ -100,6 +104,7 @@ private:
     QString m_stretch;
     bool m_following = false;
     bool m_editable = false;
+    QStringList m_fitted;
 };
 
 } // namespace controls

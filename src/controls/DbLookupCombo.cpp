@@ -1,6 +1,7 @@
 #include "DbLookupCombo.h"
 
 #include "Dataset.h"
+#include "BrowseHint.h"
 #include "FieldLink.h"
 #include "MessageService.h"
 
@@ -183,13 +184,31 @@ void DbLookupCombo::paintEvent(QPaintEvent *event)
         QComboBox::paintEvent(event);
         return;
     }
+    // the letters typed, then the rest of the row found, selected as a completion is
+    const QString found = currentText();
+    const bool completes = found.startsWith(m_typed, Qt::CaseInsensitive);
+    const QString typed = completes ? found.left(m_typed.size()) : m_typed;
+    const QString rest = completes ? found.mid(m_typed.size()) : QString();
     QStylePainter painter(this);
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    option.currentText = m_typed;
+    option.currentText.clear();
     option.currentIcon = QIcon();
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    const QRect field =
+        style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this)
+            .adjusted(2, 0, 0, 0);
+    painter.setClipRect(field);
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(field, Qt::AlignVCenter | Qt::AlignLeft, typed);
+    const QFontMetrics metrics = fontMetrics();
+    const QRect completion(field.left() + metrics.horizontalAdvance(typed),
+                           field.center().y() - metrics.height() / 2,
+                           metrics.horizontalAdvance(rest), metrics.height());
+    painter.fillRect(completion, palette().color(QPalette::Highlight));
+    painter.setPen(palette().color(QPalette::HighlightedText));
+    painter.drawText(completion, Qt::AlignVCenter | Qt::AlignLeft, rest);
 }
 
 void DbLookupCombo::keyPressEvent(QKeyEvent *event)
@@ -235,6 +254,8 @@ void DbLookupCombo::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (!isEditable() && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
+        if (BrowseHint::tell(this, source, *event))
+            return;
         event->ignore();
         return;
     }

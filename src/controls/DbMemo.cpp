@@ -1,5 +1,6 @@
 #include "DbMemo.h"
 
+#include "BrowseHint.h"
 #include "FieldLink.h"
 
 #include <QFocusEvent>
@@ -27,6 +28,13 @@ DbMemo::DbMemo(dataset::Dataset *dataset, const QString &column, QWidget *parent
         if (!m_showing)
             m_link->write(db::Value(toPlainText()));
     });
+}
+
+void DbMemo::keyPressEvent(QKeyEvent *event)
+{
+    if (isReadOnly() && BrowseHint::tell(this, *m_link, *event))
+        return;
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 void DbMemo::focusOutEvent(QFocusEvent *event)

@@ -51,6 +51,12 @@ void FieldLink::setColourExempt(bool exempt)
     refresh();
 }
 
+void FieldLink::setColourOnlyInSearch(bool on)
+{
+    m_colourOnlyInSearch = on;
+    refresh();
+}
+
 void FieldLink::write(const db::Value &value)
 {
     if (!isEditable())
@@ -66,8 +72,11 @@ void FieldLink::refresh()
         return;
     m_show(m_dataset->value(m_column));
     m_setEditable(isEditable());
-    if (!m_colourExempt)
-        applyStateColour(m_widget, m_dataset->state());
+    const dataset::State state = m_dataset->state();
+    if (m_colourOnlyInSearch)
+        applyStateColour(m_widget, state == dataset::State::Search ? state : dataset::State::Browse);
+    else if (!m_colourExempt)
+        applyStateColour(m_widget, state);
 }
 
 } // namespace controls

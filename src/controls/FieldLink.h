@@ -30,6 +30,9 @@ public:
     bool isEditable() const;
     // Some controls keep their own colour whatever the state.
     void setColourExempt(bool exempt);
+    // A field read-only on screen that still takes criteria: the search colour while searching,
+    // the plain one otherwise.
+    void setColourOnlyInSearch(bool on);
 
     // Called by the widget when the user changed the value.
     void write(const db::Value &value);
@@ -44,6 +47,7 @@ private:
     SetEditable m_setEditable;
     bool m_writing = false;
     bool m_colourExempt = false;
+    bool m_colourOnlyInSearch = false;
 };
 
 } // namespace controls

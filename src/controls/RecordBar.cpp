@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QHash>
+#include <QResizeEvent>
 #include <QToolButton>
 
 namespace controls
@@ -51,10 +52,6 @@ RecordBar::RecordBar(dataset::Dataset *dataset, Parts parts, QWidget *parent)
                     [dataset] { dataset->next(); });
         last = make(QStringLiteral(">|"), QStringLiteral("Ultimo record"),
                     [dataset] { dataset->last(); });
-        // the arrows are pictures alone
-        for (QAction *a : {first, prior, next, last})
-            if (QToolButton *b = qobject_cast<QToolButton *>(widgetForAction(a)))
-                b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         addSeparator();
     }
     if (parts & Update) {
@@ -83,6 +80,8 @@ RecordBar::RecordBar(dataset::Dataset *dataset, Parts parts, QWidget *parent)
                     QStringLiteral("Numero di record: %1").arg(rows));
         });
     }
+    showCaptions(true);
+    m_widthWithCaptions = sizeHint().width();
     connect(dataset, &dataset::Dataset::stateChanged, this, &RecordBar::updateActions);
     connect(dataset, &dataset::Dataset::afterScroll, this, &RecordBar::updateActions);
     connect(dataset, &dataset::Dataset::reset, this, &RecordBar::updateActions);
@@ -100,7 +99,28 @@ QAction *RecordBar::make(const QString &caption, const QString &hint, std::funct
 
 void RecordBar::setCompact(bool compact)
 {
-    setToolButtonStyle(compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    m_compact = compact;
+    showCaptions(!compact && width() >= m_widthWithCaptions);
+}
+
+void RecordBar::showCaptions(bool shown)
+{
+    setToolButtonStyle(shown ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    // the arrows are pictures alone
+    for (QAction *a : {first, prior, next, last})
+        if (QToolButton *b = a ? qobject_cast<QToolButton *>(widgetForAction(a)) : nullptr)
+            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
+void RecordBar::resizeEvent(QResizeEvent *event)
+{
+    // too narrow for the captions: pictures alone, every command still in view
+    if (toolButtonStyle() == Qt::ToolButtonTextBesideIcon)
+        m_widthWithCaptions = sizeHint().width();
+    const bool captions = !m_compact && event->size().width() >= m_widthWithCaptions;
+    if (captions != (toolButtonStyle() == Qt::ToolButtonTextBesideIcon))
+        showCaptions(captions);
+    QToolBar::resizeEvent(event);
 }
 
 void RecordBar::updateActions()

@@ -27,7 +27,8 @@ public:
 
     // The icon theme's names the bar uses.
     static QStringList iconNames();
-    // Pictures alone, the captions in the tooltips: for a narrow panel.
+    // Pictures alone, the captions in the tooltips: for a narrow panel. Otherwise the bar drops
+    // its captions by itself when it is too narrow for them, before it hides any command.
     void setCompact(bool compact);
 
     QAction *first = nullptr;
@@ -43,11 +44,17 @@ public:
     QAction *search = nullptr;
     QAction *count = nullptr;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void updateActions();
+    void showCaptions(bool shown);
     QAction *make(const QString &caption, const QString &hint, std::function<void()> run);
 
     dataset::Dataset *m_dataset;
+    bool m_compact = false;
+    int m_widthWithCaptions = 0;
 };
 
 } // namespace controls

@@ -13,7 +13,8 @@ struct Column {
     bool upperCase = false;
     bool emptyIsNull = false;
     bool readOnly = false;
-    bool yesNo = false; // "S" / "N"
+    bool yesNo = false;    // "S" / "N"
+    bool required = false; // a row is not written while it is empty
     int maxBytes = 0;   // text columns: the most the table column holds (UTF-8 bytes)
     QString displayLabel;
     QString gridLabel;

@@ -292,13 +292,15 @@ void Dataset::refresh()
     });
 }
 
-bool Dataset::refreshCurrentRow()
+bool Dataset::refreshCurrentRow(bool keepOutOfList)
 {
     return m_guard.run(false, [&] {
         if (m_state != State::Browse || m_window.current() < 0)
             return false;
         const QVector<db::Value> &shown = *m_window.currentRow();
-        const std::optional<QVector<db::Value>> fresh = m_query.rereadRow(shown);
+        std::optional<QVector<db::Value>> fresh = m_query.rereadRow(shown);
+        if (!fresh && keepOutOfList && m_edit.readVersion(m_columns.keyOf(shown)))
+            fresh = m_query.readRowByKey(shown);
         if (!fresh) {
             m_window.removeCurrentRow();
             emit afterScroll();

@@ -52,6 +52,7 @@ public:
     static const QString MessageOverflow;
     static const QString MessageTooLong;
     static const QString MessageDatabaseError; // %1: the server's own text
+    static const QString MessageRequired;      // %1: the field's label
 
     Dataset(db::Attachment &connection, db::Transaction &writeTransaction,
             QObject *parent = nullptr);
@@ -76,6 +77,8 @@ public:
     void setEmptyIsNullColumns(const QStringList &columns) { m_columns.setEmptyIsNull(columns); }
     void setYesNoColumns(const QStringList &columns) { m_columns.setYesNo(columns); }
     void setReadOnlyColumns(const QStringList &columns) { m_columns.setReadOnly(columns); }
+    // A row with one of these empty (null or blank) is refused, in words naming the field.
+    void setRequiredColumns(const QStringList &columns) { m_columns.setRequired(columns); }
     void setLabels(const QMap<QString, QString> &display, const QMap<QString, QString> &grid = {})
     {
         m_columns.setLabels(display, grid);
@@ -153,8 +156,10 @@ public:
     // Reads again from the server and returns to the same row (by key) when it still exists.
     void refresh();
     // Reads only the current row again, in place: the other rows held stay as they are. A row
-    // no longer in the list is taken out. False when there was no row or it is gone.
-    bool refreshCurrentRow();
+    // no longer in the list is taken out, unless `keepOutOfList`: the row being worked on then
+    // stays in view, as it now is, until the user leaves it (a deleted row goes all the same).
+    // False when there was no row or it is gone.
+    bool refreshCurrentRow(bool keepOutOfList = false);
     bool isOpen() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
     bool isEditing() const

@@ -21,5 +21,7 @@ const QString Dataset::MessageTooLong = QStringLiteral(
     "Un testo è più lungo di quanto l'archivio possa contenere: l'operazione non è stata "
     "eseguita.");
 const QString Dataset::MessageDatabaseError = QStringLiteral("Errore dell'archivio: %1");
+const QString Dataset::MessageRequired =
+    QStringLiteral("Il campo \"%1\" è obbligatorio: scriverlo prima di confermare.");
 
 } // namespace dataset

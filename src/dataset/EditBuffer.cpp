@@ -104,8 +104,14 @@ void EditBuffer::clearInputError(const QString &column)
     m_inputErrors.remove(column.toUpper());
 }
 
-QString EditBuffer::tooLongText() const
+QString EditBuffer::refusalText() const
 {
+    for (int i = 0; i < m_columns.count(); ++i) {
+        const Column &c = m_columns.at(i);
+        if (c.required && (m_values[i].isNull() || (m_values[i].kind() == db::Value::Kind::Text &&
+                                                    m_values[i].toString().trimmed().isEmpty())))
+            return Dataset::MessageRequired.arg(c.displayLabel);
+    }
     // refused here, in words, before the server truncates it
     for (int i = 0; i < m_columns.count(); ++i) {
         const Column &c = m_columns.at(i);
@@ -155,9 +161,9 @@ std::optional<db::Value> EditBuffer::readVersion(const QVector<db::Value> &key) 
 EditBuffer::Outcome EditBuffer::write(bool inserting, const QVector<db::Value> &original)
 {
     services::MessageService &messages = services::MessageService::current();
-    const QString tooLong = tooLongText();
-    if (!tooLong.isEmpty()) {
-        messages.error(tooLong);
+    const QString refusal = refusalText();
+    if (!refusal.isEmpty()) {
+        messages.error(refusal);
         return Outcome::Refused;
     }
     QStringList assignments, names, markers;

@@ -79,8 +79,9 @@ public:
     void reportError(const db::DbError &error, bool deleting) const;
 
 private:
-    // The message for a text longer than its column holds, or empty.
-    QString tooLongText() const;
+    // The message for a text longer than its column holds, or a required field left empty; empty
+    // when there is none.
+    QString refusalText() const;
     QString keyCondition(const QVector<db::Value> &key, QMap<QString, db::Value> *parameters) const;
     qint64 runAndCommit(const QString &sql, const QMap<QString, db::Value> &parameters,
                         bool deleting);

@@ -43,6 +43,7 @@ PaginaRighe::PaginaRighe(dataset::Dataset *righe, dataset::Dataset *articoli,
                              {QStringLiteral("IMPONIBILE"), 0},
                              {QStringLiteral("NOTERIGHE"), 50}});
     GrigliaDett->setStretchColumn(QStringLiteral("DES_ARTICOLO"));
+    GrigliaDett->setFittedColumns({QStringLiteral("SIGLA")});
     colonna->addWidget(GrigliaDett, 1);
     for (QWidget *digitato : {IB_Edit1, IB_Edit20, IB_Edit25})
         digitato->installEventFilter(this);

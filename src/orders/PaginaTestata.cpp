@@ -99,6 +99,9 @@ QWidget *PaginaTestata::creaCliente(dataset::Dataset *clienti)
     indirizzo->addWidget(new QLabel(QStringLiteral("Prov"), Panel2), 2, 4, Qt::AlignRight);
     indirizzo->addWidget(edtProvincia, 2, 5);
     indirizzo->setColumnStretch(3, 1);
+    // copied from the customer, read-only; searching, orders are found by them
+    for (controls::DbEdit *copia : {eCliente, edtIndirizzo, edtCap, edtComune, edtProvincia})
+        copia->setCriterionAllowed(true);
     return Panel2;
 }
 
@@ -124,5 +127,8 @@ void PaginaTestata::mostraStato(dataset::State stato)
     const bool modifica = stato == dataset::State::Edit || stato == dataset::State::Insert;
     m_cliente->setCurrentWidget(modifica ? static_cast<QWidget *>(LUCliente) : eCliente);
     LUCliente->setFocusPolicy(modifica ? Qt::StrongFocus : Qt::NoFocus);
-    eCliente->setFocusPolicy(modifica ? Qt::NoFocus : Qt::TabFocus);
+    // searching, the customer's name is a criterion like any other field
+    eCliente->setFocusPolicy(modifica                          ? Qt::NoFocus
+                             : stato == dataset::State::Search ? Qt::StrongFocus
+                                                               : Qt::TabFocus);
 }

@@ -105,7 +105,7 @@ TfrmArchivioElenco::Descrizione descrizione()
     d.colonnaEstesa = QStringLiteral("DES_NOMINATIVO");
     d.fileGriglia = QStringLiteral("Ordini.grd");
     d.invio = TfrmArchivioElenco::Invio::Sempre;
-    d.ricercaIncrementale = false;
+    d.ricercaIncrementale = true; // on the column of the ordering: "Cliente" finds orders by name
     d.elenchiStampa = false;
     d.stampaSoloInConsultazione = false;
     return d;
@@ -513,8 +513,9 @@ void TfrmOrdini::OrdiniDettBeforePost()
 
 void TfrmOrdini::OrdiniDettAfterPost()
 {
-    // the totals as the database keeps them; only the current order is read again
-    Principale->refreshCurrentRow();
+    // the totals as the database keeps them; only the current order is read again, and it stays
+    // in view even when it no longer meets the search that found it
+    Principale->refreshCurrentRow(true);
 }
 
 void TfrmOrdini::righeInVista()

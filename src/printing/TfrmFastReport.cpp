@@ -41,11 +41,28 @@ report::ReportTable leggi(db::Attachment &conn, db::Transaction &tr, const QStri
 TfrmFastReport::TfrmFastReport(db::Attachment &connection, QObject *parent)
     : QObject(parent), m_conn(connection)
 {
-    m_mostra = [](const report::PreparedReport &prepared) {
-        auto *anteprima = new report::ReportPreview(prepared);
-        anteprima->setAttribute(Qt::WA_DeleteOnClose);
-        anteprima->show();
-    };
+    m_mostra = [this](const report::PreparedReport &prepared) { apriAnteprima(prepared); };
+}
+
+report::ReportPreview *TfrmFastReport::apriAnteprima(const report::PreparedReport &prepared)
+{
+    auto *principale = qobject_cast<QWidget *>(parent());
+    auto *anteprima = new report::ReportPreview(prepared, principale);
+    anteprima->setWindowFlag(Qt::Window);
+    anteprima->setAttribute(Qt::WA_DeleteOnClose);
+    if (principale) {
+        // below and right of the one opened before, never exactly over it
+        int aperte = 0;
+        for (const report::ReportPreview *altra : principale->findChildren<report::ReportPreview *>(
+                 QString(), Qt::FindDirectChildrenOnly))
+            aperte += altra != anteprima && altra->isVisible() ? 1 : 0;
+        const int passo = 32 * (1 + aperte % 10);
+        anteprima->move(principale->geometry().topLeft() + QPoint(passo, passo));
+    }
+    anteprima->show();
+    anteprima->raise();
+    anteprima->activateWindow();
+    return anteprima;
 }
 
 report::Layout TfrmFastReport::caricaLayout(const QString &nome)

@@ -14,6 +14,11 @@ class Attachment;
 class DbError;
 } // namespace db
 
+namespace report
+{
+class ReportPreview;
+}
+
 // The print window: never shown itself, it holds the list and order layouts and the queries that
 // feed them, and shows what it prepares in the report preview.
 class TfrmFastReport : public QObject
@@ -37,6 +42,10 @@ public:
 
     // Shows a report prepared elsewhere, as the lists and documents are shown.
     void mostra(const report::PreparedReport &prepared) { m_mostra(prepared); }
+
+    // The preview window of a prepared report, owned by the main window (the parent): closed
+    // with it, brought to the front, each one opened a little below the one before.
+    report::ReportPreview *apriAnteprima(const report::PreparedReport &prepared);
 
     // Where prepared reports go to be shown; tests put their own.
     void setMostra(std::function<void(const report::PreparedReport &)> mostra)
