@@ -1,6 +1,8 @@
 // The customers window on archives of 10^2 to 10^6 customers, against a bare client-API query
 // that reads one screen of rows from an index: incremental search, one keystroke with its
-// painting, going to the last row, opening the window, and memory after many jumps.
+// painting, going to the last row, opening the window, and memory after many jumps. Then a
+// customer look-up box on the same archives: a name typed key by key (the slowest key, the
+// whole name), the list dropped down as it opens and on the name found.
 // Usage: bench_dataset [--server HOST] [--sizes 100,10000,1000000] [--folder DIR]
 // With --server the program reaches the archives through that Firebird server (the folder must
 // be one the server can open); otherwise through the embedded engine.
@@ -11,6 +13,7 @@
 #include "Dataset.h"
 #include "DbError.h"
 #include "DbGrid.h"
+#include "DbLookupCombo.h"
 #include "IncrementalSearchBox.h"
 #include "LetturaNuda.h"
 #include "Misure.h"
@@ -25,6 +28,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -192,6 +196,86 @@ Figures measure(TfrmMaster &main, int rows)
     return f;
 }
 
+// A customer look-up box, as an order's "Cliente": the look-up follows an order being written.
+struct LookupFigures {
+    double bare = 0;        // one indexed read of a screen of names from the match
+    double open = 0;        // dropping the list down, painted
+    double slowestKey = 0;  // the slowest key of a name typed key by key, box painted
+    double typed = 0;       // the whole name, key by key
+    double dropOnMatch = 0; // the list dropped down on the match, painted
+};
+
+LookupFigures measureLookup(db::Attachment &conn, int rows)
+{
+    db::Transaction tran(conn);
+    dataset::Dataset order(conn, tran);
+    order.setSql(QStringLiteral("SELECT CODICE, C_COMUNE FROM CLIENTI FOR UPDATE"));
+    order.setKeyLinks({QStringLiteral("CLIENTI.CODICE")});
+    dataset::Dataset customers(conn, tran);
+    customers.setSql(QStringLiteral("SELECT * FROM CLIENTI"));
+    customers.setKeyLinks({QStringLiteral("CLIENTI.CODICE")});
+    customers.setOrderingItems({QStringLiteral("NOMINATIVO=NOMINATIVO;NOMINATIVO DESC")});
+    customers.setOrdering(1);
+    customers.setUpperCaseColumns({QStringLiteral("NOMINATIVO")});
+    customers.setReadOnly(true);
+    // the look-up's key is the order's C_COMUNE column here: any integer column serves
+    customers.setKeySource(&order, QStringLiteral("C_COMUNE"), QStringLiteral("CODICE"));
+    order.open();
+    customers.open();
+    QWidget window;
+    auto *box = new controls::DbLookupCombo(&customers, QStringLiteral("NOMINATIVO"), &window);
+    box->resize(400, 24);
+    window.resize(420, 40);
+    window.show();
+    order.edit();
+    box->setFocus();
+    QApplication::processEvents();
+
+    LookupFigures f;
+    QVector<double> bare, open, slowest, typed, drop;
+    QElapsedTimer t;
+    for (int round = 0; round < 9; ++round) {
+        const double fraction = QVector<double>{0.2, 0.5, 0.99}[round % 3];
+        const QString name = nameAt(rows, fraction);
+        bare.append(letturaNuda(conn.handle(),
+                                "SELECT FIRST 50 * FROM CLIENTI WHERE NOMINATIVO >= ? ORDER BY "
+                                "NOMINATIVO",
+                                {name.toLatin1()}, 50));
+        t.start();
+        box->showPopup();
+        box->view()->viewport()->repaint();
+        open.append(ms(t));
+        box->hidePopup();
+
+        double slowestKey = 0;
+        QElapsedTimer all;
+        all.start();
+        for (const QChar c : name) {
+            t.start();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &press);
+            box->repaint();
+            slowestKey = qMax(slowestKey, ms(t));
+        }
+        typed.append(ms(all));
+        slowest.append(slowestKey);
+        t.start();
+        box->showPopup();
+        box->view()->viewport()->repaint();
+        drop.append(ms(t));
+        box->hidePopup();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &escape);
+    }
+    order.cancel();
+    f.bare = median(bare);
+    f.open = median(open);
+    f.slowestKey = median(slowest);
+    f.typed = median(typed);
+    f.dropOnMatch = median(drop);
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -222,6 +306,7 @@ int main(int argc, char **argv)
         std::printf("%9s %8s %8s %8s %8s %8s %8s %10s %8s %8s %10s %6s\n", "rows", "bare",
                     "alone50%", "loc20%", "loc50%", "loc99%", "ratio", "keystroke", "last", "open",
                     "mem kB", "held");
+        QVector<QPair<int, LookupFigures>> lookups;
         for (int rows : sizes) {
             const QString folder = folderWith(root, rows);
             ProgrammaBench::usaCartella(folder, server);
@@ -234,7 +319,15 @@ int main(int argc, char **argv)
                         std::max({f.locate20, f.locate50, f.locate99}) / f.bare, f.keystroke,
                         f.last, f.open, f.memoryKb, f.heldAfterJumps);
             std::fflush(stdout);
+            lookups.append({rows, measureLookup(main.Conn(), rows)});
         }
+        std::printf("\ncustomer look-up box, a name typed key by key at 20/50/99%% of the list "
+                    "(medians of 9 rounds, ms)\n");
+        std::printf("%9s %8s %10s %10s %8s %10s %10s\n", "rows", "bare", "slowestKey", "key/bare",
+                    "typed", "dropOpen", "dropOnMatch");
+        for (const auto &[rows, l] : lookups)
+            std::printf("%9d %8.2f %10.2f %10.2f %8.2f %10.2f %10.2f\n", rows, l.bare, l.slowestKey,
+                        l.slowestKey / l.bare, l.typed, l.open, l.dropOnMatch);
     } catch (const db::DbError &e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
         return 1;

@@ -415,10 +415,11 @@ void DbGrid::fillAboveTheLastRows()
     if (m_dataset->state() != dataset::State::Browse || !m_dataset->allFetched() ||
         !m_dataset->canFetchBackward() || m_dataset->currentRow() < 0 || !isVisible())
         return;
+    // the window holds every row from its start to the end of the list: too few of them to
+    // fill the view, the rows before come too
     const int visibleRows = viewport()->height() / shownRowHeight();
-    const int fromCurrent = m_dataset->fetchedRows() - m_dataset->currentRow();
-    if (fromCurrent < visibleRows)
-        m_dataset->fetchBackward(visibleRows - fromCurrent);
+    if (m_dataset->fetchedRows() < visibleRows)
+        m_dataset->fetchBackward(visibleRows - m_dataset->fetchedRows());
 }
 
 void DbGrid::followDataset()
