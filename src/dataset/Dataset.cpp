@@ -312,26 +312,6 @@ bool Dataset::refreshCurrentRow(bool keepOutOfList)
     });
 }
 
-int Dataset::fetchMore(int rows)
-{
-    return m_guard.run<int>(0, [&] { return m_window.fetchMore(rows); });
-}
-
-int Dataset::fetchBackward(int rows)
-{
-    return m_guard.run<int>(0, [&] { return isOpen() ? m_window.fetchBackward(rows) : 0; });
-}
-
-std::optional<double> Dataset::estimatedPosition(int row)
-{
-    return m_guard.run<std::optional<double>>(std::nullopt, [&] { return m_window.position(row); });
-}
-
-qint64 Dataset::countRows()
-{
-    return m_guard.run<qint64>(-1, [&] { return m_query.countRows(); });
-}
-
 // Moving.
 
 bool Dataset::moveNear(double fraction)

@@ -177,7 +177,10 @@ public:
     // The window reaches the last row of the list.
     bool allFetched() const { return m_window.allFetched(); }
     // Fetches up to `rows` more at the end of the window; returns how many came.
-    int fetchMore(int rows);
+    int fetchMore(int rows)
+    {
+        return m_guard.run<int>(0, [&] { return m_window.fetchMore(rows); });
+    }
     void fetchAll()
     {
         while (!allFetched() && fetchMore(1000) > 0) {
@@ -187,12 +190,19 @@ public:
     bool canFetchBackward() const { return isOpen() && !m_window.atStart(); }
     // Reads up to `rows` rows before the window and puts them at its start (the current row's
     // number grows by as many); returns how many came.
-    int fetchBackward(int rows);
+    int fetchBackward(int rows)
+    {
+        return m_guard.run<int>(0, [&] { return isOpen() ? m_window.fetchBackward(rows) : 0; });
+    }
     int currentRow() const { return m_window.current(); }
     // Where row `row` of the window stands in the whole list, from 0 (first) to 1 (last): exact
     // when the whole list is held, otherwise estimated from its ordering value between the
     // list's first and last ones (nothing is counted); nullopt when it cannot be told.
-    std::optional<double> estimatedPosition(int row);
+    std::optional<double> estimatedPosition(int row)
+    {
+        return m_guard.run<std::optional<double>>(std::nullopt,
+                                                  [&] { return m_window.position(row); });
+    }
     // Moves to about `fraction` of the list (0 first, 1 last), estimated the same way.
     bool moveNear(double fraction);
     // On the first row of the whole list.
@@ -249,7 +259,10 @@ public:
     }
     // Rows the current statement gives, counted by the server; -1 when it could not be counted
     // (the failure was reported).
-    qint64 countRows();
+    qint64 countRows()
+    {
+        return m_guard.run<qint64>(-1, [&] { return m_query.countRows(); });
+    }
 
     // Errors of post and delete. A handler returns true when it has told the user itself: the
     // operation is then abandoned silently. Otherwise the default error box shows the server's
