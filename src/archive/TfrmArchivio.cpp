@@ -23,7 +23,6 @@ const QString TfrmArchivio::MessaggioDuplicato =
     QStringLiteral("Stai cercando di inserire un record già presente!!!");
 const QString TfrmArchivio::MessaggioUtilizzato =
     QStringLiteral("Questo record è utilizzato in altre tabelle e non può essere cancellato!!!");
-const QString TfrmArchivio::MessaggioObbligatorio = dataset::Dataset::MessageRequired;
 const QString TfrmArchivio::MessaggioCancellazione =
     QStringLiteral("Stai cercando di cancellare una registrazione utilizzata !!!");
 const QString TfrmArchivio::MessaggioChiusura =
@@ -120,7 +119,7 @@ bool TfrmArchivio::traduciErrore(const db::DbError &errore, const dataset::Datas
         const int indice = dati.columnIndex(nome);
         const QString etichetta = indice >= 0 ? dati.column(indice).displayLabel : nome;
         services::MessageService::current().error(
-            m_obbligatori.value(nome, MessaggioObbligatorio.arg(etichetta)));
+            m_obbligatori.value(nome, dataset::Dataset::MessageRequired.arg(etichetta)));
         return true;
     }
     if (errore.isDuplicate()) {

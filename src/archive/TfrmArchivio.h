@@ -26,7 +26,6 @@ public:
     static const QString RigaAiutoTasti;
     static const QString MessaggioDuplicato;
     static const QString MessaggioUtilizzato;
-    static const QString MessaggioObbligatorio; // %1 the field's label
     static const QString MessaggioCancellazione;
     static const QString MessaggioChiusura;
     static constexpr int TempoAttesaBlocco = 10; // seconds
@@ -82,7 +81,7 @@ protected:
     void apri(const QList<dataset::Dataset *> &altri = {});
     void impostaFileGriglia(controls::DbGrid *griglia, const QString &nomeFile);
     void impostaRigaAiuto(const QString &testo) { m_rigaAiuto = testo; }
-    // The words for a row refused because `colonna` is empty, instead of MessaggioObbligatorio.
+    // The words for a row refused because `colonna` is empty, instead of Dataset::MessageRequired.
     void impostaMessaggioObbligatorio(const QString &colonna, const QString &messaggio)
     {
         m_obbligatori.insert(colonna.toUpper(), messaggio);

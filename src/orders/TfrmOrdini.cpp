@@ -489,7 +489,9 @@ void TfrmOrdini::RicalcolaRiga()
     const RigaOrdine::Risultato r = m_righe->calcolo();
     // a figure missing or unreadable, or an amount out of range, keeps the line from being saved,
     // with the reason
-    const QString errore = r.errore.isEmpty() ? m_righe->datiMancanti() : r.errore;
+    const QString errore = !r.errore.isEmpty() ? r.errore
+                           : r.passi < 3       ? m_righe->datiMancanti()
+                                               : QString();
     if (errore.isEmpty())
         OrdiniDett->clearInputError(QStringLiteral("IMPONIBILE"));
     else
