@@ -394,6 +394,36 @@ private slots:
         QCOMPARE(d->value("DATAULTIMOACQUISTO").toDate(), QDate(2025, 12, 24));
     }
 
+    // A date typed at one go is read whole and shown the program's way once the field is left; a
+    // day the calendar does not have keeps the row from being saved, in words, and stays to mend.
+    void dateTypedWhole()
+    {
+        a->exec("INSERT INTO ARTICOLI (CODICE, DESCRIZIONE, DATAULTIMOACQUISTO) VALUES (1, 'VITI', "
+                "'2024-03-05')");
+        auto d = dataset("SELECT * FROM ARTICOLI FOR UPDATE", "CODICE", "DESCRIZIONE");
+        d->open();
+        QWidget window;
+        auto *date = new controls::DbDateEdit(d.get(), "DATAULTIMOACQUISTO", &window);
+        window.show();
+        d->edit();
+        date->setFocus();
+        QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(date, "010126");
+        QCOMPARE(d->value("DATAULTIMOACQUISTO").toDate(), QDate(2026, 1, 1));
+        QTest::keyClick(date, Qt::Key_Return);
+        QCOMPARE(date->text(), QStringLiteral("01/01/2026"));
+
+        QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(date, "310226");
+        QTest::keyClick(date, Qt::Key_Return);
+        QCOMPARE(date->text(), QStringLiteral("310226"));
+        QVERIFY(!d->post());
+        QCOMPARE(d->state(), dataset::State::Edit);
+        QVERIFY2(messages->texts().join(QLatin1Char('\n')).contains(QStringLiteral("\"310226\"")),
+                 qPrintable(messages->texts().join(QLatin1Char('\n'))));
+        QCOMPARE(a->scalar("SELECT DATAULTIMOACQUISTO FROM ARTICOLI").toDate(), QDate(2024, 3, 5));
+    }
+
     void checkBoxAndMemo()
     {
         auto d = clienti();

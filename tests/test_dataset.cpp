@@ -2,6 +2,7 @@
 // links and lazy fetching.
 #include "ArchiveFixture.h"
 #include "Dataset.h"
+#include "DateText.h"
 #include "EditBuffer.h"
 #include "Keyset.h"
 #include "ScriptedMessageService.h"
@@ -1149,6 +1150,43 @@ private slots:
             QVERIFY2(invalid.message.contains(refusal), qPrintable(invalid.message));
             QVERIFY(invalid.message.contains(QStringLiteral("\"Nome\"")));
         }
+    }
+
+    // A date typed whole, the way people write it, separators or not; anything else, and a day
+    // the calendar does not have, is no date.
+    void datesAreReadAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        const QDate none;
+        QTest::newRow("day, month, year") << "01/01/2026" << QDate(2026, 1, 1);
+        QTest::newRow("single digits, two-digit year") << "1/1/26" << QDate(2026, 1, 1);
+        QTest::newRow("run together, two-digit year") << "010126" << QDate(2026, 1, 1);
+        QTest::newRow("run together, whole year") << "31012026" << QDate(2026, 1, 31);
+        QTest::newRow("day and month only: this year") << "0503" << QDate(2026, 3, 5);
+        QTest::newRow("day and month with a slash") << "5/3" << QDate(2026, 3, 5);
+        QTest::newRow("points") << "24.12.2025" << QDate(2025, 12, 24);
+        QTest::newRow("dashes") << "24-12-25" << QDate(2025, 12, 24);
+        QTest::newRow("spaces, around too") << "  24 12 2025 " << QDate(2025, 12, 24);
+        QTest::newRow("year first") << "2025-12-24" << QDate(2025, 12, 24);
+        QTest::newRow("leap day") << "29/02/2024" << QDate(2024, 2, 29);
+        QTest::newRow("no leap day that year") << "29/02/2025" << none;
+        QTest::newRow("no 31st in April") << "310426" << none;
+        QTest::newRow("no thirteenth month") << "01/13/2026" << none;
+        QTest::newRow("day zero") << "00/01/2026" << none;
+        QTest::newRow("three-digit year") << "1/1/202" << none;
+        QTest::newRow("year of the first century") << "01/01/0026" << none;
+        QTest::newRow("seven digits") << "0101202" << none;
+        QTest::newRow("trailing letter") << "1/1/2026x" << none;
+        QTest::newRow("words") << "domani" << none;
+        QTest::newRow("empty") << "" << none;
+    }
+
+    void datesAreReadAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        QCOMPARE(dataset::readDate(typed, QDate(2026, 12, 14)), date);
     }
 
     // What a value typed into a field becomes before it is kept, by the column's rules.

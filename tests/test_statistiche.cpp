@@ -1,6 +1,7 @@
 // The article statistics: their rules, the window on a real embedded archive, and the chart
 // report as it prints.
 #include "AreaDiLavoro.h"
+#include "DateBox.h"
 #include "DbGrid.h"
 #include "ProgrammaDiProva.h"
 #include "RegoleStatistiche.h"
@@ -13,8 +14,8 @@
 #include <QBuffer>
 #include <QChart>
 #include <QChartView>
+#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPieSeries>
@@ -320,6 +321,36 @@ private slots:
         QVERIFY(f->ChartMovimenti->chart()->series().isEmpty());
         QVERIFY(f->ChartMovimenti->chart()->axes().isEmpty());
         QCOMPARE(righeClassifica(f).size(), 10); // until the next "Visualizza"
+    }
+
+    // The period is typed whole, as every date of the program; a date that does not exist is
+    // refused in words and the previous one stays.
+    void periodDatesAreTypedWhole()
+    {
+        auto *f = statistiche();
+        auto retype = [](controls::DateBox *box, const char *text) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, text);
+            QTest::keyClick(box, Qt::Key_Return);
+        };
+        retype(f->Dal, "01/01/2026");
+        QCOMPARE(f->Dal->date(), QDate(2026, 1, 1));
+        retype(f->Al, "311226");
+        QCOMPARE(f->Al->date(), QDate(2026, 12, 31));
+        QCOMPARE(f->Al->text(), QStringLiteral("31/12/2026"));
+        QVERIFY(messages->texts().isEmpty());
+
+        retype(f->Al, "31/02/2026");
+        QCOMPARE(f->Al->date(), QDate(2026, 12, 31));
+        QCOMPARE(f->Al->text(), QStringLiteral("31/12/2026"));
+        QCOMPARE(messages->texts(),
+                 QStringList{QStringLiteral("\"31/02/2026\" non è una data valida: scrivere "
+                                            "giorno, mese e anno, per esempio 31/01/2026.")});
+
+        emit f->Dal->calendar()->activated(QDate(2025, 5, 6));
+        QCOMPARE(f->Dal->date(), QDate(2025, 5, 6));
+        QCOMPARE(f->Dal->text(), QStringLiteral("06/05/2025"));
     }
 
     void loadsComeFromThePurchases()

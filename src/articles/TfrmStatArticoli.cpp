@@ -2,6 +2,7 @@
 
 #include "Dataset.h"
 #include "DatasetModel.h"
+#include "DateBox.h"
 #include "DbGrid.h"
 #include "MessageService.h"
 #include "Prodotto.h"
@@ -16,7 +17,6 @@
 #include <QChartView>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -109,11 +109,10 @@ QWidget *TfrmStatArticoli::creaPannelloComandi()
     pannello->setFrameShape(QFrame::StyledPanel);
     auto *riga = new QHBoxLayout(pannello);
     auto data = [this, pannello](const QString &nome) {
-        auto *d = new QDateEdit(QDate::currentDate(), pannello);
+        auto *d = new controls::DateBox(QDate::currentDate(), pannello);
         d->setObjectName(nome);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-        connect(d, &QDateEdit::dateChanged, this, &TfrmStatArticoli::svuotaGrafici);
+        d->setFixedWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 40);
+        connect(d, &controls::DateBox::dateChanged, this, &TfrmStatArticoli::svuotaGrafici);
         return d;
     };
     Dal = data(QStringLiteral("Dal"));

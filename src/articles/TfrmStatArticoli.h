@@ -9,7 +9,6 @@ class QStackedBarSeries;
 class QChart;
 class QChartView;
 class QComboBox;
-class QDateEdit;
 class QPieSeries;
 class QPushButton;
 class QTabWidget;
@@ -17,6 +16,7 @@ class Sessione;
 
 namespace controls
 {
+class DateBox;
 class DbGrid;
 }
 namespace dataset
@@ -40,8 +40,8 @@ public:
     void Visualizza();
     void Stampa();
 
-    QDateEdit *Dal = nullptr;
-    QDateEdit *Al = nullptr;
+    controls::DateBox *Dal = nullptr;
+    controls::DateBox *Al = nullptr;
     QComboBox *cbTipo = nullptr;
     QPushButton *btnVisualizza = nullptr;
     QPushButton *btnStampa = nullptr;

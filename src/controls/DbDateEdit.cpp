@@ -1,11 +1,9 @@
 #include "DbDateEdit.h"
 
-#include "FieldLink.h"
+#include "CalendarPopup.h"
+#include "DateText.h"
 
-#include <QAction>
-#include <QCalendarWidget>
 #include <QKeyEvent>
-#include <QStyle>
 
 namespace controls
 {
@@ -14,19 +12,11 @@ DbDateEdit::DbDateEdit(dataset::Dataset *dataset, const QString &column, QWidget
     : DbEdit(dataset, column, parent)
 {
     setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
-    QAction *open =
-        addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
-    open->setToolTip(QStringLiteral("Calendario"));
-    connect(open, &QAction::triggered, this, &DbDateEdit::showCalendar);
-
-    m_calendar = new QCalendarWidget(this);
-    m_calendar->setWindowFlags(Qt::Popup);
-    m_calendar->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
-    connect(m_calendar, &QCalendarWidget::activated, this, [this](const QDate &date) {
-        m_calendar->hide();
+    m_popup = new CalendarPopup(this);
+    connect(m_popup, &CalendarPopup::chosen, this, [this](const QDate &date) {
         if (isReadOnly())
             return;
-        const QString text = date.toString(QStringLiteral("dd/MM/yyyy"));
+        const QString text = dataset::dateText(date);
         setText(text);
         emit textEdited(text);
     });
@@ -34,13 +24,12 @@ DbDateEdit::DbDateEdit(dataset::Dataset *dataset, const QString &column, QWidget
 
 void DbDateEdit::showCalendar()
 {
-    if (isReadOnly())
-        return;
-    const QDate current = QDate::fromString(text().trimmed(), QStringLiteral("d/M/yyyy"));
-    m_calendar->setSelectedDate(current.isValid() ? current : QDate::currentDate());
-    m_calendar->move(mapToGlobal(QPoint(0, height())));
-    m_calendar->show();
-    m_calendar->setFocus();
+    m_popup->open();
+}
+
+QCalendarWidget *DbDateEdit::calendar() const
+{
+    return m_popup->calendar();
 }
 
 void DbDateEdit::keyPressEvent(QKeyEvent *event)

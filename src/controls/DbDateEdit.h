@@ -7,7 +7,10 @@ class QCalendarWidget;
 namespace controls
 {
 
-// A date field with a drop-down calendar (the button at its right, or Alt+Down).
+class CalendarPopup;
+
+// A date field with a drop-down calendar (the button at its right, or Alt+Down). A date can be
+// typed whole, with or without separators ("31/01/2026", "310126").
 class DbDateEdit : public DbEdit
 {
     Q_OBJECT
@@ -15,13 +18,13 @@ public:
     DbDateEdit(dataset::Dataset *dataset, const QString &column, QWidget *parent = nullptr);
 
     void showCalendar();
-    QCalendarWidget *calendar() const { return m_calendar; }
+    QCalendarWidget *calendar() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QCalendarWidget *m_calendar = nullptr;
+    CalendarPopup *m_popup = nullptr;
 };
 
 } // namespace controls

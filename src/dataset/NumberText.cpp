@@ -3,6 +3,7 @@
 #include <QDate>
 
 #include "Dataset.h"
+#include "DateText.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -129,7 +130,7 @@ bool readTypedText(const Column &column, const QString &text, db::Value *value)
         return true;
     }
     if (column.isDate()) {
-        const QDate d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
+        const QDate d = readDate(t);
         *value = d.isValid() ? db::Value(d) : db::Value();
         return d.isValid();
     }

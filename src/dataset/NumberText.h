@@ -30,8 +30,8 @@ bool readNumber(const Column &column, const QString &text, db::Value *value,
                 QString *reason = nullptr);
 
 // The value a text typed into a field or a cell of the column stands for: the text itself for a
-// text column; for numbers and dates (d/m/yyyy) an empty text is null. False when it cannot be
-// read.
+// text column; for numbers and dates (as `readDate` reads them) an empty text is null. False
+// when it cannot be read.
 bool readTypedText(const Column &column, const QString &text, db::Value *value);
 // What a text that cannot be read in the field `caption` is told with.
 QString unreadableTextMessage(const QString &text, const QString &caption);

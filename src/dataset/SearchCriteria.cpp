@@ -1,11 +1,11 @@
 #include "SearchCriteria.h"
 
 #include "Dataset.h"
+#include "DateText.h"
 #include "MessageService.h"
 #include "NumberText.h"
 
 #include <QDate>
-#include <QRegularExpression>
 #include <ibase.h>
 
 namespace dataset
@@ -13,21 +13,6 @@ namespace dataset
 
 namespace
 {
-
-QDate parseDate(const QString &text)
-{
-    // two digits of the year stand for this century's (Qt would read them as the 1900s)
-    static const QRegularExpression shortYear(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2})$"));
-    const QRegularExpressionMatch s = shortYear.match(text.trimmed());
-    if (s.hasMatch())
-        return QDate(2000 + s.captured(3).toInt(), s.captured(2).toInt(), s.captured(1).toInt());
-    for (const char *format : {"d/M/yyyy", "d.M.yyyy", "yyyy-MM-dd"}) {
-        const QDate d = QDate::fromString(text.trimmed(), QString::fromLatin1(format));
-        if (d.isValid())
-            return d;
-    }
-    return QDate();
-}
 
 InvalidCriterion unreadable(const QString &label, const QString &text)
 {
@@ -173,7 +158,7 @@ QStringList SearchCriteria::conditions(const SqlParts &parts, const QVector<Colu
             result.append(QStringLiteral("%1 = :%2").arg(target, name));
             parameters->insert(name, number);
         } else if (c.isDate()) {
-            const QDate d = parseDate(text);
+            const QDate d = readDate(text);
             if (!d.isValid())
                 throw unreadable(c.displayLabel, text);
             if (c.type == SQL_TIMESTAMP)

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace dataset
+{
+
+// The date a text typed by the user stands for. Day, month and year in this order, separated by
+// '/', '.', '-' or spaces ("1/1/26", "01.01.2026") or run together ("0101", "010126",
+// "01012026"); a year of two digits is this century's, a missing year the one of `today`. A
+// date written year first with dashes ("2026-01-31") is read as well. Invalid for anything
+// else and for a date that does not exist ("31/02/2026").
+QDate readDate(const QString &text, const QDate &today = QDate::currentDate());
+
+// How the program writes a date: 31/01/2026.
+QString dateText(const QDate &date);
+
+} // namespace dataset
