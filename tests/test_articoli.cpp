@@ -1,6 +1,7 @@
 // The articles window and the photo assignment window, offscreen on a real embedded archive.
 #include "AreaDiLavoro.h"
 #include "CaricatoreFoto.h"
+#include "CodiciABarre.h"
 #include "CartellaDiProva.h"
 #include "DbEdit.h"
 #include "DbGrid.h"
@@ -313,6 +314,139 @@ private slots:
         QCOMPARE(f->Principale->state(), State::Browse);
         QCOMPARE(scalar("SELECT NOTEBREVI FROM ARTICOLI WHERE CODICE = 4").toString(),
                  QStringLiteral("manico lungo"));
+    }
+
+    // "Codice a barre" is written on the details page and belongs to one article only: a second
+    // one given the same code is refused in words naming the first, whether the window sees it
+    // first or the archive's index does (another user saving it meanwhile). No code is no code:
+    // any number of articles may have none.
+    void barCodeBelongsToOneArticle()
+    {
+        auto *f = articoli();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto retype = [f](const QString &code) {
+            f->edtCodiceBarre->setFocus();
+            f->edtCodiceBarre->selectAll();
+            if (code.isEmpty())
+                QTest::keyClick(f->edtCodiceBarre, Qt::Key_Delete);
+            else
+                QTest::keyClicks(f->edtCodiceBarre, code);
+        };
+        auto storedCode = [this](int article) {
+            return scalar(QStringLiteral("SELECT CODICEBARRE FROM ARTICOLI WHERE CODICE = %1")
+                              .arg(article));
+        };
+        QVERIFY(f->Principale->locate("SIGLA", "MAR01"));
+        f->Principale->edit();
+        retype(QStringLiteral("8001234567890"));
+        QVERIFY(f->Principale->post());
+        QCOMPARE(storedCode(2).toString(), QStringLiteral("8001234567890"));
+
+        QVERIFY(f->Principale->locate("SIGLA", "VAN01"));
+        f->Principale->edit();
+        retype(QStringLiteral("8001234567890"));
+        QVERIFY(!f->Principale->post());
+        QCOMPARE(f->Principale->state(), State::Edit);
+        QCOMPARE(messages->texts().last(),
+                 TfrmArticoli::MessaggioCodiceBarreDoppio.arg(QStringLiteral("8001234567890"),
+                                                              QStringLiteral("MAR01 - MARTELLO")));
+        QVERIFY(storedCode(4).isNull());
+        retype(QString());
+        QVERIFY(f->Principale->post());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM ARTICOLI WHERE CODICEBARRE IS NULL").toInt(),
+                 qint64(3));
+
+        f->Principale->edit();
+        retype(QStringLiteral("8009"));
+        const QMetaObject::Connection meanwhile =
+            connect(f->Principale, &dataset::Dataset::beforePost, this,
+                    [this] { exec("UPDATE ARTICOLI SET CODICEBARRE = '8009' WHERE CODICE = 1"); });
+        messages->clear();
+        QVERIFY(!f->Principale->post());
+        disconnect(meanwhile);
+        QCOMPARE(messages->texts(), QStringList{TfrmArticoli::MessaggioCodiceBarreGiaUsato});
+        QCOMPARE(f->Principale->state(), State::Edit);
+        QVERIFY(storedCode(4).isNull());
+        f->Principale->cancel();
+    }
+
+    // A code read into the search box goes to its article whatever the list is ordered by, and
+    // stays selected for the next one; F8 finds it in its own field.
+    void barCodeFindsItsArticle()
+    {
+        exec("UPDATE ARTICOLI SET CODICEBARRE = '8000000000031' WHERE CODICE = 3");
+        auto *f = articoli();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCOMPARE(f->Principale->orderingColumn(), QStringLiteral("DESCRIZIONE"));
+        f->IncSearch->setFocus();
+        QTest::keyClicks(f->IncSearch, "8000000000031");
+        QTest::keyClick(f->IncSearch, Qt::Key_Return);
+        QCOMPARE(f->Principale->value("SIGLA").toString(), QStringLiteral("RAS01"));
+        QVERIFY(f->IncSearch->hasFocus());
+        QCOMPARE(f->IncSearch->selectedText(), QStringLiteral("8000000000031"));
+        QTest::keyClicks(f->IncSearch, "8000000000099"); // no article has it
+        QTest::keyClick(f->IncSearch, Qt::Key_Return);
+        QCOMPARE(f->Principale->value("SIGLA").toString(), QStringLiteral("RAS01"));
+        QVERIFY(!f->IncSearch->hasFocus()); // Enter as ever: on to the next field
+
+        QVERIFY(f->Principale->first());
+        f->Principale->search();
+        f->edtCodiceBarre->setFocus();
+        QTest::keyClicks(f->edtCodiceBarre, "8000000000031");
+        QTest::keyClick(f->edtCodiceBarre, Qt::Key_Return);
+        QCOMPARE(f->Principale->state(), State::Browse);
+        QCOMPARE(f->Principale->fetchedRows(), 1);
+        QCOMPARE(f->Principale->value("SIGLA").toString(), QStringLiteral("RAS01"));
+    }
+
+    // An archive from an earlier version: a plain index, blank codes, one code on two articles.
+    // The blanks become no code; the unique index waits for the codes to allow it, the window
+    // says which they are, and an article keeping its old double can still be changed.
+    void archiveWithDoubledBarCodes()
+    {
+        exec("DROP INDEX UX_ARTICOLI_CODICEBARRE");
+        exec("CREATE INDEX IX_ARTICOLI_CODICEBARRE ON ARTICOLI (CODICEBARRE)");
+        exec("UPDATE ARTICOLI SET CODICEBARRE = '8001' WHERE CODICE IN (1, 3)");
+        exec("UPDATE ARTICOLI SET CODICEBARRE = ' ' WHERE CODICE IN (2, 4)");
+        QVERIFY(!CodiciABarre::rendiUnici(*other));
+        QVERIFY(!CodiciABarre::sonoUnici(*other));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM ARTICOLI WHERE CODICEBARRE IS NULL").toInt(),
+                 qint64(2));
+        const QVector<CodiciABarre::Doppione> doubles = CodiciABarre::doppioni(*other);
+        QCOMPARE(doubles.size(), 1);
+        QCOMPARE(doubles[0].codice, QStringLiteral("8001"));
+        QCOMPARE(doubles[0].articoli, (QStringList{"CHI01", "RAS01"}));
+
+        messages->clear();
+        auto *f = articoli();
+        const QString doublesTold =
+            TfrmArticoli::AvvisoCodiciDoppi.arg(QStringLiteral("8001: CHI01, RAS01"));
+        QCOMPARE(messages->texts(), QStringList{doublesTold});
+        QVERIFY(f->Principale->locate("SIGLA", "CHI01"));
+        f->Principale->edit();
+        f->Principale->setValue("NOTEBREVI", db::Value("SFUSI"));
+        QVERIFY(f->Principale->post());
+        QVERIFY(f->Principale->locate("SIGLA", "RAS01"));
+        f->Principale->edit();
+        f->edtCodiceBarre->setFocus();
+        f->edtCodiceBarre->selectAll();
+        QTest::keyClicks(f->edtCodiceBarre, "8003");
+        QVERIFY(f->Principale->post());
+
+        // the program opening the archive next time
+        w.reset();
+        QVERIFY(avviaProgramma());
+        QVERIFY(CodiciABarre::sonoUnici(*other));
+        // the plain index goes once nobody else has the table in use
+        w.reset();
+        const db::ConnectionParams archive = other->params();
+        other = std::make_unique<db::Attachment>();
+        other->connect(archive);
+        QVERIFY(CodiciABarre::rendiUnici(*other));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = "
+                        "'IX_ARTICOLI_CODICEBARRE'")
+                     .toInt(),
+                 qint64(0));
     }
 
     void vatFieldTakesDigitsOnly_data()

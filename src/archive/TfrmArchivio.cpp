@@ -123,7 +123,10 @@ bool TfrmArchivio::traduciErrore(const db::DbError &errore, const dataset::Datas
         return true;
     }
     if (errore.isDuplicate()) {
-        services::MessageService::current().error(MessaggioDuplicato);
+        // attempt to store duplicate value ... in unique index "UX_ARTICOLI_CODICEBARRE"
+        static const QRegularExpression indice(QStringLiteral("index \"?([A-Za-z0-9_$]+)\"?"));
+        const QString nome = indice.match(errore.message()).captured(1).toUpper();
+        services::MessageService::current().error(m_doppioni.value(nome, MessaggioDuplicato));
         return true;
     }
     if (errore.isForeignKey()) {

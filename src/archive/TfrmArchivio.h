@@ -86,6 +86,11 @@ protected:
     {
         m_obbligatori.insert(colonna.toUpper(), messaggio);
     }
+    // The words for a row refused by the unique index `indice`, instead of MessaggioDuplicato.
+    void impostaMessaggioDoppione(const QString &indice, const QString &messaggio)
+    {
+        m_doppioni.insert(indice.toUpper(), messaggio);
+    }
     // The close guard warns once for each busy dataset instead of once in all.
     void avvisaPerOgniDataset(bool si) { m_avvisoPerOgni = si; }
 
@@ -105,5 +110,6 @@ private:
     QPointer<controls::DbGrid> m_griglia;
     QString m_fileGriglia;
     QMap<QString, QString> m_obbligatori;
+    QMap<QString, QString> m_doppioni;
     bool m_avvisoPerOgni = false;
 };

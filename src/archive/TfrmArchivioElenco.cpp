@@ -232,6 +232,8 @@ bool TfrmArchivioElenco::eventFilter(QObject *watched, QEvent *event)
         if (invio)
             if (auto *lookup = qobject_cast<controls::DbLookupCombo *>(watched))
                 lookup->takeTyped();
+        if (invio && IncSearch && watched == IncSearch && invioRicerca(IncSearch->text()))
+            return true;
         // a grid's cell editor keeps its Enter
         if (invio && qobject_cast<QWidget *>(watched) &&
             !qobject_cast<QAbstractItemView *>(watched->parent()) &&

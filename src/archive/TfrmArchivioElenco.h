@@ -113,6 +113,9 @@ protected:
 
     // Called on every change of the main dataset's state, after the common steps.
     virtual void statoCambiato(dataset::State) {}
+    // Enter in the incremental search box, with what it holds: true when the window took it (the
+    // box keeps the focus), false for the usual move to the next field.
+    virtual bool invioRicerca(const QString &) { return false; }
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -1,13 +1,17 @@
 #include "TfrmArticoli.h"
 
+#include "CodiciABarre.h"
 #include "DbCheckBox.h"
 #include "DbEdit.h"
+#include "DbError.h"
 #include "DbLookupCombo.h"
 #include "DbMemo.h"
 #include "DesktopService.h"
 #include "FotoArticolo.h"
+#include "IncrementalSearchBox.h"
 #include "MessageService.h"
 #include "PercorsoFoto.h"
+#include "Sessione.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -24,6 +28,14 @@
 const QString TfrmArticoli::TitoloScelta =
     QStringLiteral("Selezionare l'immagine da associare all'articolo");
 const QString TfrmArticoli::DomandaAnnulla = QStringLiteral("Annullo la foto associata?");
+const QString TfrmArticoli::MessaggioCodiceBarreDoppio = QStringLiteral(
+    "Il codice a barre \"%1\" è già dell'articolo %2: ogni codice può essere di un solo articolo.");
+const QString TfrmArticoli::MessaggioCodiceBarreGiaUsato = QStringLiteral(
+    "Questo codice a barre è già di un altro articolo: ogni codice può essere di un solo articolo.");
+const QString TfrmArticoli::AvvisoCodiciDoppi = QStringLiteral(
+    "Alcuni codici a barre sono di più articoli:\n%1\nLeggendo uno di questi codici, l'ordine "
+    "riceve il primo articolo. Correggerli qui (F8 e il campo \"Codice a barre\" li trovano) "
+    "perché ogni codice sia di un solo articolo.");
 
 namespace
 {
@@ -179,8 +191,11 @@ TfrmArticoli::TfrmArticoli(Sessione &sessione, QWidget *parent)
 
     QWidget *dettagli = creaDettagli();
     impostaPrimoCampo(edtDescrizione);
+    impostaMessaggioDoppione(CodiciABarre::IndiceUnico, MessaggioCodiceBarreGiaUsato);
+    connect(Principale, &dataset::Dataset::beforePost, this, &TfrmArticoli::ControllaCodiceBarre);
     completa(dettagli, {Categorie, Fornitori, Unita, ValoriDefault});
     AggiornaFoto();
+    AvvisaCodiciDoppi();
 }
 
 QWidget *TfrmArticoli::creaDettagli()
@@ -202,7 +217,10 @@ QWidget *TfrmArticoli::creaDettagli()
     int riga = 0;
 
     griglia->addWidget(etichetta(QStringLiteral("Sigla")), riga, 0);
-    griglia->addWidget(campo("SIGLA", 160), riga++, 1);
+    griglia->addWidget(campo("SIGLA", 160), riga, 1);
+    edtCodiceBarre = campo("CODICEBARRE", 220);
+    griglia->addWidget(etichetta(QStringLiteral("Codice a barre")), riga, 4, Qt::AlignRight);
+    griglia->addWidget(edtCodiceBarre, riga++, 5);
 
     edtDescrizione = campo("DESCRIZIONE", 0);
     griglia->addWidget(etichetta(QStringLiteral("Descrizione")), riga, 0);
@@ -291,6 +309,46 @@ void TfrmArticoli::FornitoriAfterScroll()
     if (modificabile(Principale->state()) && !Fornitori->isFollowingSource())
         Principale->setValue(QStringLiteral("DES_FORNITORE"),
                              Fornitori->value(QStringLiteral("RAGIONESOCIALE")));
+}
+
+void TfrmArticoli::ControllaCodiceBarre()
+{
+    const QString colonna = QStringLiteral("CODICEBARRE");
+    Principale->clearInputError(colonna);
+    const QString codice = Principale->value(colonna).toString().trimmed();
+    if (codice.isEmpty() || !m_sessione.Conn().isConnected())
+        return;
+    const db::Value chiave = Principale->value(QStringLiteral("CODICE"));
+    const QString altro = CodiciABarre::altroArticolo(m_sessione.Conn(), codice,
+                                                      chiave.isNull() ? 0 : chiave.toInt());
+    if (!altro.isEmpty())
+        Principale->setInputError(colonna, MessaggioCodiceBarreDoppio.arg(codice, altro));
+}
+
+void TfrmArticoli::AvvisaCodiciDoppi()
+{
+    QStringList righe;
+    try {
+        if (!m_sessione.Conn().isConnected() || CodiciABarre::sonoUnici(m_sessione.Conn()))
+            return;
+        for (const CodiciABarre::Doppione &d : CodiciABarre::doppioni(m_sessione.Conn()))
+            righe.append(
+                QStringLiteral("%1: %2").arg(d.codice, d.articoli.join(QStringLiteral(", "))));
+    } catch (const db::DbError &) {
+        return; // only a warning: the window's own reading tells a lost connection
+    }
+    if (!righe.isEmpty())
+        services::MessageService::current().warning(AvvisoCodiciDoppi.arg(righe.join('\n')));
+}
+
+bool TfrmArticoli::invioRicerca(const QString &testo)
+{
+    const QString codice = testo.trimmed();
+    if (codice.isEmpty() || Principale->state() != dataset::State::Browse ||
+        !Principale->locate(QStringLiteral("CODICEBARRE"), codice))
+        return false;
+    IncSearch->selectAll(); // the next code read takes this one's place
+    return true;
 }
 
 void TfrmArticoli::statoCambiato(dataset::State stato)

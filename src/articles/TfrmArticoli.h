@@ -35,6 +35,7 @@ public:
     dataset::Dataset *ValoriDefault = nullptr;
     controls::DbEdit *edtSigla = nullptr; // read-only, beside the tabs
     controls::DbEdit *edtDescrizione = nullptr;
+    controls::DbEdit *edtCodiceBarre = nullptr;
     controls::DbEdit *edtIva = nullptr;
     controls::DbEdit *edtNoteBrevi = nullptr;
     controls::DbEdit *edtPercorsoFoto = nullptr;
@@ -48,14 +49,21 @@ public:
 
     static const QString TitoloScelta;
     static const QString DomandaAnnulla;
+    static const QString MessaggioCodiceBarreDoppio;
+    static const QString MessaggioCodiceBarreGiaUsato;
+    static const QString AvvisoCodiciDoppi;
 
 protected:
     void statoCambiato(dataset::State stato) override;
+    // A bar code read into the search box goes to its article, whatever the list's ordering.
+    bool invioRicerca(const QString &testo) override;
 
 private:
     void NewRecord();
     void IniziaModifica(dataset::State stato);
     void FornitoriAfterScroll();
+    void ControllaCodiceBarre();
+    void AvvisaCodiciDoppi();
     QWidget *creaDettagli();
     QWidget *creaPannelloFoto(QWidget *genitore);
 };

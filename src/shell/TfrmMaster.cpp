@@ -1,5 +1,6 @@
 #include "TfrmMaster.h"
 
+#include "CodiciABarre.h"
 #include "IndiciOrdinamento.h"
 #include "SegnaliDiChiusura.h"
 
@@ -695,6 +696,11 @@ void TfrmMaster::ConnAfterConnect()
         IndiciOrdinamento::aggiungiMancanti(m_conn);
     } catch (const db::DbError &) {
         // without them the lists are slower to jump through, not wrong
+    }
+    try {
+        CodiciABarre::rendiUnici(m_conn);
+    } catch (const db::DbError &) {
+        // the articles window still refuses a code another article carries
     }
     try {
         m_conn.executeImmediate(m_tran, QStringLiteral("EXECUTE PROCEDURE INIZIALIZZA_DB"));

@@ -1,0 +1,126 @@
+#include "CodiciABarre.h"
+
+#include "Attachment.h"
+#include "DbError.h"
+#include "Statement.h"
+#include "Transaction.h"
+
+namespace CodiciABarre
+{
+
+const QString IndiceUnico = QStringLiteral("UX_ARTICOLI_CODICEBARRE");
+
+namespace
+{
+
+const QString IndiceSemplice = QStringLiteral("IX_ARTICOLI_CODICEBARRE");
+
+bool haIndice(db::Attachment &archivio, const QString &nome)
+{
+    db::Transaction lettura(archivio, db::Transaction::Access::ReadOnly);
+    db::Statement s(archivio, lettura,
+                    QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :N"));
+    s.setParameter(QStringLiteral("N"), nome);
+    s.execute();
+    const bool trovato = s.fetch();
+    s.close();
+    lettura.commit();
+    return trovato;
+}
+
+// One change of the schema in a transaction of its own; one refused now (the table in use) is
+// given up quietly.
+bool esegui(db::Attachment &archivio, const QString &istruzione)
+{
+    db::Transaction t(archivio);
+    try {
+        archivio.executeImmediate(t, istruzione);
+        t.commit();
+        return true;
+    } catch (const db::DbError &errore) {
+        if (errore.isConnectionLost())
+            throw;
+        try {
+            t.rollback();
+        } catch (const db::DbError &) {
+        }
+        return false;
+    }
+}
+
+} // namespace
+
+bool sonoUnici(db::Attachment &archivio)
+{
+    return haIndice(archivio, IndiceUnico);
+}
+
+bool rendiUnici(db::Attachment &archivio)
+{
+    if (!sonoUnici(archivio)) {
+        esegui(archivio, QStringLiteral("UPDATE ARTICOLI SET CODICEBARRE = NULL WHERE "
+                                        "CODICEBARRE IS NOT NULL AND TRIM(CODICEBARRE) = ''"));
+        if (!doppioni(archivio, 1).isEmpty())
+            return false;
+        if (!esegui(archivio, QStringLiteral("CREATE UNIQUE INDEX %1 ON ARTICOLI (CODICEBARRE)")
+                                  .arg(IndiceUnico)))
+            return false;
+    }
+    // the unique index serves the look-ups the plain one served; one in use now goes next time
+    if (haIndice(archivio, IndiceSemplice))
+        esegui(archivio, QStringLiteral("DROP INDEX %1").arg(IndiceSemplice));
+    return true;
+}
+
+QVector<Doppione> doppioni(db::Attachment &archivio, int quanti)
+{
+    QVector<Doppione> risultato;
+    db::Transaction lettura(archivio, db::Transaction::Access::ReadOnly);
+    db::Statement codici(
+        archivio, lettura,
+        QStringLiteral("SELECT FIRST %1 CODICEBARRE FROM ARTICOLI WHERE CODICEBARRE IS NOT NULL "
+                       "GROUP BY CODICEBARRE HAVING COUNT(*) > 1 ORDER BY CODICEBARRE")
+            .arg(quanti));
+    codici.execute();
+    while (codici.fetch())
+        risultato.append({codici.value(0).toString(), {}});
+    codici.close();
+    for (Doppione &d : risultato) {
+        db::Statement sigle(
+            archivio, lettura,
+            QStringLiteral(
+                "SELECT COALESCE(NULLIF(TRIM(SIGLA), ''), '#' || CODICE) FROM ARTICOLI WHERE "
+                "CODICEBARRE = :C ORDER BY CODICE"));
+        sigle.setParameter(QStringLiteral("C"), d.codice);
+        sigle.execute();
+        while (sigle.fetch())
+            d.articoli.append(sigle.value(0).toString().trimmed());
+        sigle.close();
+    }
+    lettura.commit();
+    return risultato;
+}
+
+QString altroArticolo(db::Attachment &archivio, const QString &codice, qint64 escluso)
+{
+    db::Transaction lettura(archivio, db::Transaction::Access::ReadOnly);
+    db::Statement s(archivio, lettura,
+                    QStringLiteral("SELECT FIRST 1 SIGLA, DESCRIZIONE FROM ARTICOLI WHERE "
+                                   "CODICEBARRE = :C AND CODICE <> :K AND NOT EXISTS (SELECT 1 "
+                                   "FROM ARTICOLI A WHERE A.CODICE = :K AND A.CODICEBARRE = :C) "
+                                   "ORDER BY CODICE"));
+    s.setParameter(QStringLiteral("C"), codice);
+    s.setParameter(QStringLiteral("K"), escluso);
+    s.execute();
+    QString articolo;
+    if (s.fetch()) {
+        const QString sigla = s.value(0).toString().trimmed();
+        const QString descrizione = s.value(1).toString().trimmed();
+        articolo = sigla.isEmpty() ? descrizione : sigla + QStringLiteral(" - ") + descrizione;
+    }
+    s.close();
+    lettura.commit();
+    return articolo;
+}
+
+} // namespace CodiciABarre
