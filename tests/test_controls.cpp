@@ -577,9 +577,21 @@ private slots:
         QVERIFY(d->post());
     }
 
-    // Typed, then dropped down: the list opens on the row found, with the rows before it.
+    // Typed, then dropped down by any of its keys: the list opens on the row found, with the
+    // rows before it.
+    void lookupComboDropsDownAroundTheRowFound_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("called") << 0 << int(Qt::NoModifier);
+        QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier);
+        QTest::newRow("F4") << int(Qt::Key_F4) << int(Qt::NoModifier);
+    }
+
     void lookupComboDropsDownAroundTheRowFound()
     {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
         tenThousandMunicipalities();
         LookupBox box(*this);
         QVERIFY(QTest::qWaitForWindowExposed(&box.window));
@@ -587,7 +599,11 @@ private slots:
         Dataset *lookup = box.lookup.get();
         controls::DbLookupCombo *combo = box.combo;
         type(combo, "C0700");
-        combo->showPopup();
+        if (key == 0)
+            combo->showPopup();
+        else
+            QTest::keyClick(combo, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(combo->view()->isVisible());
         const int row = combo->currentIndex();
         QVERIFY2(row >= controls::DbLookupCombo::MostRowsShown / 2,
                  qPrintable(QString::number(row)));

@@ -230,6 +230,8 @@ void DbLookupCombo::keyPressEvent(QKeyEvent *event)
         case Qt::Key_Down:
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
+            if (event->modifiers() & Qt::AltModifier)
+                break; // the list drops down on the row found
             m_typed.clear(); // the list is walked on from the row found
             update();
             break;
