@@ -622,6 +622,19 @@ private slots:
 
     // A line added to an order found by a search its new totals no longer meet: the order stays
     // in view with its lines until the user leaves it.
+    // The list's code column is as wide as its longest code: none shows cut short.
+    void theListShowsWholeCodes()
+    {
+        exec(QStringLiteral("UPDATE ORDINI SET SIGLA = 'ORD-2026-00042' WHERE ANNO = %1 AND "
+                            "NUMERO = 2")
+                 .arg(anno));
+        auto *f = ordini();
+        const int column = f->Griglia->datasetModel()->modelColumn(QStringLiteral("SIGLA"));
+        QVERIFY(column >= 0);
+        QVERIFY(f->Griglia->columnWidth(column) >
+                f->Griglia->fontMetrics().horizontalAdvance(QStringLiteral("ORD-2026-00042")));
+    }
+
     void theOrderWorkedOnStaysInView()
     {
         auto *f = ordini();

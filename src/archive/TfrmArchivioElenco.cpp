@@ -131,6 +131,7 @@ TfrmArchivioElenco::TfrmArchivioElenco(Sessione &sessione, const Descrizione &d,
     Griglia = new controls::DbGrid(Principale, PageControl1);
     Griglia->setObjectName(QStringLiteral("Griglia"));
     Griglia->setColumns(d.colonneGriglia);
+    Griglia->setFittedColumns({QStringLiteral("SIGLA")}); // every list's code column
     Griglia->setStretchColumn(d.colonnaEstesa.isEmpty() ? d.colonneGriglia.first().name
                                                         : d.colonnaEstesa);
     PageControl1->addTab(Griglia, QStringLiteral("&Elenco"));
