@@ -662,12 +662,13 @@ private slots:
             << -2 << "COMUNE 0051"
             << "SELECT FIRST 1 CODICE FROM COMUNI WHERE DESCRIZIONE STARTING WITH 'COMUNE 0051' "
                "ORDER BY DESCRIZIONE DESC";
-        QTest::newRow("key ascending") << 1 << "12"
-                                       << "SELECT FIRST 1 CODICE FROM COMUNI WHERE CAST(CODICE AS "
-                                          "VARCHAR(20)) STARTING WITH '12' ORDER BY CODICE";
-        QTest::newRow("key descending") << -1 << "12"
-                                        << "SELECT FIRST 1 CODICE FROM COMUNI WHERE CAST(CODICE AS "
-                                           "VARCHAR(20)) STARTING WITH '12' ORDER BY CODICE DESC";
+        // a number is typed as a number: the first row at or after it in the list's order
+        QTest::newRow("key ascending")
+            << 1 << "12"
+            << "SELECT FIRST 1 CODICE FROM COMUNI WHERE CODICE >= 12 ORDER BY CODICE";
+        QTest::newRow("key descending")
+            << -1 << "12"
+            << "SELECT FIRST 1 CODICE FROM COMUNI WHERE CODICE <= 12 ORDER BY CODICE DESC";
         QTest::newRow("no match") << 2 << "COMUNE 1"
                                   << "";
     }
@@ -694,6 +695,67 @@ private slots:
             QVERIFY(d->value("DESCRIZIONE").toString().startsWith(prefix.toUpper() + "0"));
             QCOMPARE(d->fetchedRows(), held);
         }
+    }
+
+    // Amounts and dates are typed as values of their kind, whole or in part, and the search goes
+    // to the first row at or after the value in the list's order, among ties and nulls, asking
+    // the server where it stands instead of reading the list from the top.
+    void incrementalSearchReadsNumbersAndDatesByTheirKind_data()
+    {
+        QTest::addColumn<int>("ordering");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("condition"); // what the first match satisfies; none: no match
+        const QString price = QStringLiteral("PREZZOSCONTATO");
+        const QString date = QStringLiteral("DATAULTIMOACQUISTO");
+        QTest::newRow("amount ascending") << 2 << "50" << price + " >= 50";
+        QTest::newRow("amount with a decimal comma") << 2 << "49,5" << price + " >= 49.5";
+        QTest::newRow("amount, comma still being typed") << 2 << "49," << price + " >= 49";
+        QTest::newRow("amount descending") << -2 << "50" << price + " <= 50";
+        QTest::newRow("amount past every row") << 2 << "1000" << QString();
+        QTest::newRow("amount that is not one") << 2 << "abc" << QString();
+        QTest::newRow("date ascending, a month") << 3 << "03/2026" << date + " >= '2026-03-01'";
+        QTest::newRow("date ascending, a year") << 3 << "2025" << date + " >= '2025-01-01'";
+        QTest::newRow("date ascending, run together") << 3 << "150326" << date + " >= '2026-03-15'";
+        QTest::newRow("date descending, a day") << -3 << "15/03/2026" << date + " <= '2026-03-15'";
+        QTest::newRow("date, half typed") << 3 << "15/0" << QString();
+    }
+
+    void incrementalSearchReadsNumbersAndDatesByTheirKind()
+    {
+        QFETCH(int, ordering);
+        QFETCH(QString, typed);
+        QFETCH(QString, condition);
+        // every tenth price and every seventh date missing; each price held by two articles
+        a->execBlock("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 20000) DO BEGIN "
+                     "INSERT INTO ARTICOLI (CODICE, DESCRIZIONE, PREZZOSCONTATO, "
+                     "DATAULTIMOACQUISTO) VALUES (:I, 'ARTICOLO ' || :I, IIF(MOD(:I, 10) = 0, "
+                     "NULL, MOD(:I * 7919, 10000) / 100.0), IIF(MOD(:I, 7) = 0, NULL, "
+                     "DATEADD(MOD(:I * 31, 1500) DAY TO DATE '2023-01-01'))); I = I + 1; END END");
+        Dataset d(a->conn(), *tran);
+        d.setSql("SELECT * FROM ARTICOLI");
+        d.setKeyLinks({"CODICE"});
+        d.setOrderingItems({"CODICE=CODICE;CODICE DESC",
+                            "PREZZOSCONTATO=PREZZOSCONTATO;PREZZOSCONTATO DESC",
+                            "DATAULTIMOACQUISTO=DATAULTIMOACQUISTO;DATAULTIMOACQUISTO DESC"});
+        d.setFetchBatch(50);
+        d.setOrdering(ordering);
+        d.open();
+        QVERIFY(d.next());
+        const int before = code(d);
+        QCOMPARE(d.locateIncremental(typed), !condition.isEmpty());
+        if (condition.isEmpty()) {
+            QCOMPARE(code(d), before);
+        } else {
+            const QString column = condition.section(QLatin1Char(' '), 0, 0);
+            const QString direction = ordering < 0 ? QStringLiteral(" DESC") : QString();
+            const qint64 first =
+                a->scalar(QStringLiteral("SELECT FIRST 1 CODICE FROM ARTICOLI WHERE %1 ORDER BY "
+                                         "%2%3, CODICE%3")
+                              .arg(condition, column, direction))
+                    .toInt();
+            QCOMPARE(code(d), int(first));
+        }
+        QVERIFY2(d.fetchedRows() <= 100, qPrintable(QString::number(d.fetchedRows())));
     }
 
     void incrementalSearchFetchesOnlyUpToTheRow()

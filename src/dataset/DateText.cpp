@@ -53,6 +53,22 @@ QDate readDate(const QString &text, const QDate &today)
     return QDate();
 }
 
+QDate readDateStart(const QString &text, const QDate &today)
+{
+    const QDate whole = readDate(text, today);
+    if (whole.isValid())
+        return whole;
+    static const QRegularExpression month(QStringLiteral("^(\\d{1,2})\\s*[/.\\- ]\\s*(\\d{4})$"));
+    const QRegularExpressionMatch m = month.match(text.trimmed());
+    if (m.hasMatch() && m.captured(2).toInt() >= 1900)
+        return QDate(m.captured(2).toInt(), m.captured(1).toInt(), 1);
+    static const QRegularExpression year(QStringLiteral("^(\\d{4})$"));
+    const QRegularExpressionMatch y = year.match(text.trimmed());
+    if (y.hasMatch() && y.captured(1).toInt() >= 1900)
+        return QDate(y.captured(1).toInt(), 1, 1);
+    return QDate();
+}
+
 QString dateText(const QDate &date)
 {
     return date.toString(QStringLiteral("dd/MM/yyyy"));

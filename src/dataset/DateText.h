@@ -13,6 +13,10 @@ namespace dataset
 // else and for a date that does not exist ("31/02/2026").
 QDate readDate(const QString &text, const QDate &today = QDate::currentDate());
 
+// The first day a date typed whole or in part names: the date itself, the first of a month
+// ("03/2026") or of a year ("2026"). Invalid when the text names none of them.
+QDate readDateStart(const QString &text, const QDate &today = QDate::currentDate());
+
 // How the program writes a date: 31/01/2026.
 QString dateText(const QDate &date);
 

@@ -2,6 +2,8 @@
 
 #include "Attachment.h"
 #include "ColumnSet.h"
+#include "DateText.h"
+#include "NumberText.h"
 #include "RowQuery.h"
 #include "Statement.h"
 #include "TextCompare.h"
@@ -362,9 +364,87 @@ RowWindow::Seek RowWindow::seekEqual(int column, const db::Value &value)
     return jumpToFirstWhere(wanted);
 }
 
+namespace
+{
+
+// The value a number or a date typed for a search stands for in the column: a number as it would
+// be written into a field (a trailing comma still being typed), a date whole or in part (its
+// first day). Null when the text stands for none.
+db::Value typedBound(const Column &c, const QString &typed)
+{
+    if (c.isDate()) {
+        const QDate d = readDateStart(typed);
+        return d.isValid() ? db::Value(d) : db::Value();
+    }
+    QString t = typed.trimmed();
+    if (t.endsWith(QLatin1Char(',')) || t.endsWith(QLatin1Char('.')))
+        t.chop(1);
+    db::Value number;
+    return readNumber(c, t, &number) ? number : db::Value();
+}
+
+// Compares two numbers, or two dates and times, as the server orders them.
+int compareOrdered(const db::Value &a, const db::Value &b)
+{
+    using Kind = db::Value::Kind;
+    if (a.kind() == Kind::Money && b.kind() == Kind::Money)
+        return a.toMoney() < b.toMoney() ? -1 : (b.toMoney() < a.toMoney() ? 1 : 0);
+    if (a.kind() == Kind::Integer && b.kind() == Kind::Integer)
+        return a.toInt() < b.toInt() ? -1 : (a.toInt() > b.toInt() ? 1 : 0);
+    const bool dates = a.kind() == Kind::Date || a.kind() == Kind::Timestamp;
+    if (dates) {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    const double x = a.toDouble(), y = b.toDouble();
+    return x < y ? -1 : (y < x ? 1 : 0);
+}
+
+} // namespace
+
+RowWindow::Seek RowWindow::seekAtOrAfter(int column, const QString &typed)
+{
+    const Column &c = m_columns.at(column);
+    const db::Value bound = typedBound(c, typed);
+    if (bound.isNull())
+        return {};
+    const bool descending = m_query.orderingDescending();
+    const RowTest reached = [=](const QVector<db::Value> &r) {
+        if (r[column].isNull())
+            return false;
+        const int order = compareOrdered(r[column], bound);
+        return descending ? order <= 0 : order >= 0;
+    };
+    // the rows reached stand together at the end of the list (nulls aside): a held one whose
+    // previous row is not reached is the first of them
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (!reached(m_rows[row]))
+            continue;
+        if (m_atStart || row > 0)
+            return {Seek::Held, row, {}};
+        break;
+    }
+    const QString target = m_query.terms().first().expression;
+    KeysetPart part;
+    part.condition = target + (descending ? QStringLiteral(" <= :INCREMENTAL")
+                                          : QStringLiteral(" >= :INCREMENTAL"));
+    part.parameters.insert(QStringLiteral("INCREMENTAL"), bound);
+    if (descending)
+        return jumpToFirstWhere(part); // the nulls come last: the rows after it are read anew
+    const int screen = firstPiece();
+    std::unique_ptr<db::Statement> from = m_query.open(part, false, screen);
+    if (!from->fetch())
+        return {};
+    showFromCursor(std::move(from), screen - 1);
+    return {Seek::Jumped, m_current, {}};
+}
+
 RowWindow::Seek RowWindow::seekPrefix(int column, const QString &prefix)
 {
     const Column &c = m_columns.at(column);
+    const bool ofIndex = m_query.hasTerms() && m_query.terms().first().column == column;
+    if (ofIndex && (c.isNumeric() || c.isDate()))
+        return seekAtOrAfter(column, prefix);
     // a column kept in capitals holds the prefix in capitals, accented letters too
     const QString wanted = c.upperCase ? prefix.toUpper() : prefix;
     if (c.maxBytes > 0 && asciiUpper(wanted).toUtf8().size() > c.maxBytes)
@@ -372,7 +452,6 @@ RowWindow::Seek RowWindow::seekPrefix(int column, const QString &prefix)
     const RowTest matches = [=](const QVector<db::Value> &r) {
         return db::startsWithText(r[column].toString(), wanted);
     };
-    const bool ofIndex = m_query.hasTerms() && m_query.terms().first().column == column;
     // In an indexed ordering of a column in capitals the matches stand together: a held match
     // whose previous row does not match is the first one of the list.
     const bool together = ofIndex && c.upperCase && c.isText();
@@ -405,10 +484,6 @@ RowWindow::Seek RowWindow::seekPrefix(int column, const QString &prefix)
     } else if (c.isText()) {
         part.condition = QStringLiteral("UPPER(%1) STARTING WITH :INCREMENTAL").arg(target);
         part.parameters.insert(QStringLiteral("INCREMENTAL"), asciiUpper(wanted));
-    } else if (c.isNumeric() && c.scale == 0) {
-        part.condition =
-            QStringLiteral("CAST(%1 AS VARCHAR(24)) STARTING WITH :INCREMENTAL").arg(target);
-        part.parameters.insert(QStringLiteral("INCREMENTAL"), wanted);
     } else {
         return {Seek::FromTop, NotFound, matches};
     }

@@ -105,6 +105,8 @@ public:
     void showFrom(const QVector<db::Value> &row, int after = -1);
     // The same from a cursor already standing on `row`, with `left` rows still to give.
     void showFromCursor(std::unique_ptr<db::Statement> cursor, int left);
+    // The first row at or after `typed`, read as a number or a date of the column.
+    Seek seekAtOrAfter(int column, const QString &typed);
     // Replaces the window with the last rows of the list; the last one becomes current.
     void showLastRows();
     // Makes `row` (by key) current: near the top the window starts at the first row, otherwise
@@ -126,7 +128,8 @@ public:
     // by the server when the ordering can.
     Seek seekEqual(int column, const db::Value &value);
     // The first row whose value in the ordering's column starts with `prefix` (ASCII letters
-    // compared without case), asking the server where it stands.
+    // compared without case), asking the server where it stands. A number or a date is typed as
+    // a value of its own kind: the first row at or after it in the list's order.
     Seek seekPrefix(int column, const QString &prefix);
 
     void replaceRow(int row, const QVector<db::Value> &values);
