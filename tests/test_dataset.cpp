@@ -758,6 +758,61 @@ private slots:
         QVERIFY2(d.fetchedRows() <= 100, qPrintable(QString::number(d.fetchedRows())));
     }
 
+    // A text not kept in capitals is ordered by its copy in capitals: "abc", "ABD" and "Abe" stand
+    // together, and typing finds the first of them in the list without reading it from the top,
+    // both ways.
+    void incrementalSearchOnATextNotInCapitals_data()
+    {
+        QTest::addColumn<int>("ordering");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("ascending") << 2 << "ab";
+        QTest::newRow("ascending, deep in the list") << 2 << "Doc 0151";
+        QTest::newRow("descending") << -2 << "AB";
+        QTest::newRow("no match") << 2 << "zz";
+    }
+
+    void incrementalSearchOnATextNotInCapitals()
+    {
+        QFETCH(int, ordering);
+        QFETCH(QString, typed);
+        a->execBlock("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 20000) DO BEGIN "
+                     "INSERT INTO CLIENTI (CODICE, NOMINATIVO, DOCUMENTO) VALUES (:I, 'C' || :I, "
+                     "IIF(MOD(:I, 2) = 0, 'doc ', 'DOC ') || LPAD(:I, 6, '0')); I = I + 1; "
+                     "END END");
+        a->exec("INSERT INTO CLIENTI (CODICE, NOMINATIVO, DOCUMENTO) VALUES (20001, 'X', 'abc')");
+        a->exec("INSERT INTO CLIENTI (CODICE, NOMINATIVO, DOCUMENTO) VALUES (20002, 'Y', 'ABD')");
+        a->exec("INSERT INTO CLIENTI (CODICE, NOMINATIVO, DOCUMENTO) VALUES (20003, 'Z', 'Abe')");
+        Dataset d(a->conn(), *tran);
+        d.setSql("SELECT * FROM CLIENTI");
+        d.setKeyLinks({"CODICE"});
+        d.setOrderingItems({"CODICE=CODICE;CODICE DESC",
+                            "DOCUMENTO=ORD_DOCUMENTO;ORD_DOCUMENTO DESC"});
+        d.setFetchBatch(50);
+        d.setOrdering(ordering);
+        d.open();
+        QCOMPARE(d.orderingColumn(), QStringLiteral("DOCUMENTO"));
+        QVERIFY(d.next());
+        const int before = code(d);
+        const QString wanted = typed.toUpper();
+        const QString direction = ordering < 0 ? QStringLiteral(" DESC") : QString();
+        const db::Value first = a->scalar(
+            QStringLiteral("SELECT FIRST 1 CODICE FROM CLIENTI WHERE UPPER(DOCUMENTO) STARTING "
+                           "WITH :P ORDER BY UPPER(DOCUMENTO)%1, CODICE%1")
+                .arg(direction),
+            {{"P", wanted}});
+        QCOMPARE(d.locateIncremental(typed), !first.isNull());
+        QCOMPARE(code(d), first.isNull() ? before : int(first.toInt()));
+        QVERIFY2(d.fetchedRows() <= 100, qPrintable(QString::number(d.fetchedRows())));
+        if (typed.compare("ab", Qt::CaseInsensitive) == 0) {
+            // the three of them one after the other, whatever their case
+            QStringList three{d.value("DOCUMENTO").toString()};
+            for (int k = 0; k < 2 && d.next(); ++k)
+                three.append(d.value("DOCUMENTO").toString());
+            QCOMPARE(three, ordering > 0 ? QStringList({"abc", "ABD", "Abe"})
+                                         : QStringList({"Abe", "ABD", "abc"}));
+        }
+    }
+
     void incrementalSearchFetchesOnlyUpToTheRow()
     {
         manyMunicipalities(20000);

@@ -1,5 +1,7 @@
 // The archive's tables, keys and the rule that keeps order totals, on a real embedded archive.
 #include "ArchiveFixture.h"
+#include "ColonneRicerca.h"
+#include "IndiciOrdinamento.h"
 
 #include <QtTest>
 #include <memory>
@@ -88,6 +90,48 @@ private slots:
             present.append(row[0].toString());
         for (const QString &column : columns.split(' '))
             QVERIFY2(present.contains(column), qPrintable(table + "." + column));
+    }
+
+    // A text not kept in capitals has a copy in capitals that the database keeps, whatever writes
+    // the row. An archive of an earlier version gets the copies, filled, at its next opening,
+    // and the indexes of the columns themselves give way to the copies'.
+    void textsHaveTheirCopyInCapitals()
+    {
+        a->exec("INSERT INTO CLIENTI (CODICE, NOMINATIVO, DOCUMENTO) VALUES (1, 'ROSSI', "
+                "'ci ab12')");
+        const QString copy = QStringLiteral("SELECT ORD_DOCUMENTO FROM CLIENTI WHERE CODICE = 1");
+        QCOMPARE(a->scalar(copy).toString(), QStringLiteral("CI AB12"));
+        a->exec("UPDATE CLIENTI SET DOCUMENTO = 'Pat. x9' WHERE CODICE = 1");
+        QCOMPARE(a->scalar(copy).toString(), QStringLiteral("PAT. X9"));
+
+        // the archive as earlier versions made it
+        for (const IndiciOrdinamento::Indice &i : IndiciOrdinamento::indici())
+            if (i.nome.contains(QStringLiteral("_ORD_")))
+                a->exec(QStringLiteral("DROP INDEX %1").arg(i.nome));
+        QStringList tables;
+        for (const ColonneRicerca::Colonna &c : ColonneRicerca::colonne())
+            if (!tables.contains(c.tabella))
+                tables.append(c.tabella);
+        for (const QString &table : tables)
+            a->exec(QStringLiteral("DROP TRIGGER %1_ORD").arg(table));
+        for (const ColonneRicerca::Colonna &c : ColonneRicerca::colonne())
+            a->exec(QStringLiteral("ALTER TABLE %1 DROP ORD_%2").arg(c.tabella, c.colonna));
+        a->exec("CREATE INDEX XA_CLIENTI_DOCUMENTO ON CLIENTI (DOCUMENTO, CODICE)");
+        a->exec("UPDATE CLIENTI SET DOCUMENTO = 'passaporto 7' WHERE CODICE = 1");
+
+        QCOMPARE(ColonneRicerca::aggiungiMancanti(a->conn()),
+                 int(ColonneRicerca::colonne().size()));
+        QCOMPARE(a->scalar(copy).toString(), QStringLiteral("PASSAPORTO 7"));
+        a->exec("INSERT INTO CLIENTI (CODICE, NOMINATIVO, DOCUMENTO) VALUES (2, 'BIANCHI', 'ci "
+                "zz')");
+        QCOMPARE(a->scalar("SELECT ORD_DOCUMENTO FROM CLIENTI WHERE CODICE = 2").toString(),
+                 QStringLiteral("CI ZZ"));
+        const QString index = QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE "
+                                             "RDB$INDEX_NAME = :N");
+        QCOMPARE(a->scalar(index, {{"N", "XA_CLIENTI_DOCUMENTO"}}).toInt(), qint64(0));
+        QCOMPARE(ColonneRicerca::aggiungiMancanti(a->conn()), 0);
+        IndiciOrdinamento::aggiungiMancanti(a->conn());
+        QCOMPARE(a->scalar(index, {{"N", "XA_CLIENTI_ORD_DOCUMENTO"}}).toInt(), qint64(1));
     }
 
     void moneyColumnsHoldFourDecimals()

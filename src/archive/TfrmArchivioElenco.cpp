@@ -1,5 +1,6 @@
 #include "TfrmArchivioElenco.h"
 
+#include "ColonneRicerca.h"
 #include "DbCheckBox.h"
 #include "DbGrid.h"
 #include "DbLookupCombo.h"
@@ -161,11 +162,12 @@ void TfrmArchivioElenco::completa(QWidget *dettagli, const QList<dataset::Datase
         w->installEventFilter(this);
 }
 
-QStringList TfrmArchivioElenco::ordinamenti(std::initializer_list<const char *> colonne)
+QStringList TfrmArchivioElenco::ordinamenti(const QString &tabella,
+                                            std::initializer_list<const char *> colonne)
 {
     QStringList items;
     for (const char *c : colonne)
-        items.append(QStringLiteral("%1=%1;%1 DESC").arg(QString::fromLatin1(c)));
+        items.append(ColonneRicerca::ordinamento(tabella, QString::fromLatin1(c)));
     return items;
 }
 

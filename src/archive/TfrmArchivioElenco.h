@@ -66,8 +66,10 @@ public:
     TfrmArchivioElenco(Sessione &sessione, const Descrizione &descrizione,
                        QWidget *parent = nullptr);
 
-    // "COL=COL;COL DESC" for each column: ordering items ascending and descending.
-    static QStringList ordinamenti(std::initializer_list<const char *> colonne);
+    // "COL=COL;COL DESC" for each column of `tabella`: ordering items ascending and descending,
+    // by the column's copy in capitals where it has one.
+    static QStringList ordinamenti(const QString &tabella,
+                                   std::initializer_list<const char *> colonne);
 
     // The statement the printed list runs: the window's rows with the print's sub-selects, in
     // the window's order; criteria stay parameters.

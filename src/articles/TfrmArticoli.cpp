@@ -47,7 +47,9 @@ TfrmArchivioElenco::Descrizione descrizione()
     d.tabella = QStringLiteral("ARTICOLI");
     d.generatore = QStringLiteral("GEN_ARTICOLI");
     d.dimensioneMinima = QSize(640, 530);
-    d.maiuscole = {QStringLiteral("SIGLA"), QStringLiteral("DESCRIZIONE")};
+    // the supplier's name is copied from the suppliers, who keep it in capitals
+    d.maiuscole = {QStringLiteral("SIGLA"), QStringLiteral("DESCRIZIONE"),
+                   QStringLiteral("DES_FORNITORE")};
     d.siNo = {QStringLiteral("ATTIVO"), QStringLiteral("AGGIORNAMENTOPREZZI")};
     for (const char *c :
          {"PREZZOACQUISTO", "RICARICO", "PREZZOVENDITA", "PERC_IVA", "PREZZOPUBBLICO",
@@ -117,7 +119,7 @@ bool modificabile(dataset::State stato)
 
 QStringList TfrmArticoli::ordinamentiArticoli()
 {
-    return TfrmArchivioElenco::ordinamenti({"CODICE",
+    return TfrmArchivioElenco::ordinamenti(QStringLiteral("ARTICOLI"), {"CODICE",
                                             "ATTIVO",
                                             "SIGLA",
                                             "DESCRIZIONE",

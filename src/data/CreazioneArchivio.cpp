@@ -1,6 +1,7 @@
 #include "CreazioneArchivio.h"
 
 #include "Attachment.h"
+#include "ColonneRicerca.h"
 #include "DbError.h"
 #include "IndiciOrdinamento.h"
 #include "SqlScript.h"
@@ -60,6 +61,7 @@ void preparaSchema(db::Attachment &attachment)
 {
     db::runScript(attachment, scriptSchema());
     db::runScript(attachment, scriptRoutine());
+    ColonneRicerca::aggiungiMancanti(attachment);
     db::Transaction indici(attachment);
     for (const IndiciOrdinamento::Indice &i : IndiciOrdinamento::indici())
         attachment.executeImmediate(indici, i.istruzione);

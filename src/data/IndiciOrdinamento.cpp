@@ -1,6 +1,7 @@
 #include "IndiciOrdinamento.h"
 
 #include "Attachment.h"
+#include "ColonneRicerca.h"
 #include "DbError.h"
 #include "Statement.h"
 #include "Transaction.h"
@@ -10,7 +11,21 @@
 namespace IndiciOrdinamento
 {
 
-QVector<Tabella> tabelle()
+namespace
+{
+
+// A column with a copy in capitals is ordered by the copy: the index goes there.
+QStringList perCopie(const QString &tabella, QStringList colonne)
+{
+    for (const ColonneRicerca::Colonna &c : ColonneRicerca::colonne())
+        if (c.tabella == tabella)
+            for (QString &colonna : colonne)
+                if (colonna == c.colonna)
+                    colonna = ColonneRicerca::copia(colonna);
+    return colonne;
+}
+
+QVector<Tabella> tabelleDichiarate()
 {
     const QStringList recapito{
         QStringLiteral("ATTIVO"),    QStringLiteral("SIGLA"),       QStringLiteral("INDIRIZZO"),
@@ -47,6 +62,16 @@ QVector<Tabella> tabelle()
           QStringLiteral("DES_NOMINATIVO"), QStringLiteral("TOTALE"), QStringLiteral("NOTEBREVI")}},
         {QStringLiteral("ORDINI"), QStringLiteral("ANNO"), {QStringLiteral("NUMERO")}, false},
     };
+}
+
+} // namespace
+
+QVector<Tabella> tabelle()
+{
+    QVector<Tabella> risultato = tabelleDichiarate();
+    for (Tabella &t : risultato)
+        t.colonne = perCopie(t.tabella, t.colonne);
+    return risultato;
 }
 
 namespace

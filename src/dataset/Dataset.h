@@ -71,7 +71,9 @@ public:
     {
         m_edit.setDefault(column, value);
     }
-    // "DESCRIZIONE=DESCRIZIONE;DESCRIZIONE DESC"
+    // "DESCRIZIONE=DESCRIZIONE;DESCRIZIONE DESC"; an item may order its column by a copy of it
+    // kept in capitals ("DOCUMENTO=ORD_DOCUMENTO;ORD_DOCUMENTO DESC"), which a search by typing
+    // then seeks
     void setOrderingItems(const QStringList &items) { m_query.setOrderingItems(items); }
     void setUpperCaseColumns(const QStringList &columns) { m_columns.setUpperCase(columns); }
     void setEmptyIsNullColumns(const QStringList &columns) { m_columns.setEmptyIsNull(columns); }

@@ -4,6 +4,8 @@
 #include "SqlParameters.h"
 #include "Statement.h"
 
+#include <QRegularExpression>
+
 namespace dataset
 {
 
@@ -91,8 +93,13 @@ void RowQuery::computeTerms()
     const int item = qAbs(m_ordering) - 1;
     if (item >= 0 && item < m_orderingItems.size()) {
         const OrderingItem &o = m_orderingItems[item];
-        // an item ordering by more than its column keeps its own text and is read from the top
-        if (o.ascending.compare(o.column, Qt::CaseInsensitive) != 0 || !addColumn(o.column))
+        // an item orders by one column of the row, its own or a copy of it in capitals; one
+        // ordering by more keeps its own text and is read from the top
+        static const QRegularExpression oneColumn(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+        const bool byOneColumn =
+            oneColumn.match(o.ascending).hasMatch() &&
+            o.descending.compare(o.ascending + QStringLiteral(" DESC"), Qt::CaseInsensitive) == 0;
+        if (!byOneColumn || !addColumn(o.ascending.toUpper()))
             return;
     } else if (!m_parts.orderBy.isEmpty()) {
         return;

@@ -442,19 +442,31 @@ RowWindow::Seek RowWindow::seekAtOrAfter(int column, const QString &typed)
 RowWindow::Seek RowWindow::seekPrefix(int column, const QString &prefix)
 {
     const Column &c = m_columns.at(column);
-    const bool ofIndex = m_query.hasTerms() && m_query.terms().first().column == column;
-    if (ofIndex && (c.isNumeric() || c.isDate()))
+    const int sortColumn = m_query.hasTerms() ? m_query.terms().first().column : NotFound;
+    if (sortColumn == column && (c.isNumeric() || c.isDate()))
         return seekAtOrAfter(column, prefix);
-    // a column kept in capitals holds the prefix in capitals, accented letters too
-    const QString wanted = c.upperCase ? prefix.toUpper() : prefix;
+    // a column ordered by its copy in capitals is sought in the copy
+    if (sortColumn != NotFound && sortColumn != column && c.isText() &&
+        m_columns.at(sortColumn).isText())
+        return seekText(sortColumn, asciiUpper(prefix), true);
+    // a column kept in capitals holds the prefix in capitals, accented letters too; a yes/no
+    // column holds "S" or "N"
+    const bool capitals = c.upperCase || c.yesNo;
+    return seekText(column, capitals ? prefix.toUpper() : prefix, capitals);
+}
+
+RowWindow::Seek RowWindow::seekText(int column, const QString &wanted, bool capitals)
+{
+    const Column &c = m_columns.at(column);
     if (c.maxBytes > 0 && asciiUpper(wanted).toUtf8().size() > c.maxBytes)
         return {}; // longer than any value the column can hold
     const RowTest matches = [=](const QVector<db::Value> &r) {
         return db::startsWithText(r[column].toString(), wanted);
     };
+    const bool ofIndex = m_query.hasTerms() && m_query.terms().first().column == column;
     // In an indexed ordering of a column in capitals the matches stand together: a held match
     // whose previous row does not match is the first one of the list.
-    const bool together = ofIndex && c.upperCase && c.isText();
+    const bool together = ofIndex && capitals && c.isText();
     for (int row = 0; row < m_rows.size(); ++row) {
         if (!matches(m_rows[row]))
             continue;

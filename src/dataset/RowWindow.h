@@ -107,6 +107,9 @@ public:
     void showFromCursor(std::unique_ptr<db::Statement> cursor, int left);
     // The first row at or after `typed`, read as a number or a date of the column.
     Seek seekAtOrAfter(int column, const QString &typed);
+    // The first row whose text in `column` starts with `wanted`; `capitals`: the column holds
+    // its texts in capitals, so that the matches of an ordering by it stand together.
+    Seek seekText(int column, const QString &wanted, bool capitals);
     // Replaces the window with the last rows of the list; the last one becomes current.
     void showLastRows();
     // Makes `row` (by key) current: near the top the window starts at the first row, otherwise

@@ -74,6 +74,11 @@ TfrmArchivioElenco::Descrizione descrizione()
     d.chiavi = {QStringLiteral("ORDINI.ANNO"), QStringLiteral("ORDINI.NUMERO")};
     d.dimensioneMinima = QSize(640, 530);
     d.siNo.clear();
+    // copies of the customer's data, which is kept in capitals, and the kind of transport, a
+    // capital letter
+    d.maiuscole = {QStringLiteral("DES_NOMINATIVO"), QStringLiteral("DES_INDIRIZZO"),
+                   QStringLiteral("DES_COMUNE"), QStringLiteral("DES_SIGLAPROVINCIA"),
+                   QStringLiteral("TIPOTRASPORTO")};
     d.vuotiNulli = {QStringLiteral("NUMERO")};
     d.predefiniti = {{QStringLiteral("IMPONIBILE"), db::Value(db::Money())},
                      {QStringLiteral("IMPOSTA"), db::Value(db::Money())},
@@ -84,6 +89,7 @@ TfrmArchivioElenco::Descrizione descrizione()
                      {QStringLiteral("SPESEIVATE"), db::Value(db::Money())},
                      {QStringLiteral("SCONTIIVATI"), db::Value(db::Money())}};
     d.ordinamenti = TfrmArchivioElenco::ordinamenti(
+        QStringLiteral("ORDINI"),
         {"ANNO",          "NUMERO",        "DATA",        "SIGLA",
          "C_CLIENTE",     "C_NOTA",        "NOTEBREVI",   "DES_NOMINATIVO",
          "DES_INDIRIZZO", "DES_COMUNE",    "DES_CAP",     "DES_SIGLAPROVINCIA",
@@ -152,6 +158,7 @@ void descriviRighe(dataset::Dataset &righe, dataset::Dataset *ordini)
                      {QStringLiteral("NOTERIGHE"), QStringLiteral("Note")},
                      {QStringLiteral("SIGLA"), QStringLiteral("Sigla")}});
     righe.setOrderingItems(TfrmArchivioElenco::ordinamenti(
+        QStringLiteral("ORDINI_DETTAGLI"),
         {"ANNO",          "NUMERO",        "CODICE",   "SIGLA",       "C_ARTICOLO",
          "DES_ARTICOLO",  "C_UNITAMISURA", "QUANTITA", "CALOPESO",    "QUANTITARIMASTA",
          "PREZZOVENDITA", "PERC_SCONTO",   "SCONTO",   "PREZZONETTO", "ALIQUOTAIVA",
@@ -232,7 +239,8 @@ void TfrmOrdini::creaDatiOrdine()
 
     Clienti = nuovaConsultazione(
         QStringLiteral("CLIENTI"), Principale, QStringLiteral("ORDINI.C_CLIENTE"),
-        TfrmArchivioElenco::ordinamenti({"CODICE", "ATTIVO", "SIGLA", "NOMINATIVO", "INDIRIZZO",
+        TfrmArchivioElenco::ordinamenti(QStringLiteral("CLIENTI"),
+                                        {"CODICE", "ATTIVO", "SIGLA", "NOMINATIVO", "INDIRIZZO",
                                          "DOCUMENTO", "C_COMUNE", "CAP", "TELEFONO1", "TELEFONO2",
                                          "TELEFONO3", "FAX", "EMAIL", "CODFISCPIVA", "NOTEBREVI",
                                          "SALDO", "SALDOARTICOLI"}),
@@ -252,7 +260,7 @@ void TfrmOrdini::creaDatiOrdine()
 
     UnitaMisura = nuovaConsultazione(QStringLiteral("UNITAMISURA"), OrdiniDett,
                                      QStringLiteral("ORDINI_DETTAGLI.C_UNITAMISURA"),
-                                     TfrmArchivioElenco::ordinamenti({"CODICE", "DESCRIZIONE"}), 2);
+                                     TfrmArchivioElenco::ordinamenti(QStringLiteral("UNITAMISURA"), {"CODICE", "DESCRIZIONE"}), 2);
     UnitaMisura->setAutoFetchFirst(false);
 
     ValoriDefault = nuovoDataset(QStringLiteral("SELECT *\nFROM VALORIDEFAULT"));
@@ -266,14 +274,15 @@ void TfrmOrdini::creaDatiCatalogo()
     // the catalogue's filters: they give criteria, they do not follow the articles browsed
     FornitoriArt = nuovaConsultazione(
         QStringLiteral("FORNITORI"), ArticoliCat, QStringLiteral("ARTICOLI.C_FORNITORE"),
-        TfrmArchivioElenco::ordinamenti({"CODICE", "ATTIVO", "SIGLA", "RAGIONESOCIALE", "INDIRIZZO",
+        TfrmArchivioElenco::ordinamenti(QStringLiteral("FORNITORI"),
+                                        {"CODICE", "ATTIVO", "SIGLA", "RAGIONESOCIALE", "INDIRIZZO",
                                          "C_COMUNE", "CAP", "TELEFONO1", "TELEFONO2", "TELEFONO3",
                                          "FAX", "EMAIL", "CODFISCPIVA", "NOTEBREVI", "RIFERIMENTO",
                                          "SALDOARTICOLI"}),
         4);
     CategorieArt = nuovaConsultazione(
         QStringLiteral("CATEGORIE"), ArticoliCat, QStringLiteral("ARTICOLI.C_CATEGORIA"),
-        TfrmArchivioElenco::ordinamenti({"CODICE", "DESCRIZIONE"}), 2);
+        TfrmArchivioElenco::ordinamenti(QStringLiteral("CATEGORIE"), {"CODICE", "DESCRIZIONE"}), 2);
     for (dataset::Dataset *filtro : {FornitoriArt, CategorieArt}) {
         filtro->setReadOnly(true);
         filtro->setKeySeeking(false);

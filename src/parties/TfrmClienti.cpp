@@ -23,7 +23,7 @@ TfrmAnagrafica::Descrizione descrizione()
     d.predefiniti = {{QStringLiteral("SALDO"), db::Value(db::Money())},
                      {QStringLiteral("ATTIVO"), db::Value("S")},
                      {QStringLiteral("SALDOARTICOLI"), db::Value(db::Money())}};
-    d.ordinamenti = TfrmAnagrafica::ordinamenti({"CODICE", "ATTIVO", "SIGLA", "NOMINATIVO",
+    d.ordinamenti = TfrmAnagrafica::ordinamenti(QStringLiteral("CLIENTI"), {"CODICE", "ATTIVO", "SIGLA", "NOMINATIVO",
                                                  "INDIRIZZO", "DOCUMENTO", "C_COMUNE", "CAP",
                                                  "TELEFONO1", "TELEFONO2", "TELEFONO3", "FAX",
                                                  "EMAIL", "CODFISCPIVA", "NOTEBREVI", "SALDO"});

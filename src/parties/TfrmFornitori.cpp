@@ -22,6 +22,7 @@ TfrmAnagrafica::Descrizione descrizione()
                      {QStringLiteral("ATTIVO"), db::Value("S")},
                      {QStringLiteral("SALDOARTICOLI"), db::Value(db::Money())}};
     d.ordinamenti = TfrmAnagrafica::ordinamenti(
+        QStringLiteral("FORNITORI"),
         {"CODICE", "ATTIVO", "SIGLA", "RAGIONESOCIALE", "INDIRIZZO", "C_COMUNE", "CAP", "TELEFONO1",
          "TELEFONO2", "TELEFONO3", "FAX", "EMAIL", "CODFISCPIVA", "NOTEBREVI", "RIFERIMENTO",
          "SALDOARTICOLI"});

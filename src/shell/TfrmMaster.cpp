@@ -1,6 +1,7 @@
 #include "TfrmMaster.h"
 
 #include "CodiciABarre.h"
+#include "ColonneRicerca.h"
 #include "IndiciOrdinamento.h"
 #include "SegnaliDiChiusura.h"
 
@@ -693,6 +694,7 @@ void TfrmMaster::Disconnetti()
 void TfrmMaster::ConnAfterConnect()
 {
     try {
+        ColonneRicerca::aggiungiMancanti(m_conn);
         IndiciOrdinamento::aggiungiMancanti(m_conn);
     } catch (const db::DbError &) {
         // without them the lists are slower to jump through, not wrong

@@ -1,0 +1,159 @@
+#include "ColonneRicerca.h"
+
+#include "Attachment.h"
+#include "DbError.h"
+#include "Statement.h"
+#include "Transaction.h"
+
+#include <QSet>
+#include <QStringList>
+
+namespace ColonneRicerca
+{
+
+QVector<Colonna> colonne()
+{
+    return {
+        {QStringLiteral("CLIENTI"), QStringLiteral("DOCUMENTO"), 100},
+        {QStringLiteral("CLIENTI"), QStringLiteral("CAP"), 10},
+        {QStringLiteral("FORNITORI"), QStringLiteral("CAP"), 10},
+        {QStringLiteral("FORNITORI"), QStringLiteral("RIFERIMENTO"), 120},
+        {QStringLiteral("ARTICOLI"), QStringLiteral("CODICEBARRE"), 40},
+        {QStringLiteral("ARTICOLI"), QStringLiteral("POSIZIONE"), 40},
+        {QStringLiteral("ARTICOLI"), QStringLiteral("RIPIANO"), 40},
+        {QStringLiteral("ARTICOLI"), QStringLiteral("NOTEBREVI"), 200},
+        {QStringLiteral("ARTICOLI"), QStringLiteral("PERCORSOFOTO"), 1000},
+        {QStringLiteral("ORDINI"), QStringLiteral("SIGLA"), 40},
+        {QStringLiteral("ORDINI"), QStringLiteral("NOTEBREVI"), 200},
+        {QStringLiteral("ORDINI"), QStringLiteral("DES_CAP"), 10},
+        {QStringLiteral("ORDINI"), QStringLiteral("ORA"), 8},
+    };
+}
+
+QString copia(const QString &colonna)
+{
+    return QStringLiteral("ORD_") + colonna;
+}
+
+QString ordinamento(const QString &tabella, const QString &colonna)
+{
+    for (const Colonna &c : colonne())
+        if (c.tabella == tabella && c.colonna == colonna)
+            return QStringLiteral("%1=%2;%2 DESC").arg(colonna, copia(colonna));
+    return QStringLiteral("%1=%1;%1 DESC").arg(colonna);
+}
+
+namespace
+{
+
+QSet<QString> nomi(db::Attachment &archivio, const QString &sql)
+{
+    QSet<QString> trovati;
+    db::Transaction lettura(archivio, db::Transaction::Access::ReadOnly);
+    db::Statement s(archivio, lettura, sql);
+    s.execute();
+    while (s.fetch())
+        trovati.insert(s.value(0).toString().trimmed());
+    s.close();
+    lettura.commit();
+    return trovati;
+}
+
+// The trigger of a table: every copy of it follows its column.
+QString trigger(const QString &tabella)
+{
+    QStringList assegnazioni;
+    for (const Colonna &c : colonne())
+        if (c.tabella == tabella)
+            assegnazioni.append(
+                QStringLiteral("NEW.%1 = UPPER(NEW.%2);").arg(copia(c.colonna), c.colonna));
+    return QStringLiteral("CREATE OR ALTER TRIGGER %1_ORD FOR %1 ACTIVE BEFORE INSERT OR UPDATE "
+                          "POSITION 30 AS BEGIN %2 END")
+        .arg(tabella, assegnazioni.join(QLatin1Char(' ')));
+}
+
+// Runs the statements in one transaction of their own; false when the archive refused them now
+// (a table in use elsewhere), with nothing changed.
+bool esegui(db::Attachment &archivio, const QStringList &istruzioni)
+{
+    db::Transaction t(archivio);
+    try {
+        for (const QString &istruzione : istruzioni)
+            archivio.executeImmediate(t, istruzione);
+        t.commit();
+        return true;
+    } catch (const db::DbError &errore) {
+        if (errore.isConnectionLost())
+            throw;
+        try {
+            t.rollback();
+        } catch (const db::DbError &) {
+        }
+        return false;
+    }
+}
+
+bool aggiungiATabella(db::Attachment &archivio, const QString &tabella,
+                      const QVector<Colonna> &mancanti)
+{
+    QStringList aggiunte, assegnazioni, tolte;
+    for (const Colonna &c : mancanti) {
+        aggiunte.append(QStringLiteral("ALTER TABLE %1 ADD %2 VARCHAR(%3)")
+                            .arg(tabella, copia(c.colonna))
+                            .arg(c.lunghezza));
+        assegnazioni.append(QStringLiteral("%1 = UPPER(%2)").arg(copia(c.colonna), c.colonna));
+        tolte.append(QStringLiteral("ALTER TABLE %1 DROP %2").arg(tabella, copia(c.colonna)));
+    }
+    // the new columns can be written only once they are committed; the trigger and the filling
+    // then go together, or neither
+    if (!esegui(archivio, aggiunte))
+        return false;
+    if (esegui(archivio, {trigger(tabella),
+                          QStringLiteral("UPDATE %1 SET %2")
+                              .arg(tabella, assegnazioni.join(QStringLiteral(", ")))}))
+        return true;
+    // copies left empty would misplace the rows: the next opening tries again from the start
+    esegui(archivio, tolte);
+    return false;
+}
+
+} // namespace
+
+int aggiungiMancanti(db::Attachment &archivio)
+{
+    const QSet<QString> presenti = nomi(
+        archivio, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) || '.' || "
+                                 "TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
+                                 "RDB$FIELD_NAME STARTING WITH 'ORD_'"));
+    QStringList tabelle;
+    QVector<Colonna> mancanti;
+    for (const Colonna &c : colonne()) {
+        if (presenti.contains(c.tabella + QLatin1Char('.') + copia(c.colonna)))
+            continue;
+        mancanti.append(c);
+        if (!tabelle.contains(c.tabella))
+            tabelle.append(c.tabella);
+    }
+    int aggiunte = 0;
+    for (const QString &tabella : tabelle) {
+        QVector<Colonna> diTabella;
+        for (const Colonna &c : mancanti)
+            if (c.tabella == tabella)
+                diTabella.append(c);
+        if (aggiungiATabella(archivio, tabella, diTabella))
+            aggiunte += int(diTabella.size());
+    }
+    // the orderings now go by the copies: the indexes on the columns themselves only cost
+    const QSet<QString> indici =
+        nomi(archivio, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES"));
+    for (const Colonna &c : colonne())
+        for (const char *verso : {"XA", "XD"}) {
+            const QString nome =
+                QStringLiteral("%1_%2_%3").arg(QLatin1String(verso), c.tabella, c.colonna).left(31);
+            if (indici.contains(nome))
+                esegui(archivio, {QStringLiteral("DROP INDEX %1").arg(nome)});
+        }
+    return aggiunte;
+}
+
+} // namespace ColonneRicerca

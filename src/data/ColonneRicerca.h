@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+namespace db
+{
+class Attachment;
+}
+
+// Texts not kept in capitals that a list can be ordered by. Each has a copy in capitals kept by
+// the database (ORD_<column>, filled by a trigger of its table): the list is ordered and searched
+// by the copy, so that "Rossi" and "rossi" stand together and a search by typing seeks an index
+// instead of reading the table.
+namespace ColonneRicerca
+{
+
+struct Colonna {
+    QString tabella;
+    QString colonna;
+    int lunghezza; // of the column, in bytes
+};
+
+QVector<Colonna> colonne();
+
+// The name of a column's copy in capitals.
+QString copia(const QString &colonna);
+
+// The ordering item of a list's column ("COLUMN=ascending;descending"): by its copy in capitals
+// when it has one.
+QString ordinamento(const QString &tabella, const QString &colonna);
+
+// Adds the copies an archive lacks, with the triggers that keep them, fills them and drops the
+// ordering indexes of the columns themselves (the copies' take their place). Each table commits
+// on its own; one that cannot be changed now (in use elsewhere) is left for the next time.
+// Gives how many copies were added.
+int aggiungiMancanti(db::Attachment &archivio);
+
+} // namespace ColonneRicerca
