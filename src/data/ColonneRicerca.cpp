@@ -108,9 +108,9 @@ bool aggiungiATabella(db::Attachment &archivio, const QString &tabella,
     // then go together, or neither
     if (!esegui(archivio, aggiunte))
         return false;
-    if (esegui(archivio, {trigger(tabella),
-                          QStringLiteral("UPDATE %1 SET %2")
-                              .arg(tabella, assegnazioni.join(QStringLiteral(", ")))}))
+    if (esegui(archivio,
+               {trigger(tabella), QStringLiteral("UPDATE %1 SET %2")
+                                      .arg(tabella, assegnazioni.join(QStringLiteral(", ")))}))
         return true;
     // copies left empty would misplace the rows: the next opening tries again from the start
     esegui(archivio, tolte);
@@ -121,10 +121,10 @@ bool aggiungiATabella(db::Attachment &archivio, const QString &tabella,
 
 int aggiungiMancanti(db::Attachment &archivio)
 {
-    const QSet<QString> presenti = nomi(
-        archivio, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) || '.' || "
-                                 "TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
-                                 "RDB$FIELD_NAME STARTING WITH 'ORD_'"));
+    const QSet<QString> presenti =
+        nomi(archivio, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) || '.' || "
+                                      "TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
+                                      "RDB$FIELD_NAME STARTING WITH 'ORD_'"));
     QStringList tabelle;
     QVector<Colonna> mancanti;
     for (const Colonna &c : colonne()) {

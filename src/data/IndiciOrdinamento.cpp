@@ -47,19 +47,42 @@ QVector<Tabella> tabelleDichiarate()
         {QStringLiteral("FORNITORI"), QStringLiteral("CODICE"),
          recapito + QStringList{QStringLiteral("RAGIONESOCIALE"), QStringLiteral("RIFERIMENTO"),
                                 QStringLiteral("SALDOARTICOLI")}},
-        // the columns the articles windows show or write; the other orderings sort unindexed
+        // every ordering of the articles windows: an insert pays for each of them (see
+        // bench_inserimento), a list of many articles would otherwise be sorted whole
         {QStringLiteral("ARTICOLI"),
          QStringLiteral("CODICE"),
          {QStringLiteral("ATTIVO"), QStringLiteral("SIGLA"), QStringLiteral("DESCRIZIONE"),
           QStringLiteral("CODICEBARRE"), QStringLiteral("C_CATEGORIA"),
-          QStringLiteral("PREZZOSCONTATO"), QStringLiteral("NOTEBREVI"),
-          QStringLiteral("C_FORNITORE"), QStringLiteral("DES_FORNITORE"),
-          QStringLiteral("DATAULTIMAMODIFICA"), QStringLiteral("C_UNITAMISURA")}},
-        // an order's key is its year and number; the list holds one year
+          QStringLiteral("POSIZIONE"), QStringLiteral("RIPIANO"), QStringLiteral("PREZZOACQUISTO"),
+          QStringLiteral("RICARICO"), QStringLiteral("PREZZOVENDITA"), QStringLiteral("PERC_IVA"),
+          QStringLiteral("PREZZOPUBBLICO"), QStringLiteral("PREZZOSCONTATO"),
+          QStringLiteral("DATAULTIMOACQUISTO"), QStringLiteral("DATAULTIMAVENDITA"),
+          QStringLiteral("SCORTAMINIMA"), QStringLiteral("QUANTITA"), QStringLiteral("NOTEBREVI"),
+          QStringLiteral("QUANTITAACQ"), QStringLiteral("QUANTITAVEN"),
+          QStringLiteral("VALOREACQ"), QStringLiteral("VALOREVEN"),
+          QStringLiteral("VALOREMAGAZZINO"), QStringLiteral("C_MAGAZZINO"),
+          QStringLiteral("C_SCAFFALE"), QStringLiteral("C_FORNITORE"),
+          QStringLiteral("DES_FORNITORE"), QStringLiteral("PERCORSOFOTO"),
+          QStringLiteral("SCONTO1"), QStringLiteral("SCONTO2"), QStringLiteral("SCONTO3"),
+          QStringLiteral("SPESETRASPORTO"), QStringLiteral("SCONTOVENDITA"),
+          QStringLiteral("PREZZOACQUISTONETTO"), QStringLiteral("AGGIORNAMENTOPREZZI"),
+          QStringLiteral("PREZZOCATALOGO"), QStringLiteral("DATAULTIMAMODIFICA"),
+          QStringLiteral("C_UNITAMISURA"), QStringLiteral("PEZZICONFEZIONE"),
+          QStringLiteral("PREZZONASCOSTO")}},
+        // every ordering of the orders list; an order's key is its year and number, the list
+        // holds one year
         {QStringLiteral("ORDINI"),
          QStringLiteral("ANNO, NUMERO"),
          {QStringLiteral("DATA"), QStringLiteral("SIGLA"), QStringLiteral("C_CLIENTE"),
-          QStringLiteral("DES_NOMINATIVO"), QStringLiteral("TOTALE"), QStringLiteral("NOTEBREVI")}},
+          QStringLiteral("C_NOTA"), QStringLiteral("NOTEBREVI"), QStringLiteral("DES_NOMINATIVO"),
+          QStringLiteral("DES_INDIRIZZO"), QStringLiteral("DES_COMUNE"), QStringLiteral("DES_CAP"),
+          QStringLiteral("DES_SIGLAPROVINCIA"), QStringLiteral("DATATRASPORTO"),
+          QStringLiteral("ORA"), QStringLiteral("NUMEROCOLLI"), QStringLiteral("PESOCOLLI"),
+          QStringLiteral("C_VETTORE"), QStringLiteral("TIPOTRASPORTO"),
+          QStringLiteral("IMPONIBILE"), QStringLiteral("IMPOSTA"), QStringLiteral("SPESE"),
+          QStringLiteral("SCONTI"), QStringLiteral("SPESEIVATE"), QStringLiteral("SCONTIIVATI"),
+          QStringLiteral("TOTALE"), QStringLiteral("C_CAUSALE"), QStringLiteral("C_PORTO"),
+          QStringLiteral("C_CONDPAGAMENTO")}},
         {QStringLiteral("ORDINI"), QStringLiteral("ANNO"), {QStringLiteral("NUMERO")}, false},
     };
 }

@@ -99,7 +99,8 @@ TfrmArchivioElenco::Descrizione descrizione()
          "TOTALE",        "C_CAUSALE",     "C_PORTO",     "C_CONDPAGAMENTO"});
     d.ordinamentoIniziale = 1;
     d.etichette = {{QStringLiteral("C_CLIENTE"), QStringLiteral("Cliente")}};
-    d.etichetteGriglia = {{QStringLiteral("DES_NOMINATIVO"), QStringLiteral("Cliente")},
+    d.etichetteGriglia = {{QStringLiteral("ANNO"), QStringLiteral("Anno")},
+                          {QStringLiteral("DES_NOMINATIVO"), QStringLiteral("Cliente")},
                           {QStringLiteral("NOTEBREVI"), QStringLiteral("Note")},
                           {QStringLiteral("NUMERO"), QStringLiteral("Numero")},
                           {QStringLiteral("DATA"), QStringLiteral("Data")},
@@ -157,6 +158,7 @@ void descriviRighe(dataset::Dataset &righe, dataset::Dataset *ordini)
                      {QStringLiteral("FORNITORE"), QStringLiteral("Fornitore")},
                      {QStringLiteral("NOTERIGHE"), QStringLiteral("Note")},
                      {QStringLiteral("SIGLA"), QStringLiteral("Sigla")}});
+    // the lines of one order: a few rows, sorted as they are read, so without indexes of their own
     righe.setOrderingItems(TfrmArchivioElenco::ordinamenti(
         QStringLiteral("ORDINI_DETTAGLI"),
         {"ANNO",          "NUMERO",        "CODICE",   "SIGLA",       "C_ARTICOLO",
