@@ -119,7 +119,7 @@ bool aggiungiATabella(db::Attachment &archivio, const QString &tabella,
 
 } // namespace
 
-int aggiungiMancanti(db::Attachment &archivio)
+int aggiungiMancanti(db::Attachment &archivio, const std::function<void(int, int)> &avanza)
 {
     const QSet<QString> presenti =
         nomi(archivio, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) || '.' || "
@@ -135,7 +135,10 @@ int aggiungiMancanti(db::Attachment &archivio)
             tabelle.append(c.tabella);
     }
     int aggiunte = 0;
-    for (const QString &tabella : tabelle) {
+    for (int k = 0; k < tabelle.size(); ++k) {
+        const QString &tabella = tabelle[k];
+        if (avanza)
+            avanza(k, int(tabelle.size()));
         QVector<Colonna> diTabella;
         for (const Colonna &c : mancanti)
             if (c.tabella == tabella)

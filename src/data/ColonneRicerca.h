@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVector>
+#include <functional>
 
 namespace db
 {
@@ -33,7 +34,9 @@ QString ordinamento(const QString &tabella, const QString &colonna);
 // Adds the copies an archive lacks, with the triggers that keep them, fills them and drops the
 // ordering indexes of the columns themselves (the copies' take their place). Each table commits
 // on its own; one that cannot be changed now (in use elsewhere) is left for the next time.
-// Gives how many copies were added.
-int aggiungiMancanti(db::Attachment &archivio);
+// `avanza` hears of each table before it is changed (how many done, how many to change). Gives
+// how many copies were added.
+int aggiungiMancanti(db::Attachment &archivio,
+                     const std::function<void(int fatti, int totale)> &avanza = {});
 
 } // namespace ColonneRicerca

@@ -134,7 +134,7 @@ QVector<Indice> indici()
     return risultato;
 }
 
-int aggiungiMancanti(db::Attachment &archivio)
+int aggiungiMancanti(db::Attachment &archivio, const std::function<void(int, int)> &avanza)
 {
     QSet<QString> presenti;
     {
@@ -147,10 +147,15 @@ int aggiungiMancanti(db::Attachment &archivio)
         s.close();
         lettura.commit();
     }
+    QVector<Indice> mancanti;
+    for (const Indice &i : indici())
+        if (!presenti.contains(i.nome))
+            mancanti.append(i);
     int creati = 0;
-    for (const Indice &i : indici()) {
-        if (presenti.contains(i.nome))
-            continue;
+    for (int k = 0; k < mancanti.size(); ++k) {
+        const Indice &i = mancanti[k];
+        if (avanza)
+            avanza(k, int(mancanti.size()));
         db::Transaction t(archivio);
         try {
             archivio.executeImmediate(t, i.istruzione);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 namespace db
 {
@@ -32,7 +33,9 @@ QVector<Indice> indici();
 
 // Creates the indexes an archive made by an earlier version lacks; each one commits on its own,
 // and one that cannot be made now (the table in use elsewhere) is left for the next time.
-// Gives how many were created.
-int aggiungiMancanti(db::Attachment &archivio);
+// `avanza` hears of each one before it is made (how many done, how many to make). Gives how many
+// were created.
+int aggiungiMancanti(db::Attachment &archivio,
+                     const std::function<void(int fatti, int totale)> &avanza = {});
 
 } // namespace IndiciOrdinamento

@@ -40,6 +40,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -56,6 +57,10 @@ const QString TfrmMaster::MessaggioNonDisponibile =
     QStringLiteral("Questa funzione non è ancora disponibile in questa versione del programma.");
 
 const QString TfrmMaster::TitoloAttesa = QStringLiteral("ATTENDERE... OPERAZIONE IN CORSO...");
+const QString TfrmMaster::MessaggioAggiornamentoTabelle =
+    QStringLiteral("Aggiornamento dell'archivio: tabella %1 di %2…");
+const QString TfrmMaster::MessaggioAggiornamentoIndici =
+    QStringLiteral("Aggiornamento dell'archivio: indice %1 di %2…");
 const QString TfrmMaster::DomandaCopia =
     QStringLiteral("Effettuo la copia di sicurezza dell'archivio?");
 const QString TfrmMaster::DomandaRipristino =
@@ -691,11 +696,38 @@ void TfrmMaster::Disconnetti()
     m_conn.disconnect();
 }
 
+void TfrmMaster::aggiornaArchivio()
+{
+    // on a large archive of an earlier version this takes a while: the user sees why, and
+    // nothing else can be done meanwhile
+    std::unique_ptr<QProgressDialog> attesa;
+    auto avanza = [&](const QString &testo, int fatti, int totale) {
+        if (!attesa) {
+            attesa = std::make_unique<QProgressDialog>(this);
+            attesa->setWindowTitle(QCoreApplication::applicationName());
+            attesa->setWindowModality(Qt::ApplicationModal);
+            attesa->setCancelButton(nullptr);
+            attesa->setMinimumDuration(0);
+            attesa->show();
+            attesa->raise();
+        }
+        attesa->setMaximum(totale);
+        attesa->setLabelText(testo.arg(fatti + 1).arg(totale));
+        attesa->setValue(fatti);
+        QCoreApplication::processEvents();
+    };
+    ColonneRicerca::aggiungiMancanti(m_conn, [&](int fatti, int totale) {
+        avanza(MessaggioAggiornamentoTabelle, fatti, totale);
+    });
+    IndiciOrdinamento::aggiungiMancanti(m_conn, [&](int fatti, int totale) {
+        avanza(MessaggioAggiornamentoIndici, fatti, totale);
+    });
+}
+
 void TfrmMaster::ConnAfterConnect()
 {
     try {
-        ColonneRicerca::aggiungiMancanti(m_conn);
-        IndiciOrdinamento::aggiungiMancanti(m_conn);
+        aggiornaArchivio();
     } catch (const db::DbError &) {
         // without them the lists are slower to jump through, not wrong
     }

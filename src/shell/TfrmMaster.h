@@ -36,6 +36,8 @@ public:
     static const QString MessaggioNonDisponibile;
     static const QString MessaggioOpzioniIlleggibili; // %1: the file
     static const QString TitoloAttesa;
+    static const QString MessaggioAggiornamentoTabelle; // %1 of %2
+    static const QString MessaggioAggiornamentoIndici;  // %1 of %2
     static const QString DomandaCopia;
     static const QString DomandaRipristino;
     static const QString DomandaCopiaSenzaProva;
@@ -112,6 +114,8 @@ private:
     void creaMenu();
     void creaNavigatore();
     void ConnAfterConnect();
+    // What an archive of an earlier version lacks, added with a progress box when there is any.
+    void aggiornaArchivio();
     void posizionaAnni();
     void AnniAfterScroll();
     void pnlHelpDblClick();
