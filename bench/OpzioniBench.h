@@ -49,6 +49,19 @@ struct OpzioniBench {
         return folder.isEmpty() ? temporary.path() : folder;
     }
 
+    // The whole numbers after `opzione`, separated by commas ("--sizes 100,10000"), else
+    // `predefinite`.
+    QList<int> numeri(const QString &opzione, const QList<int> &predefinite) const
+    {
+        const int i = rest.indexOf(opzione);
+        if (i < 0 || i + 1 >= rest.size())
+            return predefinite;
+        QList<int> trovati;
+        for (const QString &n : rest[i + 1].split(QLatin1Char(',')))
+            trovati.append(n.toInt());
+        return trovati;
+    }
+
     // The sample data's factor: --fattore N, 100 unless told.
     int fattore() const { return numero(QStringLiteral("--fattore"), 100); }
 

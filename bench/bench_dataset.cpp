@@ -13,6 +13,7 @@
 #include "Dataset.h"
 #include "DbError.h"
 #include "DbGrid.h"
+#include "FinestraClienti.h"
 #include "DbLookupCombo.h"
 #include "IncrementalSearchBox.h"
 #include "LetturaNuda.h"
@@ -70,37 +71,6 @@ QString folderWith(const QString &root, int rows)
     ArchivioBench::indiciOrdinamento(conn, QStringLiteral("CLIENTI"), true);
     ArchivioBench::chiudi(folder, conn);
     return folder;
-}
-
-struct Window {
-    TfrmArchivio *form = nullptr;
-    dataset::Dataset *data = nullptr;
-    controls::DbGrid *grid = nullptr;
-    controls::IncrementalSearchBox *search = nullptr;
-};
-
-void paint(Window &w)
-{
-    w.grid->viewport()->repaint();
-}
-
-Window openCustomers(TfrmMaster &main)
-{
-    main.voceMenu(QStringLiteral("mnuClienti"))->trigger();
-    Window w;
-    w.form = qobject_cast<TfrmArchivio *>(main.workspace()->activeSubWindow()->widget());
-    w.data = w.form->datasetPrincipale();
-    w.grid = w.form->findChild<controls::DbGrid *>();
-    w.search = w.form->findChild<controls::IncrementalSearchBox *>();
-    QApplication::processEvents();
-    paint(w);
-    return w;
-}
-
-void closeAll(TfrmMaster &main)
-{
-    main.workspace()->closeAllSubWindows();
-    QApplication::processEvents();
 }
 
 // The dataset alone, on its own transaction, with the customers window's ordering.

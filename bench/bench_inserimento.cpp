@@ -5,10 +5,10 @@
 // Usage: bench_inserimento [--server HOST] [--sizes 10000,100000] [--folder DIR]
 #include "ArchivioBench.h"
 #include "Attachment.h"
-#include "Configurazione.h"
 #include "DbError.h"
 #include "IndiciOrdinamento.h"
 #include "Misure.h"
+#include "OpzioniBench.h"
 #include "Statement.h"
 #include "Transaction.h"
 
@@ -98,22 +98,11 @@ Figures write(db::Attachment &conn, int first, int count)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString server;
-    QList<int> sizes{10000, 100000};
+    const OpzioniBench opzioni = OpzioniBench::leggi(app.arguments());
+    const QString server = opzioni.server;
+    const QList<int> sizes = opzioni.numeri(QStringLiteral("--sizes"), {10000, 100000});
     QTemporaryDir temporary;
-    QString root = temporary.path();
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--server"))
-            server = args[i + 1];
-        else if (args[i] == QLatin1String("--folder"))
-            root = args[i + 1];
-        else if (args[i] == QLatin1String("--sizes")) {
-            sizes.clear();
-            for (const QString &n : args[i + 1].split(QLatin1Char(',')))
-                sizes.append(n.toInt());
-        }
-    }
+    const QString root = opzioni.radice(temporary);
     int ordering = 0;
     for (const IndiciOrdinamento::Indice &i : IndiciOrdinamento::indici())
         ordering += i.nome.contains(QStringLiteral("_ARTICOLI_")) ? 1 : 0;
@@ -124,10 +113,8 @@ int main(int argc, char **argv)
                     "insert all", "per index", "update none", "update all", "per index");
         for (int rows : sizes) {
             const QString folder = folderWith(root, rows);
-            Configurazione settings = Configurazione::leggi(QString());
-            settings.server = server;
             db::Attachment conn;
-            conn.connect(settings.parametriArchivio(ArchivioBench::percorso(folder)));
+            conn.connect(opzioni.archivio(ArchivioBench::percorso(folder)));
             int next = rows + 1;
             ArchivioBench::indiciOrdinamento(conn, QStringLiteral("ARTICOLI"), false);
             const Figures none = write(conn, next, 2000);

@@ -12,9 +12,11 @@
 #include "Dataset.h"
 #include "DbError.h"
 #include "DbGrid.h"
+#include "FinestraClienti.h"
 #include "IncrementalSearchBox.h"
 #include "LetturaNuda.h"
 #include "Misure.h"
+#include "OpzioniBench.h"
 #include "NumberText.h"
 #include "ProgrammaBench.h"
 #include "ScriptedMessageService.h"
@@ -125,31 +127,6 @@ Target targetAt(db::Attachment &conn, const QString &colonna, double fraction)
     return target;
 }
 
-struct Window {
-    TfrmArchivio *form = nullptr;
-    dataset::Dataset *data = nullptr;
-    controls::DbGrid *grid = nullptr;
-    controls::IncrementalSearchBox *search = nullptr;
-};
-
-void paint(Window &w)
-{
-    w.grid->viewport()->repaint();
-}
-
-Window openCustomers(TfrmMaster &main)
-{
-    main.voceMenu(QStringLiteral("mnuClienti"))->trigger();
-    Window w;
-    w.form = qobject_cast<TfrmArchivio *>(main.workspace()->activeSubWindow()->widget());
-    w.data = w.form->datasetPrincipale();
-    w.grid = w.form->findChild<controls::DbGrid *>();
-    w.search = w.form->findChild<controls::IncrementalSearchBox *>();
-    QApplication::processEvents();
-    paint(w);
-    return w;
-}
-
 struct Figures {
     double bare = 0, locate20 = 0, locate50 = 0, locate99 = 0, keystroke = 0;
     int held = 0;
@@ -203,22 +180,11 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QString server;
-    QList<int> sizes{100, 10000, 1000000};
+    const OpzioniBench opzioni = OpzioniBench::leggi(app.arguments());
+    const QString server = opzioni.server;
+    const QList<int> sizes = opzioni.numeri(QStringLiteral("--sizes"), {100, 10000, 1000000});
     QTemporaryDir temporary;
-    QString root = temporary.path();
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--server"))
-            server = args[i + 1];
-        else if (args[i] == QLatin1String("--folder"))
-            root = args[i + 1];
-        else if (args[i] == QLatin1String("--sizes")) {
-            sizes.clear();
-            for (const QString &n : args[i + 1].split(QLatin1Char(',')))
-                sizes.append(n.toInt());
-        }
-    }
+    const QString root = opzioni.radice(temporary);
     services::ScriptedMessageService messages;
     try {
         std::printf("customers window, every ordering, %s (medians of 5 rounds, ms)\n",

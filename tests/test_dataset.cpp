@@ -717,6 +717,10 @@ private slots:
         QTest::newRow("date ascending, a year") << 3 << "2025" << date + " >= '2025-01-01'";
         QTest::newRow("date ascending, run together") << 3 << "150326" << date + " >= '2026-03-15'";
         QTest::newRow("date descending, a day") << -3 << "15/03/2026" << date + " <= '2026-03-15'";
+        QTest::newRow("date descending, a month: its last day first")
+            << -3 << "03/2026" << date + " < '2026-04-01'";
+        QTest::newRow("a year that could be a day and a month") << 3 << "2012"
+                                                                << date + " >= '2012-01-01'";
         QTest::newRow("date, half typed") << 3 << "15/0" << QString();
     }
 
@@ -791,6 +795,7 @@ private slots:
         d.setOrdering(ordering);
         d.open();
         QCOMPARE(d.orderingColumn(), QStringLiteral("DOCUMENTO"));
+        QCOMPARE(d.orderingExpression(), QStringLiteral("ORD_DOCUMENTO")); // printed lists too
         QVERIFY(d.next());
         const int before = code(d);
         const QString wanted = typed.toUpper();
@@ -811,6 +816,23 @@ private slots:
             QCOMPARE(three, ordering > 0 ? QStringList({"abc", "ABD", "Abe"})
                                          : QStringList({"Abe", "ABD", "abc"}));
         }
+    }
+
+    // An ordering by a copy the archive does not hold (yet) orders by the column itself.
+    void anOrderingByAMissingCopyUsesItsColumn()
+    {
+        manyMunicipalities(300);
+        auto d = comuni();
+        d->setOrderingItems({"CODICE=CODICE;CODICE DESC",
+                             "DESCRIZIONE=ORD_DESCRIZIONE;ORD_DESCRIZIONE DESC"});
+        d->setFetchBatch(50);
+        d->setOrdering(-2);
+        d->open();
+        QCOMPARE(d->orderingExpression(), QStringLiteral("DESCRIZIONE"));
+        QCOMPARE(d->value("DESCRIZIONE"),
+                 a->scalar("SELECT FIRST 1 DESCRIZIONE FROM COMUNI ORDER BY DESCRIZIONE DESC"));
+        QVERIFY(d->locateIncremental("comune 0001"));
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("COMUNE 000199"));
     }
 
     void incrementalSearchFetchesOnlyUpToTheRow()
@@ -1278,6 +1300,9 @@ private slots:
         const QDate none;
         QTest::newRow("day, month, year") << "01/01/2026" << QDate(2026, 1, 1);
         QTest::newRow("single digits, two-digit year") << "1/1/26" << QDate(2026, 1, 1);
+        QTest::newRow("two-digit year up to twenty years ahead") << "1/1/46" << QDate(2046, 1, 1);
+        QTest::newRow("two-digit year further on: the last century")
+            << "1/1/99" << QDate(1999, 1, 1);
         QTest::newRow("run together, two-digit year") << "010126" << QDate(2026, 1, 1);
         QTest::newRow("run together, whole year") << "31012026" << QDate(2026, 1, 31);
         QTest::newRow("day and month only: this year") << "0503" << QDate(2026, 3, 5);

@@ -130,6 +130,14 @@ private slots:
                                              "RDB$INDEX_NAME = :N");
         QCOMPARE(a->scalar(index, {{"N", "XA_CLIENTI_DOCUMENTO"}}).toInt(), qint64(0));
         QCOMPARE(ColonneRicerca::aggiungiMancanti(a->conn()), 0);
+
+        // an upgrade stopped after the columns were added: taken again from there
+        a->exec("DROP TRIGGER CLIENTI_ORD");
+        a->exec("UPDATE CLIENTI SET ORD_DOCUMENTO = NULL");
+        QCOMPARE(ColonneRicerca::aggiungiMancanti(a->conn()), 0);
+        QCOMPARE(a->scalar(copy).toString(), QStringLiteral("PASSAPORTO 7"));
+        a->exec("UPDATE CLIENTI SET DOCUMENTO = 'ci 1' WHERE CODICE = 1");
+        QCOMPARE(a->scalar(copy).toString(), QStringLiteral("CI 1"));
         IndiciOrdinamento::aggiungiMancanti(a->conn());
         QCOMPARE(a->scalar(index, {{"N", "XA_CLIENTI_ORD_DOCUMENTO"}}).toInt(), qint64(1));
     }

@@ -266,7 +266,7 @@ dataset::BoundStatement TfrmArchivioElenco::statementoStampa() const
                                                       QRegularExpression::CaseInsensitiveOption));
     b.sql.replace(from, 4, m_d.sottoSelezioniStampa + QStringLiteral(" FROM "));
     b.sql +=
-        QStringLiteral(" ORDER BY ") + Principale->orderingColumn() +
+        QStringLiteral(" ORDER BY ") + Principale->orderingExpression() +
         (Principale->orderingDescending() ? QStringLiteral(" DESC ") : QStringLiteral(" ASC "));
     return b;
 }

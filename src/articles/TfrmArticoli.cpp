@@ -321,8 +321,13 @@ void TfrmArticoli::ControllaCodiceBarre()
     if (codice.isEmpty() || !m_sessione.Conn().isConnected())
         return;
     const db::Value chiave = Principale->value(QStringLiteral("CODICE"));
-    const QString altro = CodiciABarre::altroArticolo(m_sessione.Conn(), codice,
-                                                      chiave.isNull() ? 0 : chiave.toInt());
+    QString altro;
+    try {
+        altro = CodiciABarre::altroArticolo(m_sessione.Conn(), codice,
+                                            chiave.isNull() ? 0 : chiave.toInt());
+    } catch (const db::DbError &) {
+        return; // the writing that follows meets the same fault and tells it
+    }
     if (!altro.isEmpty())
         Principale->setInputError(colonna, MessaggioCodiceBarreDoppio.arg(codice, altro));
 }
@@ -346,7 +351,10 @@ void TfrmArticoli::AvvisaCodiciDoppi()
 bool TfrmArticoli::invioRicerca(const QString &testo)
 {
     const QString codice = testo.trimmed();
-    if (codice.isEmpty() || Principale->state() != dataset::State::Browse ||
+    const int colonna = Principale->columnIndex(QStringLiteral("CODICEBARRE"));
+    // a text longer than any code (a description typed for another ordering) is no code
+    if (codice.isEmpty() || colonna < 0 || Principale->state() != dataset::State::Browse ||
+        codice.toUtf8().size() > Principale->column(colonna).maxBytes ||
         !Principale->locate(QStringLiteral("CODICEBARRE"), codice))
         return false;
     IncSearch->selectAll(); // the next code read takes this one's place

@@ -31,7 +31,12 @@ void IncrementalSearchBox::showWhatItSearches()
 void IncrementalSearchBox::typed(const QString &text)
 {
     QString t = text;
-    if (m_upperCase && t != t.toUpper()) {
+    // capitals only where the list's column keeps them: elsewhere the search itself ignores the
+    // case of plain letters, and an accented small letter must stay as the archive holds it
+    const int column = m_dataset->columnIndex(m_dataset->orderingColumn());
+    const bool capitals =
+        column >= 0 && (m_dataset->column(column).upperCase || m_dataset->column(column).yesNo);
+    if (m_upperCase && capitals && t != t.toUpper()) {
         const int cursor = cursorPosition();
         t = t.toUpper();
         setText(t);

@@ -2,6 +2,7 @@
 
 #include "Attachment.h"
 #include "DbError.h"
+#include "ModificaSchema.h"
 #include "Statement.h"
 #include "Transaction.h"
 
@@ -28,26 +29,6 @@ bool haIndice(db::Attachment &archivio, const QString &nome)
     return trovato;
 }
 
-// One change of the schema in a transaction of its own; one refused now (the table in use) is
-// given up quietly.
-bool esegui(db::Attachment &archivio, const QString &istruzione)
-{
-    db::Transaction t(archivio);
-    try {
-        archivio.executeImmediate(t, istruzione);
-        t.commit();
-        return true;
-    } catch (const db::DbError &errore) {
-        if (errore.isConnectionLost())
-            throw;
-        try {
-            t.rollback();
-        } catch (const db::DbError &) {
-        }
-        return false;
-    }
-}
-
 } // namespace
 
 bool sonoUnici(db::Attachment &archivio)
@@ -58,17 +39,19 @@ bool sonoUnici(db::Attachment &archivio)
 bool rendiUnici(db::Attachment &archivio)
 {
     if (!sonoUnici(archivio)) {
-        esegui(archivio, QStringLiteral("UPDATE ARTICOLI SET CODICEBARRE = NULL WHERE "
-                                        "CODICEBARRE IS NOT NULL AND TRIM(CODICEBARRE) = ''"));
+        ModificaSchema::esegui(archivio,
+                               {QStringLiteral("UPDATE ARTICOLI SET CODICEBARRE = NULL WHERE "
+                                               "CODICEBARRE IS NOT NULL AND TRIM(CODICEBARRE) = ''")});
         if (!doppioni(archivio, 1).isEmpty())
             return false;
-        if (!esegui(archivio, QStringLiteral("CREATE UNIQUE INDEX %1 ON ARTICOLI (CODICEBARRE)")
-                                  .arg(IndiceUnico)))
+        if (!ModificaSchema::esegui(
+                archivio, {QStringLiteral("CREATE UNIQUE INDEX %1 ON ARTICOLI (CODICEBARRE)")
+                               .arg(IndiceUnico)}))
             return false;
     }
     // the unique index serves the look-ups the plain one served; one in use now goes next time
     if (haIndice(archivio, IndiceSemplice))
-        esegui(archivio, QStringLiteral("DROP INDEX %1").arg(IndiceSemplice));
+        ModificaSchema::esegui(archivio, {QStringLiteral("DROP INDEX %1").arg(IndiceSemplice)});
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Attachment.h"
 #include "DbError.h"
+#include "ModificaSchema.h"
 #include "Statement.h"
 #include "Transaction.h"
 
@@ -72,49 +73,33 @@ QString trigger(const QString &tabella)
         .arg(tabella, assegnazioni.join(QLatin1Char(' ')));
 }
 
-// Runs the statements in one transaction of their own; false when the archive refused them now
-// (a table in use elsewhere), with nothing changed.
-bool esegui(db::Attachment &archivio, const QStringList &istruzioni)
-{
-    db::Transaction t(archivio);
-    try {
-        for (const QString &istruzione : istruzioni)
-            archivio.executeImmediate(t, istruzione);
-        t.commit();
-        return true;
-    } catch (const db::DbError &errore) {
-        if (errore.isConnectionLost())
-            throw;
-        try {
-            t.rollback();
-        } catch (const db::DbError &) {
-        }
-        return false;
-    }
-}
+// The mark a table's trigger carries once its copies have been filled.
+const QString Riempite = QStringLiteral("copie riempite");
 
-bool aggiungiATabella(db::Attachment &archivio, const QString &tabella,
-                      const QVector<Colonna> &mancanti)
+// Brings a table's copies up to date: the columns it lacks, the trigger that keeps them (so
+// that rows written meanwhile by others get theirs), then the filling with the mark that it is
+// done. Each step commits on its own; a step refused now is taken again at the next opening,
+// from where it stopped. True when the table is done.
+bool completaTabella(db::Attachment &archivio, const QString &tabella,
+                     const QVector<Colonna> &mancanti)
 {
-    QStringList aggiunte, assegnazioni, tolte;
-    for (const Colonna &c : mancanti) {
+    QStringList aggiunte, assegnazioni;
+    for (const Colonna &c : mancanti)
         aggiunte.append(QStringLiteral("ALTER TABLE %1 ADD %2 VARCHAR(%3)")
                             .arg(tabella, copia(c.colonna))
                             .arg(c.lunghezza));
-        assegnazioni.append(QStringLiteral("%1 = UPPER(%2)").arg(copia(c.colonna), c.colonna));
-        tolte.append(QStringLiteral("ALTER TABLE %1 DROP %2").arg(tabella, copia(c.colonna)));
-    }
-    // the new columns can be written only once they are committed; the trigger and the filling
-    // then go together, or neither
-    if (!esegui(archivio, aggiunte))
-        return false;
-    if (esegui(archivio,
-               {trigger(tabella), QStringLiteral("UPDATE %1 SET %2")
-                                      .arg(tabella, assegnazioni.join(QStringLiteral(", ")))}))
-        return true;
-    // copies left empty would misplace the rows: the next opening tries again from the start
-    esegui(archivio, tolte);
-    return false;
+    for (const Colonna &c : colonne())
+        if (c.tabella == tabella)
+            assegnazioni.append(QStringLiteral("%1 = UPPER(%2)").arg(copia(c.colonna), c.colonna));
+    // the new columns can be written only once they are committed, the trigger only acts once
+    // it is
+    return (aggiunte.isEmpty() || ModificaSchema::esegui(archivio, aggiunte)) &&
+           ModificaSchema::esegui(archivio, {trigger(tabella)}) &&
+           ModificaSchema::esegui(
+               archivio,
+               {QStringLiteral("UPDATE %1 SET %2")
+                    .arg(tabella, assegnazioni.join(QStringLiteral(", "))),
+                QStringLiteral("COMMENT ON TRIGGER %1_ORD IS '%2'").arg(tabella, Riempite)});
 }
 
 } // namespace
@@ -125,16 +110,22 @@ int aggiungiMancanti(db::Attachment &archivio, const std::function<void(int, int
         nomi(archivio, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) || '.' || "
                                       "TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
                                       "RDB$FIELD_NAME STARTING WITH 'ORD_'"));
+    const QSet<QString> riempite =
+        nomi(archivio, QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE "
+                                      "CAST(RDB$DESCRIPTION AS VARCHAR(40)) = '%1'")
+                           .arg(Riempite));
     QStringList tabelle;
     QVector<Colonna> mancanti;
     for (const Colonna &c : colonne()) {
-        if (presenti.contains(c.tabella + QLatin1Char('.') + copia(c.colonna)))
-            continue;
-        mancanti.append(c);
-        if (!tabelle.contains(c.tabella))
+        const bool presente = presenti.contains(c.tabella + QLatin1Char('.') + copia(c.colonna));
+        if (!presente)
+            mancanti.append(c);
+        if ((!presente || !riempite.contains(c.tabella + QStringLiteral("_ORD"))) &&
+            !tabelle.contains(c.tabella))
             tabelle.append(c.tabella);
     }
     int aggiunte = 0;
+    QStringList fatte;
     for (int k = 0; k < tabelle.size(); ++k) {
         const QString &tabella = tabelle[k];
         if (avanza)
@@ -143,19 +134,25 @@ int aggiungiMancanti(db::Attachment &archivio, const std::function<void(int, int
         for (const Colonna &c : mancanti)
             if (c.tabella == tabella)
                 diTabella.append(c);
-        if (aggiungiATabella(archivio, tabella, diTabella))
+        if (completaTabella(archivio, tabella, diTabella)) {
             aggiunte += int(diTabella.size());
+            fatte.append(tabella);
+        }
     }
-    // the orderings now go by the copies: the indexes on the columns themselves only cost
+    // the orderings of a table done go by the copies: the indexes on the columns themselves
+    // only cost
     const QSet<QString> indici =
         nomi(archivio, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES"));
-    for (const Colonna &c : colonne())
+    for (const Colonna &c : colonne()) {
+        if (tabelle.contains(c.tabella) && !fatte.contains(c.tabella))
+            continue;
         for (const char *verso : {"XA", "XD"}) {
             const QString nome =
                 QStringLiteral("%1_%2_%3").arg(QLatin1String(verso), c.tabella, c.colonna).left(31);
             if (indici.contains(nome))
-                esegui(archivio, {QStringLiteral("DROP INDEX %1").arg(nome)});
+                ModificaSchema::esegui(archivio, {QStringLiteral("DROP INDEX %1").arg(nome)});
         }
+    }
     return aggiunte;
 }
 

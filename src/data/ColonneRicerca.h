@@ -32,8 +32,10 @@ QString copia(const QString &colonna);
 QString ordinamento(const QString &tabella, const QString &colonna);
 
 // Adds the copies an archive lacks, with the triggers that keep them, fills them and drops the
-// ordering indexes of the columns themselves (the copies' take their place). Each table commits
-// on its own; one that cannot be changed now (in use elsewhere) is left for the next time.
+// ordering indexes of the columns themselves (the copies' take their place). Each step commits
+// on its own; one that cannot be taken now (a table in use elsewhere, the program stopped) is
+// taken again at the next opening, from where it stopped; meanwhile a list orders that column
+// by itself.
 // `avanza` hears of each table before it is changed (how many done, how many to change). Gives
 // how many copies were added.
 int aggiungiMancanti(db::Attachment &archivio,

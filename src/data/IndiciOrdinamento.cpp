@@ -3,6 +3,7 @@
 #include "Attachment.h"
 #include "ColonneRicerca.h"
 #include "DbError.h"
+#include "ModificaSchema.h"
 #include "Statement.h"
 #include "Transaction.h"
 
@@ -156,19 +157,8 @@ int aggiungiMancanti(db::Attachment &archivio, const std::function<void(int, int
         const Indice &i = mancanti[k];
         if (avanza)
             avanza(k, int(mancanti.size()));
-        db::Transaction t(archivio);
-        try {
-            archivio.executeImmediate(t, i.istruzione);
-            t.commit();
+        if (ModificaSchema::esegui(archivio, {i.istruzione}))
             ++creati;
-        } catch (const db::DbError &errore) {
-            if (errore.isConnectionLost())
-                throw;
-            try {
-                t.rollback();
-            } catch (const db::DbError &) {
-            }
-        }
     }
     return creati;
 }

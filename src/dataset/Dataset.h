@@ -148,6 +148,12 @@ public:
     void setOrdering(int item);
     int ordering() const { return m_query.ordering(); }
     QString orderingColumn() const { return m_query.orderingColumn(); }
+    // What the rows are sorted by first: the ordering's column, or its copy in capitals.
+    QString orderingExpression() const
+    {
+        return m_query.hasTerms() ? m_columns.at(m_query.terms().first().column).tableColumn
+                                  : orderingColumn();
+    }
     bool orderingDescending() const { return m_query.orderingDescending(); }
     const QVector<OrderingItem> &orderingItems() const { return m_query.orderingItems(); }
     // Switches to this column's ascending form, or flips the direction if it is already current.

@@ -13,7 +13,9 @@ int fullYear(const QString &digits, const QDate &today)
     if (digits.isEmpty())
         return today.year();
     const int year = digits.toInt();
-    return digits.size() == 2 ? 2000 + year : year;
+    if (digits.size() != 2)
+        return year;
+    return 2000 + year <= today.year() + 20 ? 2000 + year : 1900 + year;
 }
 
 QDate dayMonthYear(const QString &day, const QString &month, const QString &year,
@@ -53,20 +55,25 @@ QDate readDate(const QString &text, const QDate &today)
     return QDate();
 }
 
-QDate readDateStart(const QString &text, const QDate &today)
+DatePeriod readDatePeriod(const QString &text, const QDate &today)
 {
-    const QDate whole = readDate(text, today);
-    if (whole.isValid())
-        return whole;
-    static const QRegularExpression month(QStringLiteral("^(\\d{1,2})\\s*[/.\\- ]\\s*(\\d{4})$"));
-    const QRegularExpressionMatch m = month.match(text.trimmed());
-    if (m.hasMatch() && m.captured(2).toInt() >= 1900)
-        return QDate(m.captured(2).toInt(), m.captured(1).toInt(), 1);
+    const QString t = text.trimmed();
+    // four digits are a year before they are a day and a month run together
     static const QRegularExpression year(QStringLiteral("^(\\d{4})$"));
-    const QRegularExpressionMatch y = year.match(text.trimmed());
-    if (y.hasMatch() && y.captured(1).toInt() >= 1900)
-        return QDate(y.captured(1).toInt(), 1, 1);
-    return QDate();
+    const QRegularExpressionMatch y = year.match(t);
+    if (y.hasMatch() && y.captured(1).toInt() >= 1900) {
+        const QDate first(y.captured(1).toInt(), 1, 1);
+        return {first, first.addYears(1)};
+    }
+    static const QRegularExpression month(
+        QStringLiteral("^(\\d{1,2})\\s*[/.\\- ]\\s*(\\d{4})$"));
+    const QRegularExpressionMatch m = month.match(t);
+    if (m.hasMatch() && m.captured(2).toInt() >= 1900) {
+        const QDate first(m.captured(2).toInt(), m.captured(1).toInt(), 1);
+        return {first, first.addMonths(1)};
+    }
+    const QDate day = readDate(t, today);
+    return {day, day.addDays(1)};
 }
 
 QString dateText(const QDate &date)

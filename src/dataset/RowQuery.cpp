@@ -99,7 +99,8 @@ void RowQuery::computeTerms()
         const bool byOneColumn =
             oneColumn.match(o.ascending).hasMatch() &&
             o.descending.compare(o.ascending + QStringLiteral(" DESC"), Qt::CaseInsensitive) == 0;
-        if (!byOneColumn || !addColumn(o.ascending.toUpper()))
+        // a copy an archive does not hold yet: the column orders by itself meanwhile
+        if (!byOneColumn || !(addColumn(o.ascending.toUpper()) || addColumn(o.column)))
             return;
     } else if (!m_parts.orderBy.isEmpty()) {
         return;

@@ -367,15 +367,10 @@ RowWindow::Seek RowWindow::seekEqual(int column, const db::Value &value)
 namespace
 {
 
-// The value a number or a date typed for a search stands for in the column: a number as it would
-// be written into a field (a trailing comma still being typed), a date whole or in part (its
-// first day). Null when the text stands for none.
-db::Value typedBound(const Column &c, const QString &typed)
+// The value a number typed for a search stands for in the column, as it would be written into
+// a field (a trailing comma still being typed). Null when the text stands for none.
+db::Value typedNumber(const Column &c, const QString &typed)
 {
-    if (c.isDate()) {
-        const QDate d = readDateStart(typed);
-        return d.isValid() ? db::Value(d) : db::Value();
-    }
     QString t = typed.trimmed();
     if (t.endsWith(QLatin1Char(',')) || t.endsWith(QLatin1Char('.')))
         t.chop(1);
@@ -405,15 +400,27 @@ int compareOrdered(const db::Value &a, const db::Value &b)
 RowWindow::Seek RowWindow::seekAtOrAfter(int column, const QString &typed)
 {
     const Column &c = m_columns.at(column);
-    const db::Value bound = typedBound(c, typed);
+    const bool descending = m_query.orderingDescending();
+    // a date names days (one, a month, a year): going down the list, the first row reached is
+    // the last moment of them
+    db::Value bound;
+    bool before = false;
+    if (c.isDate()) {
+        const DatePeriod period = readDatePeriod(typed);
+        if (!period.isValid())
+            return {};
+        bound = descending ? db::Value(period.end) : db::Value(period.first);
+        before = descending;
+    } else {
+        bound = typedNumber(c, typed);
+    }
     if (bound.isNull())
         return {};
-    const bool descending = m_query.orderingDescending();
     const RowTest reached = [=](const QVector<db::Value> &r) {
         if (r[column].isNull())
             return false;
         const int order = compareOrdered(r[column], bound);
-        return descending ? order <= 0 : order >= 0;
+        return descending ? (before ? order < 0 : order <= 0) : order >= 0;
     };
     // the rows reached stand together at the end of the list (nulls aside): a held one whose
     // previous row is not reached is the first of them
@@ -426,8 +433,9 @@ RowWindow::Seek RowWindow::seekAtOrAfter(int column, const QString &typed)
     }
     const QString target = m_query.terms().first().expression;
     KeysetPart part;
-    part.condition = target + (descending ? QStringLiteral(" <= :INCREMENTAL")
-                                          : QStringLiteral(" >= :INCREMENTAL"));
+    part.condition = target + (!descending ? QStringLiteral(" >= :INCREMENTAL")
+                               : before    ? QStringLiteral(" < :INCREMENTAL")
+                                           : QStringLiteral(" <= :INCREMENTAL"));
     part.parameters.insert(QStringLiteral("INCREMENTAL"), bound);
     if (descending)
         return jumpToFirstWhere(part); // the nulls come last: the rows after it are read anew

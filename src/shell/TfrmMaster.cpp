@@ -726,15 +726,19 @@ void TfrmMaster::aggiornaArchivio()
 
 void TfrmMaster::ConnAfterConnect()
 {
-    try {
-        aggiornaArchivio();
-    } catch (const db::DbError &) {
-        // without them the lists are slower to jump through, not wrong
-    }
-    try {
-        CodiciABarre::rendiUnici(m_conn);
-    } catch (const db::DbError &) {
-        // the articles window still refuses a code another article carries
+    // at the opening only: a connection found again in the middle of a window's command changes
+    // no schema and shows no box
+    if (!m_anni->isOpen()) {
+        try {
+            aggiornaArchivio();
+        } catch (const db::DbError &) {
+            // without them the lists are slower to jump through, not wrong
+        }
+        try {
+            CodiciABarre::rendiUnici(m_conn);
+        } catch (const db::DbError &) {
+            // the articles window still refuses a code another article carries
+        }
     }
     try {
         m_conn.executeImmediate(m_tran, QStringLiteral("EXECUTE PROCEDURE INIZIALIZZA_DB"));

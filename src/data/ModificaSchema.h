@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+
+namespace db
+{
+class Attachment;
+}
+
+// Changes to the schema of an archive in use: each batch in a transaction of its own, given up
+// when the archive refuses it now (a table in use elsewhere) and tried again at another opening.
+namespace ModificaSchema
+{
+
+// Runs the statements together; false, with nothing changed, when the archive refused them. A
+// lost connection is thrown.
+bool esegui(db::Attachment &archivio, const QStringList &istruzioni);
+
+} // namespace ModificaSchema
