@@ -18,6 +18,7 @@
 #include "IncrementalSearchBox.h"
 #include "LetturaNuda.h"
 #include "Misure.h"
+#include "OpzioniBench.h"
 #include "ProgrammaBench.h"
 #include "ScriptedMessageService.h"
 #include "TfrmArchivio.h"
@@ -253,26 +254,16 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QString server;
-    QList<int> sizes{100, 10000, 100000, 1000000};
+    const OpzioniBench opzioni = OpzioniBench::leggi(app.arguments());
+    const QString server = opzioni.server;
+    const QList<int> sizes =
+        opzioni.numeri(QStringLiteral("--sizes"), {100, 10000, 100000, 1000000});
     QTemporaryDir temporary;
-    QString root = temporary.path();
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--server"))
-            server = args[i + 1];
-        else if (args[i] == QLatin1String("--folder"))
-            root = args[i + 1];
-        else if (args[i] == QLatin1String("--sizes")) {
-            sizes.clear();
-            for (const QString &n : args[i + 1].split(QLatin1Char(',')))
-                sizes.append(n.toInt());
-        }
-    }
+    const QString root = opzioni.radice(temporary);
     services::ScriptedMessageService messages;
     try {
         std::printf("customers window, %s (medians of 9 rounds, ms)\n",
-                    server.isEmpty() ? "embedded" : qPrintable("server " + server));
+                    qPrintable(opzioni.descrizione()));
         std::printf("%9s %8s %8s %8s %8s %8s %8s %10s %8s %8s %10s %6s\n", "rows", "bare",
                     "alone50%", "loc20%", "loc50%", "loc99%", "ratio", "keystroke", "last", "open",
                     "mem kB", "held");

@@ -99,7 +99,6 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const OpzioniBench opzioni = OpzioniBench::leggi(app.arguments());
-    const QString server = opzioni.server;
     const QList<int> sizes = opzioni.numeri(QStringLiteral("--sizes"), {10000, 100000});
     QTemporaryDir temporary;
     const QString root = opzioni.radice(temporary);
@@ -108,7 +107,7 @@ int main(int argc, char **argv)
         ordering += i.nome.contains(QStringLiteral("_ARTICOLI_")) ? 1 : 0;
     try {
         std::printf("an article written in its own transaction, %s (medians, microseconds)\n",
-                    server.isEmpty() ? "embedded" : qPrintable("server " + server));
+                    qPrintable(opzioni.descrizione()));
         std::printf("%9s %8s %12s %12s %10s %12s %12s %10s\n", "rows", "indexes", "insert none",
                     "insert all", "per index", "update none", "update all", "per index");
         for (int rows : sizes) {

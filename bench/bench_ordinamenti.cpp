@@ -16,8 +16,8 @@
 #include "IncrementalSearchBox.h"
 #include "LetturaNuda.h"
 #include "Misure.h"
-#include "OpzioniBench.h"
 #include "NumberText.h"
+#include "OpzioniBench.h"
 #include "ProgrammaBench.h"
 #include "ScriptedMessageService.h"
 #include "Statement.h"
@@ -188,7 +188,7 @@ int main(int argc, char **argv)
     services::ScriptedMessageService messages;
     try {
         std::printf("customers window, every ordering, %s (medians of 5 rounds, ms)\n",
-                    server.isEmpty() ? "embedded" : qPrintable("server " + server));
+                    qPrintable(opzioni.descrizione()));
         std::printf("%9s %-12s %8s %8s %8s %8s %8s %10s %8s %6s\n", "rows", "ordering", "bare",
                     "loc20%", "loc50%", "loc99%", "ratio", "keystroke", "open", "held");
         for (int rows : sizes) {

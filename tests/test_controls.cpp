@@ -392,6 +392,9 @@ private slots:
         QVERIFY(!date->calendar()->isVisible());
         QCOMPARE(date->text(), QStringLiteral("24/12/2025"));
         QCOMPARE(d->value("DATAULTIMOACQUISTO").toDate(), QDate(2025, 12, 24));
+        QTest::keyClick(date, Qt::Key_Down, Qt::AltModifier); // the calendar from the keyboard
+        QVERIFY(date->calendar()->isVisible());
+        QCOMPARE(date->calendar()->selectedDate(), QDate(2025, 12, 24));
     }
 
     // A date typed at one go is read whole and shown the program's way once the field is left; a

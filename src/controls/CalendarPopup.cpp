@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyle>
 
@@ -16,6 +17,7 @@ CalendarPopup::CalendarPopup(QLineEdit *field) : QObject(field), m_field(field)
                                        QLineEdit::TrailingPosition);
     button->setToolTip(QStringLiteral("Calendario"));
     connect(button, &QAction::triggered, this, &CalendarPopup::open);
+    field->installEventFilter(this);
 
     m_calendar = new QCalendarWidget(field);
     m_calendar->setWindowFlags(Qt::Popup);
@@ -24,6 +26,18 @@ CalendarPopup::CalendarPopup(QLineEdit *field) : QObject(field), m_field(field)
         m_calendar->hide();
         emit chosen(date);
     });
+}
+
+bool CalendarPopup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier)) {
+            open();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void CalendarPopup::open()

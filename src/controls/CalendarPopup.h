@@ -9,8 +9,8 @@ class QLineEdit;
 namespace controls
 {
 
-// The drop-down calendar of a date field: a button at the field's right (and Alt+Down, passed
-// on by the field) opens it on the field's date; a day chosen in it is reported with `chosen`.
+// The drop-down calendar of a date field: a button at the field's right, or Alt+Down in the
+// field, opens it on the field's date; a day chosen in it is reported with `chosen`.
 class CalendarPopup : public QObject
 {
     Q_OBJECT
@@ -23,6 +23,9 @@ public:
 
 signals:
     void chosen(const QDate &date);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QLineEdit *m_field;

@@ -4,7 +4,6 @@
 #include "DateText.h"
 #include "MessageService.h"
 
-#include <QKeyEvent>
 #include <QRegularExpressionValidator>
 
 namespace controls
@@ -58,15 +57,6 @@ void DateBox::showCalendar()
 QCalendarWidget *DateBox::calendar() const
 {
     return m_popup->calendar();
-}
-
-void DateBox::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) {
-        showCalendar();
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
 }
 
 } // namespace controls

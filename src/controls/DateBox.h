@@ -28,9 +28,6 @@ public:
 signals:
     void dateChanged(const QDate &date);
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void takeTypedText();
 

@@ -3,7 +3,6 @@
 #include "CalendarPopup.h"
 #include "DateText.h"
 
-#include <QKeyEvent>
 
 namespace controls
 {
@@ -30,15 +29,6 @@ void DbDateEdit::showCalendar()
 QCalendarWidget *DbDateEdit::calendar() const
 {
     return m_popup->calendar();
-}
-
-void DbDateEdit::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) {
-        showCalendar();
-        return;
-    }
-    DbEdit::keyPressEvent(event);
 }
 
 } // namespace controls

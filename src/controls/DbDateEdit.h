@@ -20,9 +20,6 @@ public:
     void showCalendar();
     QCalendarWidget *calendar() const;
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     CalendarPopup *m_popup = nullptr;
 };

@@ -16,32 +16,19 @@ namespace
 
 const QString IndiceSemplice = QStringLiteral("IX_ARTICOLI_CODICEBARRE");
 
-bool haIndice(db::Attachment &archivio, const QString &nome)
-{
-    db::Transaction lettura(archivio, db::Transaction::Access::ReadOnly);
-    db::Statement s(archivio, lettura,
-                    QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :N"));
-    s.setParameter(QStringLiteral("N"), nome);
-    s.execute();
-    const bool trovato = s.fetch();
-    s.close();
-    lettura.commit();
-    return trovato;
-}
-
 } // namespace
 
 bool sonoUnici(db::Attachment &archivio)
 {
-    return haIndice(archivio, IndiceUnico);
+    return ModificaSchema::indici(archivio).contains(IndiceUnico);
 }
 
 bool rendiUnici(db::Attachment &archivio)
 {
     if (!sonoUnici(archivio)) {
-        ModificaSchema::esegui(archivio,
-                               {QStringLiteral("UPDATE ARTICOLI SET CODICEBARRE = NULL WHERE "
-                                               "CODICEBARRE IS NOT NULL AND TRIM(CODICEBARRE) = ''")});
+        ModificaSchema::esegui(
+            archivio, {QStringLiteral("UPDATE ARTICOLI SET CODICEBARRE = NULL WHERE "
+                                      "CODICEBARRE IS NOT NULL AND TRIM(CODICEBARRE) = ''")});
         if (!doppioni(archivio, 1).isEmpty())
             return false;
         if (!ModificaSchema::esegui(
@@ -50,7 +37,7 @@ bool rendiUnici(db::Attachment &archivio)
             return false;
     }
     // the unique index serves the look-ups the plain one served; one in use now goes next time
-    if (haIndice(archivio, IndiceSemplice))
+    if (ModificaSchema::indici(archivio).contains(IndiceSemplice))
         ModificaSchema::esegui(archivio, {QStringLiteral("DROP INDEX %1").arg(IndiceSemplice)});
     return true;
 }

@@ -1,10 +1,7 @@
 #include "ColonneRicerca.h"
 
 #include "Attachment.h"
-#include "DbError.h"
 #include "ModificaSchema.h"
-#include "Statement.h"
-#include "Transaction.h"
 
 #include <QSet>
 #include <QStringList>
@@ -46,19 +43,6 @@ QString ordinamento(const QString &tabella, const QString &colonna)
 
 namespace
 {
-
-QSet<QString> nomi(db::Attachment &archivio, const QString &sql)
-{
-    QSet<QString> trovati;
-    db::Transaction lettura(archivio, db::Transaction::Access::ReadOnly);
-    db::Statement s(archivio, lettura, sql);
-    s.execute();
-    while (s.fetch())
-        trovati.insert(s.value(0).toString().trimmed());
-    s.close();
-    lettura.commit();
-    return trovati;
-}
 
 // The trigger of a table: every copy of it follows its column.
 QString trigger(const QString &tabella)
@@ -106,14 +90,14 @@ bool completaTabella(db::Attachment &archivio, const QString &tabella,
 
 int aggiungiMancanti(db::Attachment &archivio, const std::function<void(int, int)> &avanza)
 {
-    const QSet<QString> presenti =
-        nomi(archivio, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) || '.' || "
-                                      "TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
-                                      "RDB$FIELD_NAME STARTING WITH 'ORD_'"));
-    const QSet<QString> riempite =
-        nomi(archivio, QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE "
-                                      "CAST(RDB$DESCRIPTION AS VARCHAR(40)) = '%1'")
-                           .arg(Riempite));
+    const QSet<QString> presenti = ModificaSchema::nomi(
+        archivio, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) || '.' || "
+                                 "TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
+                                 "RDB$FIELD_NAME STARTING WITH 'ORD_'"));
+    const QSet<QString> riempite = ModificaSchema::nomi(
+        archivio, QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE "
+                                 "CAST(RDB$DESCRIPTION AS VARCHAR(40)) = '%1'")
+                      .arg(Riempite));
     QStringList tabelle;
     QVector<Colonna> mancanti;
     for (const Colonna &c : colonne()) {
@@ -141,8 +125,7 @@ int aggiungiMancanti(db::Attachment &archivio, const std::function<void(int, int
     }
     // the orderings of a table done go by the copies: the indexes on the columns themselves
     // only cost
-    const QSet<QString> indici =
-        nomi(archivio, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES"));
+    const QSet<QString> indici = ModificaSchema::indici(archivio);
     for (const Colonna &c : colonne()) {
         if (tabelle.contains(c.tabella) && !fatte.contains(c.tabella))
             continue;

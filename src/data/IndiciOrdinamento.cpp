@@ -2,10 +2,7 @@
 
 #include "Attachment.h"
 #include "ColonneRicerca.h"
-#include "DbError.h"
 #include "ModificaSchema.h"
-#include "Statement.h"
-#include "Transaction.h"
 
 #include <QSet>
 
@@ -137,17 +134,7 @@ QVector<Indice> indici()
 
 int aggiungiMancanti(db::Attachment &archivio, const std::function<void(int, int)> &avanza)
 {
-    QSet<QString> presenti;
-    {
-        db::Transaction lettura(archivio, db::Transaction::Access::ReadOnly);
-        db::Statement s(archivio, lettura,
-                        QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES"));
-        s.execute();
-        while (s.fetch())
-            presenti.insert(s.value(0).toString());
-        s.close();
-        lettura.commit();
-    }
+    const QSet<QString> presenti = ModificaSchema::indici(archivio);
     QVector<Indice> mancanti;
     for (const Indice &i : indici())
         if (!presenti.contains(i.nome))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QStringList>
 
 namespace db
@@ -15,5 +16,11 @@ namespace ModificaSchema
 // Runs the statements together; false, with nothing changed, when the archive refused them. A
 // lost connection is thrown.
 bool esegui(db::Attachment &archivio, const QStringList &istruzioni);
+
+// The first column of every row of `sql` (names read from the system tables), trimmed.
+QSet<QString> nomi(db::Attachment &archivio, const QString &sql);
+
+// The names of the archive's indexes.
+QSet<QString> indici(db::Attachment &archivio);
 
 } // namespace ModificaSchema

@@ -397,6 +397,18 @@ int compareOrdered(const db::Value &a, const db::Value &b)
 
 } // namespace
 
+int RowWindow::firstHeld(const RowTest &wanted, bool together) const
+{
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (!wanted(m_rows[row]))
+            continue;
+        // the rows held start the list, or the wanted rows stand together and the row before
+        // this one is not wanted
+        return m_atStart || (row > 0 && together) ? row : NotFound;
+    }
+    return NotFound;
+}
+
 RowWindow::Seek RowWindow::seekAtOrAfter(int column, const QString &typed)
 {
     const Column &c = m_columns.at(column);
@@ -422,15 +434,10 @@ RowWindow::Seek RowWindow::seekAtOrAfter(int column, const QString &typed)
         const int order = compareOrdered(r[column], bound);
         return descending ? (before ? order < 0 : order <= 0) : order >= 0;
     };
-    // the rows reached stand together at the end of the list (nulls aside): a held one whose
-    // previous row is not reached is the first of them
-    for (int row = 0; row < m_rows.size(); ++row) {
-        if (!reached(m_rows[row]))
-            continue;
-        if (m_atStart || row > 0)
-            return {Seek::Held, row, {}};
-        break;
-    }
+    // the rows reached stand together at the end of the list (nulls aside)
+    const int held = firstHeld(reached, true);
+    if (held != NotFound)
+        return {Seek::Held, held, {}};
     const QString target = m_query.terms().first().expression;
     KeysetPart part;
     part.condition = target + (!descending ? QStringLiteral(" >= :INCREMENTAL")
@@ -472,16 +479,11 @@ RowWindow::Seek RowWindow::seekText(int column, const QString &wanted, bool capi
         return db::startsWithText(r[column].toString(), wanted);
     };
     const bool ofIndex = m_query.hasTerms() && m_query.terms().first().column == column;
-    // In an indexed ordering of a column in capitals the matches stand together: a held match
-    // whose previous row does not match is the first one of the list.
+    // in an indexed ordering of a column in capitals the matches stand together
     const bool together = ofIndex && capitals && c.isText();
-    for (int row = 0; row < m_rows.size(); ++row) {
-        if (!matches(m_rows[row]))
-            continue;
-        if (m_atStart || (row > 0 && together))
-            return {Seek::Held, row, {}};
-        break;
-    }
+    const int held = firstHeld(matches, together);
+    if (held != NotFound)
+        return {Seek::Held, held, {}};
     if (!ofIndex)
         return {Seek::FromTop, NotFound, matches};
 

@@ -105,6 +105,10 @@ public:
     void showFrom(const QVector<db::Value> &row, int after = -1);
     // The same from a cursor already standing on `row`, with `left` rows still to give.
     void showFromCursor(std::unique_ptr<db::Statement> cursor, int left);
+    // The first row held that satisfies `wanted` when it is surely the first of the list: the
+    // window starts the list, or (`together`) the rows satisfying it stand together and one
+    // before it is held. NotFound otherwise.
+    int firstHeld(const RowTest &wanted, bool together) const;
     // The first row at or after `typed`, read as a number or a date of the column.
     Seek seekAtOrAfter(int column, const QString &typed);
     // The first row whose text in `column` starts with `wanted`; `capitals`: the column holds
