@@ -1,11 +1,13 @@
 // An order of 1,000 lines and a list of 50,000 customers: the queries, preparing, the first
-// preview page, the PDF against a bare PDF-writer loop drawing the same items; resident memory.
+// preview page painted, the memory of an open preview and what is left once it is closed, the
+// PDF against a bare PDF-writer loop drawing the same items.
 // Usage: bench_stampa [--server HOST] [--folder DIR]
 #include "Attachment.h"
 #include "CreazioneArchivio.h"
 #include "DbError.h"
 #include "Misure.h"
 #include "OpzioniBench.h"
+#include "ReportPreview.h"
 #include "Statement.h"
 #include "TfrmFastReport.h"
 #include "Transaction.h"
@@ -13,7 +15,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -68,7 +69,7 @@ void barePdf(const report::PreparedReport &r, const QString &path)
     for (int page = 0; page < r.pageCount(); ++page) {
         if (page > 0)
             writer.newPage();
-        for (const report::DrawItem &item : r.pages[page]) {
+        for (const report::DrawItem &item : r.page(page)) {
             if (item.fill.isValid())
                 p.fillRect(item.rect, item.fill);
             if (!item.text.isEmpty()) {
@@ -177,31 +178,63 @@ int main(int argc, char **argv)
                     order->pageCount(), orderFetch, orderPrepare, orderPdf, orderBare,
                     orderPdf / orderBare);
 
-        // the customers list: first readable preview page, then the whole PDF
+        // the customers list as the user gets it: from the print command to the preview's first
+        // page on screen, the memory while the preview is open and once it is closed; then the
+        // whole PDF
         const QString list = QStringLiteral("SELECT * FROM CLIENTI ORDER BY NOMINATIVO");
         fetch(conn, list);
         const double listFetch = medianTime(5, [&] { fetch(conn, list); });
-        std::optional<report::PreparedReport> customers;
-        const double firstPage = medianTime(5, [&] {
-            customers = stampa.preparaElenco(
-                {list, {}}, false, QStringLiteral("T"), QStringLiteral("Anagrafica Clienti"),
-                {QStringLiteral("Sigla|SIGLA|L|70"), QStringLiteral("Nominativo|NOMINATIVO|L|160"),
-                 QStringLiteral("Indirizzo|INDIRIZZO|L|200"),
-                 QStringLiteral("Tel.|TELEFONO1|L|100")});
-            QImage page(QSize(794, 1123), QImage::Format_RGB32);
-            page.fill(Qt::white);
-            QPainter painter(&page);
-            customers->paint(painter, 0, 1.0);
-        });
+        const QStringList columns{
+            QStringLiteral("Sigla|SIGLA|L|70"), QStringLiteral("Nominativo|NOMINATIVO|L|160"),
+            QStringLiteral("Indirizzo|INDIRIZZO|L|200"), QStringLiteral("Tel.|TELEFONO1|L|100")};
+        QVector<double> preparing;
+        auto preview = [&](const QString &sql) {
+            QElapsedTimer t;
+            t.start();
+            auto prepared = stampa.preparaElenco({sql, {}}, false, QStringLiteral("T"),
+                                                 QStringLiteral("Anagrafica Clienti"), columns);
+            preparing.append(ms(t));
+            report::ReportPreview *window = stampa.apriAnteprima(*prepared);
+            prepared.reset();
+            window->resize(1024, 768);
+            QApplication::processEvents();
+            window->grab(); // the page painted as the screen shows it
+            return std::make_pair(window, ms(t));
+        };
+        auto close = [](report::ReportPreview *window) {
+            window->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+        };
+        close(preview(list + QStringLiteral(" ROWS 10")).first); // fonts and windows loaded once
+        const long base = kb("VmRSS:");
+        preparing.clear();
+        QVector<double> firstPages;
+        long open = 0, closed = 0;
+        for (int round = 0; round < 5; ++round) {
+            const auto [window, elapsed] = preview(list);
+            firstPages.append(elapsed);
+            open = std::max(open, kb("VmRSS:") - base);
+            close(window);
+            closed = std::max(closed, kb("VmRSS:") - base);
+        }
+        std::sort(firstPages.begin(), firstPages.end());
+        std::optional<report::PreparedReport> customers = stampa.preparaElenco(
+            {list, {}}, false, QStringLiteral("T"), QStringLiteral("Anagrafica Clienti"), columns);
         const double listPdf =
             medianTime(3, [&] { customers->writePdf(folder + QStringLiteral("/clienti.pdf")); });
         const double listBare = medianTime(
             3, [&] { barePdf(*customers, folder + QStringLiteral("/clienti-bare.pdf")); });
         const int pages = customers->pageCount();
-        std::printf("list, 50,000 customers, %d pages: query %.1f ms, first preview page %.1f ms, "
-                    "PDF %.1f ms = %.3f ms/page (bare loop %.3f ms/page, ratio %.2f)\n",
-                    pages, listFetch, firstPage, listPdf, listPdf / pages, listBare / pages,
-                    listPdf / listBare);
+        std::printf("list, 50,000 customers, %d pages: query %.1f ms, print command to first "
+                    "preview page painted %.1f ms (worst of 5 %.1f ms), of which query and "
+                    "preparing %.1f ms\n",
+                    pages, listFetch, firstPages[2], firstPages.last(), Misure::median(preparing));
+        std::printf("  preview open: +%ld kB above the base, closed: +%ld kB (worst of 5); pages "
+                    "kept in %lld kB\n",
+                    open, closed, customers->pages.bytesReserved() / 1024);
+        std::printf("  PDF %.1f ms = %.3f ms/page (bare loop %.3f ms/page, ratio %.2f)\n", listPdf,
+                    listPdf / pages, listBare / pages, listPdf / listBare);
         std::printf("resident memory: +%ld kB now, peak %ld kB\n", kb("VmRSS:") - before,
                     kb("VmHWM:"));
     } catch (const db::DbError &e) {

@@ -308,7 +308,7 @@ private slots:
                                     {{"R1", "ROSSI", "PARMA", 1.0}}});
         const PreparedReport r = prepare(l, data);
         int frames = 0;
-        for (const DrawItem &i : r.pages[0])
+        for (const DrawItem &i : r.page(0))
             frames += i.frame ? 1 : 0;
         QCOMPARE(frames, 8); // four headings and four values
     }
@@ -392,6 +392,76 @@ private slots:
         QCOMPARE(loaded.pageCount(), r.pageCount()); // left as it was
     }
 
+    // Pages are kept as compact records: every field of every item comes back as it went in,
+    // whatever its look, and a copy of the report keeps its pages when the original grows.
+    void pagesComeBackAsTheyWereLaidOut()
+    {
+        QImage logo(8, 4, QImage::Format_RGB32);
+        logo.fill(Qt::darkGreen);
+        auto chart = std::make_shared<const QPicture>();
+        auto item = [](const QRectF &r, const QString &text, const QString &font, double size) {
+            DrawItem i;
+            i.rect = r;
+            i.text = text;
+            i.fontFamily = font;
+            i.fontSize = size;
+            return i;
+        };
+        PreparedPage first{item({0.125, 1.5, 100.25, 17.75}, "ROSSI MARIO", "Arial", 10),
+                           item({3, 4, 5, 6}, "", "Courier New", 8),
+                           item({7, 8, 9, 10}, "dispari", "Arial", 10),
+                           item({-1, 0, 0, 0}, "Città \U0001F600 €\nseconda riga", "Arial", 10)};
+        first[1].bold = true;
+        first[1].frame = true;
+        first[1].fill = QColor(200, 10, 10);
+        first[1].alignment = int(Qt::AlignRight | Qt::AlignVCenter);
+        first[1].wordWrap = true;
+        first[1].rotation = 90;
+        first[1].picture = logo;
+        first[1].keepAspect = true;
+        first[2].drawing = chart;
+        PreparedPage second;
+        for (int i = 0; i < 30000; ++i) // a page larger than one block of records
+            second.append(item({double(i), 0, 1, 1}, QString(i % 7, QLatin1Char('x')), "Arial", 9));
+
+        PreparedReport r;
+        r.pages.append(first);
+        r.pages.append(PreparedPage());
+        r.pages.append(second);
+        const PreparedReport copy = r;
+        r.pages.append(first);
+
+        QCOMPARE(copy.pageCount(), 3);
+        QCOMPARE(r.pageCount(), 4);
+        for (int p : {0, 3}) {
+            const PreparedPage back = r.page(p);
+            QCOMPARE(back.size(), first.size());
+            for (int i = 0; i < first.size(); ++i) {
+                const DrawItem &a = first[i], &b = back[i];
+                QCOMPARE(b.rect, a.rect);
+                QCOMPARE(b.text, a.text);
+                QCOMPARE(b.fontFamily, a.fontFamily);
+                QCOMPARE(b.fontSize, a.fontSize);
+                QCOMPARE(b.bold, a.bold);
+                QCOMPARE(b.frame, a.frame);
+                QCOMPARE(b.fill, a.fill);
+                QCOMPARE(b.alignment, a.alignment);
+                QCOMPARE(b.wordWrap, a.wordWrap);
+                QCOMPARE(b.rotation, a.rotation);
+                QCOMPARE(b.picture.cacheKey(), a.picture.cacheKey());
+                QCOMPARE(b.keepAspect, a.keepAspect);
+                QCOMPARE(b.drawing, a.drawing);
+            }
+        }
+        QVERIFY(r.page(1).isEmpty());
+        QVERIFY(r.page(4).isEmpty());
+        QVERIFY(r.page(-1).isEmpty());
+        const PreparedPage big = copy.page(2);
+        QCOMPARE(big.size(), second.size());
+        QCOMPARE(big.last().rect, second.last().rect);
+        QCOMPARE(big.last().text, second.last().text);
+    }
+
     void previewPagesAndSavedFiles()
     {
         Layout l = TfrmFastReport::caricaLayout("frStampa");
@@ -454,8 +524,8 @@ private slots:
         band.objects = {cell};
         layout.bands = {band};
         const report::PreparedReport r = report::prepare(layout, {});
-        QCOMPARE(r.pages[0].size(), 1);
-        const report::DrawItem &item = r.pages[0][0];
+        QCOMPARE(r.page(0).size(), 1);
+        const report::DrawItem item = r.page(0)[0];
         QCOMPARE(item.text, text);
         if (kind == QLatin1String("same"))
             QCOMPARE(item.fontSize, 10.0);

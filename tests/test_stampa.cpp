@@ -113,7 +113,7 @@ private slots:
             const report::ReportObject *o =
                 const_cast<report::Layout &>(layout).object(QString::fromLatin1(nome));
             QVERIFY(o);
-            for (const report::DrawItem &i : r->pages[0])
+            for (const report::DrawItem &i : r->page(0))
                 if (qFuzzyCompare(i.rect.left() + 1, o->x + 1) &&
                     qFuzzyCompare(i.rect.width() + 1, o->width + 1) &&
                     qFuzzyCompare(i.rect.height() + 1, o->height + 1)) {
@@ -182,7 +182,7 @@ private slots:
         const auto r = stampa->preparaDocumentoOrdine(2030, 1);
         QVERIFY(r);
         bool anyColour = false;
-        for (const report::DrawItem &i : r->pages[0])
+        for (const report::DrawItem &i : r->page(0))
             if (i.fill.isValid() && i.fill != QColor(Qt::white))
                 anyColour = true;
         QCOMPARE(anyColour, coloured);
@@ -197,7 +197,7 @@ private slots:
         QVERIFY(logo.save(path, "JPG"));
         auto pictures = [](const report::PreparedReport &r) {
             int n = 0;
-            for (const report::DrawItem &i : r.pages[0])
+            for (const report::DrawItem &i : r.page(0))
                 n += i.picture.isNull() ? 0 : 1;
             return n;
         };
@@ -298,7 +298,7 @@ private slots:
         const auto g = stampa->preparaElenco({"SELECT * FROM CLIENTI", {}}, true, "G", "x",
                                              {"Nominativo|NOMINATIVO|L|160", "Sigla|SIGLA|L|40"});
         QVERIFY(g);
-        const QVector<report::DrawItem> &page = g->pages[0];
+        const QVector<report::DrawItem> &page = g->page(0);
         int pairs = 0;
         for (int i = 0; i + 1 < page.size(); ++i) {
             const report::DrawItem &label = page[i];

@@ -393,7 +393,7 @@ private slots:
         QVERIFY(lista.contains(QStringLiteral("70,00")));
         QVERIFY(!lista.contains(QStringLiteral("A02"))); // sold, not bought
         // the ranking's columns are wider together than portrait paper: they narrow to fit it
-        for (const report::DrawItem &i : classifica.pages[0])
+        for (const report::DrawItem &i : classifica.page(0))
             QVERIFY2(i.rect.right() <= classifica.pageSize.width() - 36 + 0.01,
                      qPrintable(i.text));
         QVERIFY(messages->texts().isEmpty());
@@ -412,9 +412,10 @@ private slots:
 
         // the pictures stand where the layout puts them, stretched to their boxes
         const double mm = 96.0 / 25.4;
+        const report::PreparedPage prima = r.page(0);
         QVector<const report::DrawItem *> figure;
-        for (const report::DrawItem &i : r.pages[0])
-            if (!i.drawing.isNull())
+        for (const report::DrawItem &i : prima)
+            if (i.drawing)
                 figure.append(&i);
         QCOMPARE(figure.size(), 2);
         QCOMPARE(qRound(figure[0]->rect.left() / mm * 10), 211);
@@ -426,12 +427,12 @@ private slots:
         // both charts drawn at the size of the page showing them: January's red bar fills a
         // good part of the monthly picture, not a corner of it
         const QSize pagina = f->PageControl1->currentWidget()->size();
-        QCOMPARE(figure[1]->drawing.boundingRect().size(), pagina);
+        QCOMPARE(figure[1]->drawing->boundingRect().size(), pagina);
         QImage mesi(pagina, QImage::Format_RGB32);
         mesi.fill(Qt::white);
         {
             QPainter p(&mesi);
-            p.drawPicture(0, 0, figure[1]->drawing);
+            p.drawPicture(0, 0, *figure[1]->drawing);
         }
         qint64 rossi = 0;
         for (int y = 0; y < mesi.height(); ++y)
@@ -442,7 +443,7 @@ private slots:
         // the company line, Courier bold 10 points: 33 characters of 6 points are 69.85 mm,
         // so 10 mm of margin and (210 - 69.85) / 2 rounded down: its text starts 80 mm in
         const report::DrawItem *intestazione = nullptr;
-        for (const report::DrawItem &i : r.pages[0])
+        for (const report::DrawItem &i : prima)
             if (i.text == QStringLiteral("FERRAMENTA BIANCHI - VIA EMILIA 7"))
                 intestazione = &i;
         QVERIFY(intestazione);
@@ -478,8 +479,8 @@ private slots:
         report::PreparedReport letto;
         QVERIFY(letto.load(salvato));
         int figureLette = 0;
-        for (const report::DrawItem &i : letto.pages[0])
-            figureLette += !i.drawing.isNull() && i.drawing.size() > 0;
+        for (const report::DrawItem &i : letto.page(0))
+            figureLette += i.drawing && i.drawing->size() > 0;
         QCOMPARE(figureLette, 2);
     }
 
@@ -495,8 +496,8 @@ private slots:
         QCOMPARE(printed.size(), 2);
         QCOMPARE(printed[0].pageCount(), 1);
         int figure = 0;
-        for (const report::DrawItem &i : printed[0].pages[0])
-            figure += !i.drawing.isNull();
+        for (const report::DrawItem &i : printed[0].page(0))
+            figure += bool(i.drawing);
         QCOMPARE(figure, 2); // the charts' titles on white, nothing else
         QCOMPARE(printed[1].pageCount(), 1);
         QVERIFY(!printed[1].texts(0).join('\n').contains(QStringLiteral("ARTICOLO")));

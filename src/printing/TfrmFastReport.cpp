@@ -13,27 +13,45 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace
 {
 
+// The rows of `sql`; of the columns named in `soloColonne` only, when it names any (a list of
+// thousands of rows keeps in memory what it prints, not every column the window reads).
 report::ReportTable leggi(db::Attachment &conn, db::Transaction &tr, const QString &sql,
-                          const QMap<QString, db::Value> &parametri)
+                          const QMap<QString, db::Value> &parametri,
+                          const QStringList &soloColonne = {})
 {
     db::Statement s(conn, tr, sql);
     for (const QString &nome : s.parameterNames())
         s.setParameter(nome, parametri.value(nome));
     s.execute();
     report::ReportTable tabella;
+    QVector<int> tenute;
     for (int i = 0; i < s.columnCount(); ++i)
-        tabella.columns.append(s.column(i).alias);
+        if (soloColonne.isEmpty() || soloColonne.contains(s.column(i).alias, Qt::CaseInsensitive)) {
+            tabella.columns.append(s.column(i).alias);
+            tenute.append(i);
+        }
     while (s.fetch()) {
         QVector<QVariant> riga;
-        riga.reserve(s.columnCount());
-        for (const db::Value &v : s.row())
-            riga.append(v.toVariant());
+        riga.reserve(tenute.size());
+        for (int i : tenute)
+            riga.append(s.value(i).toVariant());
         tabella.rows.append(riga);
     }
     return tabella;
+}
+
+void restituisciMemoriaLibera()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 } // namespace
@@ -153,11 +171,21 @@ TfrmFastReport::preparaElenco(const dataset::BoundStatement &sorgente, bool oriz
             if (report::ReportObject *c = layout.object(QStringLiteral("Colonna%1").arg(n)))
                 c->literal = true;
 
-        report::ReportData dati;
-        db::Transaction tr(m_conn, db::Transaction::Access::ReadOnly);
-        dati.setTable(QStringLiteral("qryStampa"),
-                      leggi(m_conn, tr, sorgente.sql, sorgente.parameters));
-        return report::prepare(layout, dati);
+        QStringList stampate;
+        for (const ColonneElenco::Spec &spec : specs)
+            stampate.append(spec.colonna);
+        std::optional<report::PreparedReport> pronta;
+        {
+            report::ReportData dati;
+            db::Transaction tr(m_conn, db::Transaction::Access::ReadOnly);
+            dati.setTable(QStringLiteral("qryStampa"),
+                          leggi(m_conn, tr, sorgente.sql, sorgente.parameters, stampate));
+            pronta = report::prepare(layout, dati);
+        }
+        // the rows read for a long list were many small pieces of the heap: once the pages are
+        // laid out they go back to the system rather than stay with the program
+        restituisciMemoriaLibera();
+        return pronta;
     } catch (const db::DbError &errore) {
         segnalaErrore(errore);
         return std::nullopt;

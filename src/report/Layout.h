@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
 namespace report
 {
 
@@ -36,7 +38,7 @@ struct ReportObject {
     bool visible = true;
     // pictures
     QImage picture;
-    QPicture drawing; // vector pictures (charts) print as vectors
+    std::shared_ptr<const QPicture> drawing; // vector pictures (charts) print as vectors
     bool keepAspect = false;
 };
 

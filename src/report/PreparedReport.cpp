@@ -20,7 +20,7 @@ QDataStream &operator<<(QDataStream &out, const DrawItem &i)
 {
     return out << i.rect << i.text << i.fontFamily << i.fontSize << i.bold << qint32(i.alignment)
                << i.wordWrap << i.fill << i.frame << qint32(i.rotation) << i.picture
-               << i.keepAspect << i.drawing;
+               << i.keepAspect << (i.drawing ? *i.drawing : QPicture());
 }
 
 void read(QDataStream &in, DrawItem &i, quint16 version)
@@ -28,8 +28,12 @@ void read(QDataStream &in, DrawItem &i, quint16 version)
     qint32 alignment = 0, rotation = 0;
     in >> i.rect >> i.text >> i.fontFamily >> i.fontSize >> i.bold >> alignment >> i.wordWrap >>
         i.fill >> i.frame >> rotation >> i.picture >> i.keepAspect;
-    if (version >= 2)
-        in >> i.drawing;
+    if (version >= 2) {
+        QPicture drawing;
+        in >> drawing;
+        if (!drawing.isNull())
+            i.drawing = std::make_shared<const QPicture>(drawing);
+    }
     i.alignment = alignment;
     i.rotation = rotation;
 }
@@ -44,7 +48,7 @@ QRectF fitted(const QRectF &box, const QSizeF &size, bool keepAspect)
 
 void drawVector(QPainter &p, const DrawItem &item)
 {
-    const QRectF source = item.drawing.boundingRect();
+    const QRectF source = item.drawing->boundingRect();
     if (source.isEmpty())
         return;
     const QRectF target = fitted(item.rect, source.size(), item.keepAspect);
@@ -52,7 +56,7 @@ void drawVector(QPainter &p, const DrawItem &item)
     p.translate(target.topLeft());
     p.scale(target.width() / source.width(), target.height() / source.height());
     p.translate(-source.topLeft());
-    p.drawPicture(0, 0, item.drawing);
+    p.drawPicture(0, 0, *item.drawing);
     p.restore();
 }
 
@@ -71,7 +75,7 @@ void PreparedReport::paint(QPainter &p, int page, double unitsToDevice) const
 {
     if (page < 0 || page >= pages.size())
         return;
-    const PreparedPage &items = pages[page];
+    const PreparedPage items = pages.at(page);
     p.save();
     p.scale(unitsToDevice, unitsToDevice);
     const double dpi = p.device() ? p.device()->logicalDpiY() : 96.0;
@@ -83,7 +87,7 @@ void PreparedReport::paint(QPainter &p, int page, double unitsToDevice) const
             p.fillRect(item.rect, item.fill);
         if (!item.picture.isNull())
             p.drawImage(fitted(item.rect, item.picture.size(), item.keepAspect), item.picture);
-        if (!item.drawing.isNull())
+        if (item.drawing)
             drawVector(p, item);
     }
 
@@ -178,7 +182,7 @@ QStringList PreparedReport::texts(int page) const
 {
     QStringList result;
     if (page >= 0 && page < pages.size())
-        for (const DrawItem &item : pages[page])
+        for (const DrawItem &item : pages.at(page))
             if (!item.text.isEmpty())
                 result.append(item.text);
     return result;
@@ -201,7 +205,8 @@ bool PreparedReport::save(QIODevice &device) const
     QDataStream out(&device);
     out.setVersion(QDataStream::Qt_6_4);
     out << Magic << FormatVersion << pageSize << landscape << title << qint32(pages.size());
-    for (const PreparedPage &page : pages) {
+    for (int p = 0; p < pages.size(); ++p) {
+        const PreparedPage page = pages.at(p);
         out << qint32(page.size());
         for (const DrawItem &item : page)
             out << item;

@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QColor>
-#include <QImage>
-#include <QPicture>
-#include <QRectF>
+#include "PageList.h"
+
 #include <QSizeF>
 #include <QString>
-#include <QVector>
 
 class QIODevice;
 class QPagedPaintDevice;
@@ -15,25 +12,6 @@ class QPainter;
 namespace report
 {
 
-// One thing drawn on a prepared page, in report units of 1/96 inch.
-struct DrawItem {
-    QRectF rect;
-    QString text;
-    QString fontFamily;
-    double fontSize = 10; // points
-    bool bold = false;
-    int alignment = 0; // Qt::Alignment
-    bool wordWrap = false;
-    QColor fill;
-    bool frame = false;
-    int rotation = 0;
-    QImage picture;
-    QPicture drawing; // a vector picture, stretched to the rectangle unless keepAspect
-    bool keepAspect = false;
-};
-
-using PreparedPage = QVector<DrawItem>;
-
 // The pages of a report ready to show, print, export or save.
 class PreparedReport
 {
@@ -41,9 +19,11 @@ public:
     QSizeF pageSize; // report units
     bool landscape = false;
     QString title;
-    QVector<PreparedPage> pages;
+    PageList pages;
 
     int pageCount() const { return pages.size(); }
+    // The items of one page (a copy: it outlives the report's own records).
+    PreparedPage page(int number) const { return pages.at(number); }
     // Paints one page on a device of any resolution.
     void paint(QPainter &painter, int page, double unitsToDevice) const;
     // Every page to a PDF file with its fonts embedded.

@@ -127,6 +127,7 @@ public:
             emitBand(*after);
         }
         finishPage();
+        keepPage();
         return m_report;
     }
 
@@ -138,16 +139,24 @@ private:
 
     void newPage()
     {
-        m_report.pages.append(PreparedPage());
-        m_context.page = m_report.pages.size();
+        keepPage();
+        m_page.clear();
+        m_context.page = ++m_pages;
         m_y = m_layout.marginTop;
+    }
+
+    // The page laid out so far goes into the report's compact records.
+    void keepPage()
+    {
+        if (m_pages > m_report.pageCount())
+            m_report.pages.append(m_page);
     }
 
     void emitPageTop()
     {
         // a page header designed above the top margin prints where it was designed: its
         // objects stand where the layout puts them on the page
-        if (m_header && m_report.pages.last().isEmpty() && m_header->top < m_y)
+        if (m_header && m_page.isEmpty() && m_header->top < m_y)
             m_y = qMax(0.0, m_header->top);
         if (m_header)
             emitBand(*m_header);
@@ -249,7 +258,7 @@ private:
                 item.drawing = o.drawing;
                 item.keepAspect = o.keepAspect;
             }
-            m_report.pages.last().append(item);
+            m_page.append(item);
             grown = qMax(grown, (o.y - band.top) + height);
         }
         m_y += grown;
@@ -261,6 +270,8 @@ private:
     QSizeF m_pageSize;
     ExpressionContext m_context;
     PreparedReport m_report;
+    PreparedPage m_page; // the page being laid out
+    int m_pages = 0;
     QString m_masterName;
     const Band *m_footer = nullptr;
     const Band *m_header = nullptr;

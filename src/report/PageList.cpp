@@ -1,0 +1,212 @@
+#include "PageList.h"
+
+#include <cstring>
+#include <new>
+#include <sys/mman.h>
+#include <vector>
+
+namespace report
+{
+
+namespace
+{
+
+// How an item looks, apart from where it stands and what it says: few per report.
+struct Look {
+    QString fontFamily;
+    double fontSize = 10;
+    bool bold = false;
+    int alignment = 0;
+    bool wordWrap = false;
+    QColor fill;
+    bool frame = false;
+    int rotation = 0;
+    QImage picture;
+    std::shared_ptr<const QPicture> drawing;
+    bool keepAspect = false;
+
+    explicit Look(const DrawItem &i)
+        : fontFamily(i.fontFamily), fontSize(i.fontSize), bold(i.bold), alignment(i.alignment),
+          wordWrap(i.wordWrap), fill(i.fill), frame(i.frame), rotation(i.rotation),
+          picture(i.picture), drawing(i.drawing), keepAspect(i.keepAspect)
+    {
+    }
+
+    bool matches(const DrawItem &i) const
+    {
+        return fontSize == i.fontSize && bold == i.bold && alignment == i.alignment &&
+               wordWrap == i.wordWrap && frame == i.frame && rotation == i.rotation &&
+               keepAspect == i.keepAspect && drawing == i.drawing && fill == i.fill &&
+               picture.cacheKey() == i.picture.cacheKey() && fontFamily == i.fontFamily;
+    }
+
+    void applyTo(DrawItem &i) const
+    {
+        i.fontFamily = fontFamily;
+        i.fontSize = fontSize;
+        i.bold = bold;
+        i.alignment = alignment;
+        i.wordWrap = wordWrap;
+        i.fill = fill;
+        i.frame = frame;
+        i.rotation = rotation;
+        i.picture = picture;
+        i.drawing = drawing;
+        i.keepAspect = keepAspect;
+    }
+};
+
+// The fixed part of an item's record; its text follows in UTF-16, padded to eight bytes.
+struct ItemHead {
+    double x, y, width, height;
+    quint32 look;
+    qint32 textLength;
+};
+
+constexpr size_t padded(size_t bytes)
+{
+    return (bytes + 7) & ~size_t(7);
+}
+
+size_t recordSize(const DrawItem &i)
+{
+    return sizeof(ItemHead) + padded(size_t(i.text.size()) * sizeof(QChar));
+}
+
+// Memory taken straight from the system: unlike many heap pieces, it is returned the moment
+// the report goes, whatever else the heap has been asked for in the meantime.
+class Block
+{
+public:
+    explicit Block(size_t capacity) : m_capacity(capacity)
+    {
+        void *p = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                       -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        m_data = static_cast<char *>(p);
+    }
+    Block(const Block &) = delete;
+    Block &operator=(const Block &) = delete;
+    ~Block() { munmap(m_data, m_capacity); }
+
+    char *data() const { return m_data; }
+    size_t capacity() const { return m_capacity; }
+    size_t used = 0;
+
+private:
+    char *m_data = nullptr;
+    size_t m_capacity = 0;
+};
+
+constexpr size_t BlockSize = 1 << 20;
+
+} // namespace
+
+struct PageList::Store {
+    struct Where {
+        int block;
+        size_t offset;
+        int items;
+    };
+    std::vector<std::unique_ptr<Block>> blocks;
+    QVector<Where> pages;
+    QVector<Look> looks;
+    int lastLook = -1;
+
+    quint32 lookOf(const DrawItem &item)
+    {
+        if (lastLook >= 0 && looks[lastLook].matches(item))
+            return quint32(lastLook);
+        for (int i = 0; i < looks.size(); ++i)
+            if (looks[i].matches(item))
+                return quint32(lastLook = i);
+        looks.append(Look(item));
+        return quint32(lastLook = int(looks.size() - 1));
+    }
+
+    char *room(size_t bytes, Where &where)
+    {
+        if (blocks.empty() || blocks.back()->capacity() - blocks.back()->used < bytes)
+            blocks.push_back(std::make_unique<Block>(qMax(BlockSize, padded(bytes))));
+        Block &b = *blocks.back();
+        where.block = int(blocks.size() - 1);
+        where.offset = b.used;
+        b.used += bytes;
+        return b.data() + where.offset;
+    }
+
+    void append(const PreparedPage &page)
+    {
+        size_t bytes = 0;
+        for (const DrawItem &item : page)
+            bytes += recordSize(item);
+        Where where{0, 0, int(page.size())};
+        char *out = bytes ? room(bytes, where) : nullptr;
+        for (const DrawItem &item : page) {
+            const ItemHead head{item.rect.x(),      item.rect.y(), item.rect.width(),
+                                item.rect.height(), lookOf(item),  qint32(item.text.size())};
+            std::memcpy(out, &head, sizeof head);
+            std::memcpy(out + sizeof head, item.text.constData(),
+                        size_t(head.textLength) * sizeof(QChar));
+            out += recordSize(item);
+        }
+        pages.append(where);
+    }
+
+    PreparedPage at(int page) const
+    {
+        PreparedPage items;
+        if (page < 0 || page >= pages.size())
+            return items;
+        const Where &where = pages[page];
+        items.resize(where.items);
+        const char *in = where.items ? blocks[size_t(where.block)]->data() + where.offset : nullptr;
+        for (DrawItem &item : items) {
+            ItemHead head;
+            std::memcpy(&head, in, sizeof head);
+            item.rect = QRectF(head.x, head.y, head.width, head.height);
+            item.text = QString(reinterpret_cast<const QChar *>(in + sizeof head), head.textLength);
+            looks[int(head.look)].applyTo(item);
+            in += recordSize(item);
+        }
+        return items;
+    }
+
+    std::shared_ptr<Store> copy() const
+    {
+        auto c = std::make_shared<Store>();
+        for (int p = 0; p < pages.size(); ++p)
+            c->append(at(p));
+        return c;
+    }
+};
+
+PageList::PageList() : m_store(std::make_shared<Store>()) {}
+
+int PageList::size() const
+{
+    return int(m_store->pages.size());
+}
+
+PreparedPage PageList::at(int page) const
+{
+    return m_store->at(page);
+}
+
+void PageList::append(const PreparedPage &page)
+{
+    if (m_store.use_count() > 1)
+        m_store = m_store->copy();
+    m_store->append(page);
+}
+
+qint64 PageList::bytesReserved() const
+{
+    qint64 bytes = 0;
+    for (const auto &b : m_store->blocks)
+        bytes += qint64(b->capacity());
+    return bytes;
+}
+
+} // namespace report
