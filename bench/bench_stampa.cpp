@@ -210,11 +210,18 @@ int main(int argc, char **argv)
         const long base = kb("VmRSS:");
         preparing.clear();
         QVector<double> firstPages;
-        long open = 0, closed = 0;
+        QVector<double> lastPages;
+        long open = 0, openAll = 0, closed = 0;
         for (int round = 0; round < 5; ++round) {
             const auto [window, elapsed] = preview(list);
             firstPages.append(elapsed);
             open = std::max(open, kb("VmRSS:") - base);
+            QElapsedTimer t;
+            t.start();
+            window->goToPage(window->report().pageCount() - 1); // every page laid out
+            window->grab();
+            lastPages.append(ms(t));
+            openAll = std::max(openAll, kb("VmRSS:") - base);
             close(window);
             closed = std::max(closed, kb("VmRSS:") - base);
         }
@@ -230,9 +237,11 @@ int main(int argc, char **argv)
                     "preview page painted %.1f ms (worst of 5 %.1f ms), of which query and "
                     "preparing %.1f ms\n",
                     pages, listFetch, firstPages[2], firstPages.last(), Misure::median(preparing));
-        std::printf("  preview open: +%ld kB above the base, closed: +%ld kB (worst of 5); pages "
-                    "kept in %lld kB\n",
-                    open, closed, customers->pages.bytesReserved() / 1024);
+        std::printf("  to the last page %.1f ms; preview open: +%ld kB above the base, +%ld kB "
+                    "with every page laid out, closed: +%ld kB (worst of 5); pages kept in %lld "
+                    "kB\n",
+                    Misure::median(lastPages), open, openAll, closed,
+                    customers->pages.bytesReserved() / 1024);
         std::printf("  PDF %.1f ms = %.3f ms/page (bare loop %.3f ms/page, ratio %.2f)\n", listPdf,
                     listPdf / pages, listBare / pages, listPdf / listBare);
         std::printf("resident memory: +%ld kB now, peak %ld kB\n", kb("VmRSS:") - before,

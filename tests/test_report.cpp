@@ -370,6 +370,48 @@ private slots:
         QCOMPARE(prepare(o, data).pageCount(), 7);
     }
 
+    // Laid out as asked for, a report has the same pages as one laid out whole: the page total
+    // is known before any page, each page is made when first shown, and a copy (the preview's)
+    // shares what is made.
+    void pagesLaidOutOnDemandMatchTheWholeReport()
+    {
+        Layout l = TfrmFastReport::caricaLayout("frStampa");
+        QVector<ColonneElenco::Spec> specs(2);
+        ColonneElenco::analizza("Nome|NOME|L|200", &specs[0]);
+        ColonneElenco::analizza("Note|NOTE|L|200", &specs[1]);
+        ColonneElenco::applicaTabellare(l, specs);
+        ReportTable rows{{"NOME", "NOTE"}, {}};
+        for (int i = 0; i < 130; ++i)
+            rows.rows.append({QString("RIGA %1").arg(i), i % 3 ? QVariant() : QVariant("nota")});
+        ReportData data;
+        data.setTable("qryStampa", rows);
+        data.now = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
+        const PreparedReport whole = prepare(l, data);
+
+        PreparedReport lazy = prepareOnDemand(l, data);
+        QCOMPARE(lazy.pageCount(), whole.pageCount());
+        QVERIFY(whole.pageCount() >= 3);
+        QCOMPARE(lazy.pages.bytesReserved(), 0); // nothing laid out yet
+        const PreparedReport shown = lazy;
+        QCOMPARE(shown.texts(1), whole.texts(1));
+        QVERIFY(lazy.pages.bytesReserved() > 0); // the copy's pages are the original's
+        for (int p = 0; p < whole.pageCount(); ++p) {
+            QCOMPARE(lazy.texts(p), whole.texts(p));
+            const PreparedPage a = whole.page(p), b = lazy.page(p);
+            QCOMPARE(b.size(), a.size());
+            for (int i = 0; i < a.size(); ++i)
+                QCOMPARE(b[i].rect, a[i].rect);
+        }
+        QVERIFY(lazy.page(whole.pageCount()).isEmpty());
+
+        // an empty list still has its one page of headings
+        ReportData none;
+        none.setTable("qryStampa", ReportTable{{"NOME", "NOTE"}, {}});
+        const PreparedReport empty = prepareOnDemand(l, none);
+        QCOMPARE(empty.pageCount(), 1);
+        QVERIFY(empty.texts(0).contains("Nome"));
+    }
+
     void savedReportRoundTrip()
     {
         Layout l = TfrmFastReport::caricaLayout("frStampa");

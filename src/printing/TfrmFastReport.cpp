@@ -68,6 +68,9 @@ report::ReportPreview *TfrmFastReport::apriAnteprima(const report::PreparedRepor
     auto *anteprima = new report::ReportPreview(prepared, principale);
     anteprima->setWindowFlag(Qt::Window);
     anteprima->setAttribute(Qt::WA_DeleteOnClose);
+    // a long list's rows and pages were many pieces of the heap: closed, they go back to the
+    // system rather than stay with the program
+    connect(anteprima, &QObject::destroyed, this, [] { restituisciMemoriaLibera(); });
     if (principale) {
         // below and right of the one opened before, never exactly over it
         int aperte = 0;
@@ -174,18 +177,16 @@ TfrmFastReport::preparaElenco(const dataset::BoundStatement &sorgente, bool oriz
         QStringList stampate;
         for (const ColonneElenco::Spec &spec : specs)
             stampate.append(spec.colonna);
-        std::optional<report::PreparedReport> pronta;
+        report::ReportData dati;
         {
-            report::ReportData dati;
             db::Transaction tr(m_conn, db::Transaction::Access::ReadOnly);
             dati.setTable(QStringLiteral("qryStampa"),
                           leggi(m_conn, tr, sorgente.sql, sorgente.parameters, stampate));
-            pronta = report::prepare(layout, dati);
         }
-        // the rows read for a long list were many small pieces of the heap: once the pages are
-        // laid out they go back to the system rather than stay with the program
+        // what reading a long list left behind in the heap goes back to the system at once
         restituisciMemoriaLibera();
-        return pronta;
+        // the preview shows the first page while the others wait to be asked for
+        return report::prepareOnDemand(std::move(layout), std::move(dati));
     } catch (const db::DbError &errore) {
         segnalaErrore(errore);
         return std::nullopt;

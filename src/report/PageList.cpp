@@ -113,6 +113,19 @@ struct PageList::Store {
     QVector<Where> pages;
     QVector<Look> looks;
     int lastLook = -1;
+    int promised = 0; // pages still to be made by `next`
+    std::function<PreparedPage()> next;
+
+    // Makes the promised pages up to `page` (all of them for -1).
+    void makeUpTo(int page)
+    {
+        while (promised > 0 && (page < 0 || pages.size() <= page)) {
+            --promised;
+            append(next());
+        }
+        if (promised == 0)
+            next = nullptr;
+    }
 
     quint32 lookOf(const DrawItem &item)
     {
@@ -173,8 +186,9 @@ struct PageList::Store {
         return items;
     }
 
-    std::shared_ptr<Store> copy() const
+    std::shared_ptr<Store> copy()
     {
+        makeUpTo(-1);
         auto c = std::make_shared<Store>();
         for (int p = 0; p < pages.size(); ++p)
             c->append(at(p));
@@ -186,11 +200,13 @@ PageList::PageList() : m_store(std::make_shared<Store>()) {}
 
 int PageList::size() const
 {
-    return int(m_store->pages.size());
+    return int(m_store->pages.size()) + m_store->promised;
 }
 
 PreparedPage PageList::at(int page) const
 {
+    if (page >= 0 && page < size())
+        m_store->makeUpTo(page);
     return m_store->at(page);
 }
 
@@ -198,7 +214,18 @@ void PageList::append(const PreparedPage &page)
 {
     if (m_store.use_count() > 1)
         m_store = m_store->copy();
+    m_store->makeUpTo(-1);
     m_store->append(page);
+}
+
+void PageList::promise(int count, std::function<PreparedPage()> next)
+{
+    if (m_store.use_count() > 1)
+        m_store = m_store->copy();
+    m_store->makeUpTo(-1);
+    m_store->promised = qMax(0, count);
+    if (m_store->promised > 0)
+        m_store->next = std::move(next);
 }
 
 qint64 PageList::bytesReserved() const

@@ -2,6 +2,7 @@
 
 #include "DrawItem.h"
 
+#include <functional>
 #include <memory>
 
 namespace report
@@ -11,7 +12,8 @@ namespace report
 // of every item, its look (font, fill, frame, picture) as an index into a table the whole report
 // shares. A list of thousands of pages costs a few dozen bytes a printed cell, held in large
 // blocks that go back to the system whole when the report is dropped. Copies share the records
-// until one of them changes.
+// until one of them changes. Pages may be promised rather than given: they are laid out when
+// first asked for.
 class PageList
 {
 public:
@@ -22,6 +24,9 @@ public:
     // The items of one page, in drawing order; an empty page outside the list.
     PreparedPage at(int page) const;
     void append(const PreparedPage &page);
+    // `count` more pages, each made by `next` the first time it (or one after it) is asked for;
+    // `next` is let go once it has made the last.
+    void promise(int count, std::function<PreparedPage()> next);
     // Bytes the records and their blocks take (for measuring).
     qint64 bytesReserved() const;
 

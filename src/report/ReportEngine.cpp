@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <memory>
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
@@ -69,69 +71,102 @@ public:
         m_report.pageSize = m_pageSize;
         m_report.landscape = layout.landscape;
         m_report.title = layout.title;
+
+        m_header = firstBand(layout, Band::Kind::PageHeader);
+        m_masterHeader = firstBand(layout, Band::Kind::MasterHeader);
+        m_dataBand = firstBand(layout, Band::Kind::MasterData);
+        m_footer = firstBand(layout, Band::Kind::PageFooter);
+        m_closing = {firstBand(layout, Band::Kind::MasterFooter),
+                     firstBand(layout, Band::Kind::Summary)};
+        if (m_dataBand) {
+            m_masterName = m_dataBand->dataset;
+            const auto it = m_data.tables.find(m_dataBand->dataset.toUpper());
+            if (it != m_data.tables.end())
+                m_rowCount = int(it->rows.size());
+            if (!m_dataBand->rowsPerPageVariable.isEmpty())
+                m_rowsPerPage = m_context.variables.value(m_dataBand->rowsPerPageVariable).toInt();
+        }
     }
 
+    // Lays the whole report out.
     PreparedReport go()
     {
-        const Band *title = firstBand(m_layout, Band::Kind::Title);
-        const Band *header = firstBand(m_layout, Band::Kind::PageHeader);
-        const Band *masterHeader = firstBand(m_layout, Band::Kind::MasterHeader);
-        const Band *data = firstBand(m_layout, Band::Kind::MasterData);
-        const Band *masterFooter = firstBand(m_layout, Band::Kind::MasterFooter);
-        const Band *footer = firstBand(m_layout, Band::Kind::PageFooter);
-        const Band *summary = firstBand(m_layout, Band::Kind::Summary);
-        m_footer = footer;
-        m_masterHeader = masterHeader;
-        m_header = header;
-
-        const ReportTable *rows = nullptr;
-        if (data) {
-            m_masterName = data->dataset;
-            const auto it = m_data.tables.find(data->dataset.toUpper());
-            if (it != m_data.tables.end())
-                rows = &*it;
+        while (m_stage != Stage::Done) {
+            advance();
+            for (const PreparedPage &page : m_ready)
+                m_report.pages.append(page);
+            m_ready.clear();
         }
-        int rowsPerPage = 0;
-        if (data && !data->rowsPerPageVariable.isEmpty())
-            rowsPerPage = m_context.variables.value(data->rowsPerPageVariable).toInt();
-
-        newPage();
-        if (title)
-            emitBand(*title);
-        emitPageTop();
-        const int count = rows ? int(rows->rows.size()) : 0;
-        int onPage = 0;
-        for (m_row = 0; m_row < count; ++m_row) {
-            const double h = bandHeight(*data);
-            if ((m_y + h > footerTop() || (rowsPerPage > 0 && onPage >= rowsPerPage)) &&
-                onPage > 0) {
-                finishPage();
-                newPage();
-                emitPageTop();
-                onPage = 0;
-            }
-            emitBand(*data);
-            ++onPage;
-        }
-        m_row = count - 1;
-        for (const Band *after : {masterFooter, summary}) {
-            if (!after)
-                continue;
-            // a band taller than the room left goes to a new page, unless this page holds
-            // nothing yet: a new one would only leave an empty page behind
-            if (m_y + bandHeight(*after) > footerTop() && m_y > m_bodyTop) {
-                finishPage();
-                newPage();
-                emitPageTop();
-            }
-            emitBand(*after);
-        }
-        finishPage();
-        keepPage();
         return m_report;
     }
 
+    // The next page laid out; an empty one once the report is complete.
+    PreparedPage nextPage()
+    {
+        while (m_ready.isEmpty() && m_stage != Stage::Done)
+            advance();
+        return m_ready.isEmpty() ? PreparedPage() : m_ready.takeFirst();
+    }
+
+    // The report with its page size and title, and no pages.
+    const PreparedReport &frame() const { return m_report; }
+
 private:
+    enum class Stage { Start, Rows, After, Done };
+
+    // One step of the layout: the first page's top, one row, one closing band, or the end.
+    void advance()
+    {
+        switch (m_stage) {
+        case Stage::Start:
+            newPage();
+            if (const Band *title = firstBand(m_layout, Band::Kind::Title))
+                emitBand(*title);
+            emitPageTop();
+            m_row = 0;
+            m_stage = Stage::Rows;
+            break;
+        case Stage::Rows:
+            if (m_row < m_rowCount) {
+                const double h = bandHeight(*m_dataBand);
+                if ((m_y + h > footerTop() || (m_rowsPerPage > 0 && m_onPage >= m_rowsPerPage)) &&
+                    m_onPage > 0) {
+                    finishPage();
+                    newPage();
+                    emitPageTop();
+                    m_onPage = 0;
+                }
+                emitBand(*m_dataBand);
+                ++m_onPage;
+                ++m_row;
+            } else {
+                m_row = m_rowCount - 1;
+                m_stage = Stage::After;
+            }
+            break;
+        case Stage::After:
+            if (m_closing.isEmpty()) {
+                finishPage();
+                keepPage();
+                m_stage = Stage::Done;
+                break;
+            }
+            // a band taller than the room left goes to a new page, unless this page holds
+            // nothing yet: a new one would only leave an empty page behind
+            if (const Band *after = m_closing.takeFirst()) {
+                if (m_y + bandHeight(*after) > footerTop() && m_y > m_bodyTop) {
+                    finishPage();
+                    newPage();
+                    emitPageTop();
+                }
+                emitBand(*after);
+            }
+            break;
+        case Stage::Done:
+            break;
+        }
+    }
+
     double footerTop() const
     {
         return m_pageSize.height() - m_layout.marginBottom - (m_footer ? m_footer->height : 0);
@@ -145,11 +180,13 @@ private:
         m_y = m_layout.marginTop;
     }
 
-    // The page laid out so far goes into the report's compact records.
+    // The page laid out so far is complete.
     void keepPage()
     {
-        if (m_pages > m_report.pageCount())
-            m_report.pages.append(m_page);
+        if (m_pages > m_kept) {
+            ++m_kept;
+            m_ready.append(m_page);
+        }
     }
 
     void emitPageTop()
@@ -270,12 +307,20 @@ private:
     QSizeF m_pageSize;
     ExpressionContext m_context;
     PreparedReport m_report;
-    PreparedPage m_page; // the page being laid out
-    int m_pages = 0;
+    PreparedPage m_page;           // the page being laid out
+    QVector<PreparedPage> m_ready; // complete pages not handed out yet
+    int m_pages = 0;               // begun
+    int m_kept = 0;                // complete
     QString m_masterName;
     const Band *m_footer = nullptr;
     const Band *m_header = nullptr;
     const Band *m_masterHeader = nullptr;
+    const Band *m_dataBand = nullptr;
+    QVector<const Band *> m_closing; // master footer and summary, still to come
+    int m_rowCount = 0;
+    int m_rowsPerPage = 0; // a limit of rows on a page, if any
+    int m_onPage = 0;
+    Stage m_stage = Stage::Start;
     double m_y = 0;
     double m_bodyTop = 0; // where the page's rows and summary start
     int m_row = 0;
@@ -304,6 +349,26 @@ PreparedReport prepare(const Layout &layout, const ReportData &data)
     const CompiledTexts texts = compileTexts(layout);
     const int pages = Run(layout, data, texts, 0, true).go().pageCount();
     return Run(layout, data, texts, pages, false).go();
+}
+
+PreparedReport prepareOnDemand(Layout layout, ReportData data)
+{
+    // what the remaining pages are laid out from, kept until the last one is
+    struct Job {
+        Layout layout;
+        ReportData data;
+        CompiledTexts texts;
+        std::unique_ptr<Run> run;
+    };
+    auto job = std::make_shared<Job>();
+    job->layout = std::move(layout);
+    job->data = std::move(data);
+    job->texts = compileTexts(job->layout);
+    const int pages = Run(job->layout, job->data, job->texts, 0, true).go().pageCount();
+    job->run = std::make_unique<Run>(job->layout, job->data, job->texts, pages, false);
+    PreparedReport report = job->run->frame();
+    report.pages.promise(pages, [job] { return job->run->nextPage(); });
+    return report;
 }
 
 } // namespace report

@@ -36,4 +36,9 @@ double printedWidth(const QString &family, double points, bool bold, const QStri
 // footer at the foot of every page. Two passes, so that the page total is known.
 PreparedReport prepare(const Layout &layout, const ReportData &data);
 
+// The same, each page laid out only when it is first asked for (shown, printed, searched,
+// saved): a list of thousands of rows shows its first page without waiting for the last, and
+// nothing is laid out twice. The layout and the data go with the report until its last page.
+PreparedReport prepareOnDemand(Layout layout, ReportData data);
+
 } // namespace report
