@@ -11,7 +11,7 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 
-// The customers window as the benchmarks drive it: opened from the menu, painted on demand.
+// An archive window as the benchmarks drive it: opened from the menu, painted on demand.
 struct Window {
     TfrmArchivio *form = nullptr;
     dataset::Dataset *data = nullptr;
@@ -24,9 +24,10 @@ inline void paint(Window &w)
     w.grid->viewport()->repaint();
 }
 
-inline Window openCustomers(TfrmMaster &main)
+// The window of a menu item of the archives (its name, "mnuArticoli").
+inline Window openWindow(TfrmMaster &main, const QString &menu)
 {
-    main.voceMenu(QStringLiteral("mnuClienti"))->trigger();
+    main.voceMenu(menu)->trigger();
     Window w;
     w.form = qobject_cast<TfrmArchivio *>(main.workspace()->activeSubWindow()->widget());
     w.data = w.form->datasetPrincipale();
@@ -35,6 +36,11 @@ inline Window openCustomers(TfrmMaster &main)
     QApplication::processEvents();
     paint(w);
     return w;
+}
+
+inline Window openCustomers(TfrmMaster &main)
+{
+    return openWindow(main, QStringLiteral("mnuClienti"));
 }
 
 inline void closeAll(TfrmMaster &main)

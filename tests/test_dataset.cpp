@@ -722,6 +722,13 @@ private slots:
         QTest::newRow("a year that could be a day and a month") << 3 << "2012"
                                                                 << date + " >= '2012-01-01'";
         QTest::newRow("date, half typed") << 3 << "15/0" << QString();
+        const QString discount = QStringLiteral("SCONTO1");
+        const QString changed = QStringLiteral("DATAULTIMAMODIFICA");
+        QTest::newRow("decimal ascending") << 4 << "12,5" << discount + " >= 12.5";
+        QTest::newRow("decimal descending") << -4 << "12,5" << discount + " <= 12.5";
+        QTest::newRow("time, a day typed") << 5 << "15/02/2025" << changed + " >= '2025-02-15'";
+        QTest::newRow("time descending: the day's last moment first")
+            << -5 << "15/02/2025" << changed + " < '2025-02-16'";
     }
 
     void incrementalSearchReadsNumbersAndDatesByTheirKind()
@@ -730,17 +737,22 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, condition);
         // every tenth price and every seventh date missing; each price held by two articles
+        // a discount (a plain decimal number) shared by four, a time of change to the minute
         a->execBlock("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 20000) DO BEGIN "
                      "INSERT INTO ARTICOLI (CODICE, DESCRIZIONE, PREZZOSCONTATO, "
-                     "DATAULTIMOACQUISTO) VALUES (:I, 'ARTICOLO ' || :I, IIF(MOD(:I, 10) = 0, "
-                     "NULL, MOD(:I * 7919, 10000) / 100.0), IIF(MOD(:I, 7) = 0, NULL, "
-                     "DATEADD(MOD(:I * 31, 1500) DAY TO DATE '2023-01-01'))); I = I + 1; END END");
+                     "DATAULTIMOACQUISTO, SCONTO1, DATAULTIMAMODIFICA) VALUES (:I, 'ARTICOLO ' || "
+                     ":I, IIF(MOD(:I, 10) = 0, NULL, MOD(:I * 7919, 10000) / 100.0), IIF(MOD(:I, "
+                     "7) = 0, NULL, DATEADD(MOD(:I * 31, 1500) DAY TO DATE '2023-01-01')), "
+                     "MOD(:I * 13, 5000) / 100.0, IIF(MOD(:I, 9) = 0, NULL, DATEADD(MOD(:I * 37, "
+                     "100000) MINUTE TO TIMESTAMP '2025-01-01 00:00:00'))); I = I + 1; END END");
         Dataset d(a->conn(), *tran);
         d.setSql("SELECT * FROM ARTICOLI");
         d.setKeyLinks({"CODICE"});
         d.setOrderingItems({"CODICE=CODICE;CODICE DESC",
                             "PREZZOSCONTATO=PREZZOSCONTATO;PREZZOSCONTATO DESC",
-                            "DATAULTIMOACQUISTO=DATAULTIMOACQUISTO;DATAULTIMOACQUISTO DESC"});
+                            "DATAULTIMOACQUISTO=DATAULTIMOACQUISTO;DATAULTIMOACQUISTO DESC",
+                            "SCONTO1=SCONTO1;SCONTO1 DESC",
+                            "DATAULTIMAMODIFICA=DATAULTIMAMODIFICA;DATAULTIMAMODIFICA DESC"});
         d.setFetchBatch(50);
         d.setOrdering(ordering);
         d.open();
