@@ -13,7 +13,7 @@
 #include "Dataset.h"
 #include "DbError.h"
 #include "DbGrid.h"
-#include "FinestraClienti.h"
+#include "FinestraBench.h"
 #include "DbLookupCombo.h"
 #include "IncrementalSearchBox.h"
 #include "LetturaNuda.h"

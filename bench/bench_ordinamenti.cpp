@@ -15,7 +15,7 @@
 #include "Dataset.h"
 #include "DbError.h"
 #include "DbGrid.h"
-#include "FinestraClienti.h"
+#include "FinestraBench.h"
 #include "IncrementalSearchBox.h"
 #include "LetturaNuda.h"
 #include "Misure.h"

@@ -1,7 +1,7 @@
-// An order of 1,000 lines and a list of 50,000 customers: the queries, preparing, the first
-// preview page painted, the memory of an open preview and what is left once it is closed, the
+// An order of 1,000 lines and lists of 10,000 to 100,000 customers: the queries, preparing, the
+// first preview page painted, the memory of an open preview and what is left once it is closed, the
 // PDF against a bare PDF-writer loop drawing the same items.
-// Usage: bench_stampa [--server HOST] [--folder DIR]
+// Usage: bench_stampa [--server HOST] [--folder DIR] [--sizes 10000,50000,100000]
 #include "Attachment.h"
 #include "CreazioneArchivio.h"
 #include "DbError.h"
@@ -119,7 +119,9 @@ int main(int argc, char **argv)
     QTemporaryDir temporary;
     const QString folder = opzioni.radice(temporary);
     QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
-    const db::ConnectionParams p = opzioni.archivio(folder + QStringLiteral("/BenchStampa.GDB"));
+    const db::ConnectionParams p =
+        opzioni.archivio(folder + QStringLiteral("/BenchStampa100k.GDB"));
+    const QList<int> sizes = opzioni.numeri(QStringLiteral("--sizes"), {10000, 50000, 100000});
     std::printf("%s, medians of 5 warm runs\n", qPrintable(opzioni.descrizione()));
     try {
         if (!QFile::exists(p.path)) {
@@ -143,10 +145,10 @@ int main(int argc, char **argv)
                      "20, 4.4, 24.4); I = I + 1; END END"));
             exec(conn,
                  QStringLiteral(
-                     "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 50000) DO BEGIN "
+                     "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 100000) DO BEGIN "
                      "INSERT INTO CLIENTI (CODICE, SIGLA, NOMINATIVO, INDIRIZZO, TELEFONO1) VALUES "
                      "(:I, 'C' || :I, "
-                     "'CLIENTE ' || LPAD(MOD(:I * 7919, 50000), 6, '0'), 'VIA ROMA ' || :I, '0521 "
+                     "'CLIENTE ' || LPAD(MOD(:I * 7919, 100000), 6, '0'), 'VIA ROMA ' || :I, '0521 "
                      "' || :I); I = I + 1; END END"));
         }
         db::Attachment conn;
@@ -181,69 +183,77 @@ int main(int argc, char **argv)
         // the customers list as the user gets it: from the print command to the preview's first
         // page on screen, the memory while the preview is open and once it is closed; then the
         // whole PDF
-        const QString list = QStringLiteral("SELECT * FROM CLIENTI ORDER BY NOMINATIVO");
-        fetch(conn, list);
-        const double listFetch = medianTime(5, [&] { fetch(conn, list); });
-        const QStringList columns{
-            QStringLiteral("Sigla|SIGLA|L|70"), QStringLiteral("Nominativo|NOMINATIVO|L|160"),
-            QStringLiteral("Indirizzo|INDIRIZZO|L|200"), QStringLiteral("Tel.|TELEFONO1|L|100")};
-        QVector<double> preparing;
-        auto preview = [&](const QString &sql) {
-            QElapsedTimer t;
-            t.start();
-            auto prepared = stampa.preparaElenco({sql, {}}, false, QStringLiteral("T"),
-                                                 QStringLiteral("Anagrafica Clienti"), columns);
-            preparing.append(ms(t));
-            report::ReportPreview *window = stampa.apriAnteprima(*prepared);
-            prepared.reset();
-            window->resize(1024, 768);
-            QApplication::processEvents();
-            window->grab(); // the page painted as the screen shows it
-            return std::make_pair(window, ms(t));
-        };
-        auto close = [](report::ReportPreview *window) {
-            window->close();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QApplication::processEvents();
-        };
-        close(preview(list + QStringLiteral(" ROWS 10")).first); // fonts and windows loaded once
-        const long base = kb("VmRSS:");
-        preparing.clear();
-        QVector<double> firstPages;
-        QVector<double> lastPages;
-        long open = 0, openAll = 0, closed = 0;
-        for (int round = 0; round < 5; ++round) {
-            const auto [window, elapsed] = preview(list);
-            firstPages.append(elapsed);
-            open = std::max(open, kb("VmRSS:") - base);
-            QElapsedTimer t;
-            t.start();
-            window->goToPage(window->report().pageCount() - 1); // every page laid out
-            window->grab();
-            lastPages.append(ms(t));
-            openAll = std::max(openAll, kb("VmRSS:") - base);
-            close(window);
-            closed = std::max(closed, kb("VmRSS:") - base);
+        for (int rows : sizes) {
+            const QString list =
+                QStringLiteral("SELECT * FROM CLIENTI ORDER BY NOMINATIVO ROWS %1").arg(rows);
+            fetch(conn, list);
+            const double listFetch = medianTime(5, [&] { fetch(conn, list); });
+            const QStringList columns{QStringLiteral("Sigla|SIGLA|L|70"),
+                                      QStringLiteral("Nominativo|NOMINATIVO|L|160"),
+                                      QStringLiteral("Indirizzo|INDIRIZZO|L|200"),
+                                      QStringLiteral("Tel.|TELEFONO1|L|100")};
+            QVector<double> preparing;
+            auto preview = [&](const QString &sql) {
+                QElapsedTimer t;
+                t.start();
+                auto prepared = stampa.preparaElenco({sql, {}}, false, QStringLiteral("T"),
+                                                     QStringLiteral("Anagrafica Clienti"), columns);
+                preparing.append(ms(t));
+                report::ReportPreview *window = stampa.apriAnteprima(*prepared);
+                prepared.reset();
+                window->resize(1024, 768);
+                QApplication::processEvents();
+                window->grab(); // the page painted as the screen shows it
+                return std::make_pair(window, ms(t));
+            };
+            auto close = [](report::ReportPreview *window) {
+                window->close();
+                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QApplication::processEvents();
+            };
+            close(preview(QStringLiteral("SELECT * FROM CLIENTI ROWS 10")).first); // fonts, windows
+            const long base = kb("VmRSS:");
+            preparing.clear();
+            QVector<double> firstPages;
+            QVector<double> lastPages;
+            long open = 0, openAll = 0, closed = 0;
+            for (int round = 0; round < 5; ++round) {
+                const auto [window, elapsed] = preview(list);
+                firstPages.append(elapsed);
+                open = std::max(open, kb("VmRSS:") - base);
+                QElapsedTimer t;
+                t.start();
+                window->goToPage(window->report().pageCount() - 1); // every page laid out
+                window->grab();
+                lastPages.append(ms(t));
+                openAll = std::max(openAll, kb("VmRSS:") - base);
+                close(window);
+                closed = std::max(closed, kb("VmRSS:") - base);
+            }
+            std::sort(firstPages.begin(), firstPages.end());
+            std::optional<report::PreparedReport> customers =
+                stampa.preparaElenco({list, {}}, false, QStringLiteral("T"),
+                                     QStringLiteral("Anagrafica Clienti"), columns);
+            const double listPdf = medianTime(
+                3, [&] { customers->writePdf(folder + QStringLiteral("/clienti.pdf")); });
+            const double listBare = medianTime(
+                3, [&] { barePdf(*customers, folder + QStringLiteral("/clienti-bare.pdf")); });
+            const int pages = customers->pageCount();
+            std::printf("list, %d customers, %d pages: query %.1f ms, print command to first "
+                        "preview page painted %.1f ms (worst of 5 %.1f ms), of which query and "
+                        "preparing %.1f ms\n",
+                        rows, pages, listFetch, firstPages[2], firstPages.last(),
+                        Misure::median(preparing));
+            std::printf(
+                "  to the last page %.1f ms; preview open: +%ld kB above the base, +%ld kB "
+                "with every page laid out, closed: +%ld kB (worst of 5); pages kept in %lld "
+                "kB\n",
+                Misure::median(lastPages), open, openAll, closed,
+                customers->pages.bytesReserved() / 1024);
+            std::printf("  PDF %.1f ms = %.3f ms/page (bare loop %.3f ms/page, ratio %.2f)\n",
+                        listPdf, listPdf / pages, listBare / pages, listPdf / listBare);
+            std::fflush(stdout);
         }
-        std::sort(firstPages.begin(), firstPages.end());
-        std::optional<report::PreparedReport> customers = stampa.preparaElenco(
-            {list, {}}, false, QStringLiteral("T"), QStringLiteral("Anagrafica Clienti"), columns);
-        const double listPdf =
-            medianTime(3, [&] { customers->writePdf(folder + QStringLiteral("/clienti.pdf")); });
-        const double listBare = medianTime(
-            3, [&] { barePdf(*customers, folder + QStringLiteral("/clienti-bare.pdf")); });
-        const int pages = customers->pageCount();
-        std::printf("list, 50,000 customers, %d pages: query %.1f ms, print command to first "
-                    "preview page painted %.1f ms (worst of 5 %.1f ms), of which query and "
-                    "preparing %.1f ms\n",
-                    pages, listFetch, firstPages[2], firstPages.last(), Misure::median(preparing));
-        std::printf("  to the last page %.1f ms; preview open: +%ld kB above the base, +%ld kB "
-                    "with every page laid out, closed: +%ld kB (worst of 5); pages kept in %lld "
-                    "kB\n",
-                    Misure::median(lastPages), open, openAll, closed,
-                    customers->pages.bytesReserved() / 1024);
-        std::printf("  PDF %.1f ms = %.3f ms/page (bare loop %.3f ms/page, ratio %.2f)\n", listPdf,
-                    listPdf / pages, listBare / pages, listPdf / listBare);
         std::printf("resident memory: +%ld kB now, peak %ld kB\n", kb("VmRSS:") - before,
                     kb("VmHWM:"));
     } catch (const db::DbError &e) {

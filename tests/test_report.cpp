@@ -404,6 +404,49 @@ private slots:
         }
         QVERIFY(lazy.page(whole.pageCount()).isEmpty());
 
+        // a row whose cell reaches below its band takes the room the cell takes: the page total
+        // counted before laying out agrees with the pages laid out, and no row is lost
+        Layout tall;
+        Band rowBand;
+        rowBand.kind = Band::Kind::MasterData;
+        rowBand.dataset = "qryStampa";
+        rowBand.top = 200;
+        rowBand.height = 20;
+        ReportObject cell;
+        cell.x = 40;
+        cell.y = 200;
+        cell.width = 300;
+        cell.height = 45; // more than twice the band
+        cell.lines = {"[qryStampa.\"NOME\"]"};
+        rowBand.objects = {cell};
+        Band footerBand;
+        footerBand.kind = Band::Kind::PageFooter;
+        footerBand.top = 1000;
+        footerBand.height = 20;
+        ReportObject pageOf = cell;
+        pageOf.y = 1000;
+        pageOf.height = 20;
+        pageOf.lines = {"Pagina [PAGE#] di [TOTALPAGES]"};
+        footerBand.objects = {pageOf};
+        tall.bands = {rowBand, footerBand};
+        const PreparedReport tallWhole = prepare(tall, data);
+        const PreparedReport tallLazy = prepareOnDemand(tall, data);
+        QCOMPARE(tallLazy.pageCount(), tallWhole.pageCount());
+        const int last = tallWhole.pageCount() - 1;
+        QVERIFY(tallWhole.texts(last).contains(QString("Pagina %1 di %1").arg(last + 1)));
+        int rowsPrinted = 0;
+        for (int p = 0; p < tallLazy.pageCount(); ++p) {
+            QCOMPARE(tallLazy.texts(p), tallWhole.texts(p));
+            const PreparedPage items = tallLazy.page(p);
+            QCOMPARE(items.last().text, QString("Pagina %1 di %2").arg(p + 1).arg(last + 1));
+            for (const DrawItem &i : items)
+                if (i.text.startsWith("RIGA ")) {
+                    ++rowsPrinted;
+                    QVERIFY(i.rect.bottom() <= items.last().rect.top()); // above the footer
+                }
+        }
+        QCOMPARE(rowsPrinted, 130);
+
         // an empty list still has its one page of headings
         ReportData none;
         none.setTable("qryStampa", ReportTable{{"NOME", "NOTE"}, {}});

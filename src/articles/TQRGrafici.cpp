@@ -118,8 +118,10 @@ report::PreparedReport TQRGrafici::prepara(const Contenuto &c)
         MargineTesto;
     intestazione->width = mm(larghezza) + 2 * MargineTesto;
     l.object(QStringLiteral("MemoTitolo"))->lines = c.titolo.split(QLatin1Char('\n'));
-    l.object(QStringLiteral("QRImage1"))->drawing = std::make_shared<QPicture>(c.categorie);
-    l.object(QStringLiteral("QRImage2"))->drawing = std::make_shared<QPicture>(c.movimenti);
+    if (!c.categorie.isNull())
+        l.object(QStringLiteral("QRImage1"))->drawing = std::make_shared<QPicture>(c.categorie);
+    if (!c.movimenti.isNull())
+        l.object(QStringLiteral("QRImage2"))->drawing = std::make_shared<QPicture>(c.movimenti);
     l.object(QStringLiteral("QRNote"))->lines = {c.nota};
 
     report::ReportData dati;

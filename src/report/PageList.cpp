@@ -1,5 +1,7 @@
 #include "PageList.h"
 
+#include <QHash>
+
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
@@ -55,6 +57,13 @@ struct Look {
         i.keepAspect = keepAspect;
     }
 };
+
+size_t hashOfLook(const DrawItem &i)
+{
+    return qHashMulti(0, i.fontFamily, i.fontSize, i.bold, i.alignment, i.wordWrap, i.fill.rgba(),
+                      i.fill.isValid(), i.frame, i.rotation, i.picture.cacheKey(),
+                      quintptr(i.drawing.get()), i.keepAspect);
+}
 
 // The fixed part of an item's record; its text follows in UTF-16, padded to eight bytes.
 struct ItemHead {
@@ -112,6 +121,7 @@ struct PageList::Store {
     std::vector<std::unique_ptr<Block>> blocks;
     QVector<Where> pages;
     QVector<Look> looks;
+    QMultiHash<size_t, int> lookIndex; // the looks by their hash
     int lastLook = -1;
     int promised = 0; // pages still to be made by `next`
     std::function<PreparedPage()> next;
@@ -120,8 +130,8 @@ struct PageList::Store {
     void makeUpTo(int page)
     {
         while (promised > 0 && (page < 0 || pages.size() <= page)) {
-            --promised;
             append(next());
+            --promised;
         }
         if (promised == 0)
             next = nullptr;
@@ -131,11 +141,14 @@ struct PageList::Store {
     {
         if (lastLook >= 0 && looks[lastLook].matches(item))
             return quint32(lastLook);
-        for (int i = 0; i < looks.size(); ++i)
-            if (looks[i].matches(item))
-                return quint32(lastLook = i);
+        const size_t hash = hashOfLook(item);
+        for (auto it = lookIndex.constFind(hash); it != lookIndex.cend() && it.key() == hash; ++it)
+            if (looks[it.value()].matches(item))
+                return quint32(lastLook = it.value());
         looks.append(Look(item));
-        return quint32(lastLook = int(looks.size() - 1));
+        lastLook = int(looks.size() - 1);
+        lookIndex.insert(hash, lastLook);
+        return quint32(lastLook);
     }
 
     char *room(size_t bytes, Where &where)

@@ -13,11 +13,14 @@ namespace report
 // shares. A list of thousands of pages costs a few dozen bytes a printed cell, held in large
 // blocks that go back to the system whole when the report is dropped. Copies share the records
 // until one of them changes. Pages may be promised rather than given: they are laid out when
-// first asked for.
+// first asked for, by whichever copy asks first (so copies are not to be read from two threads).
 class PageList
 {
 public:
     PageList();
+    // A copy shares the records; so does a move, which leaves the source a usable list.
+    PageList(const PageList &) = default;
+    PageList &operator=(const PageList &) = default;
 
     int size() const;
     bool isEmpty() const { return size() == 0; }

@@ -176,6 +176,7 @@ private:
     {
         keepPage();
         m_page.clear();
+        m_pageHasContent = false;
         m_context.page = ++m_pages;
         m_y = m_layout.marginTop;
     }
@@ -193,7 +194,7 @@ private:
     {
         // a page header designed above the top margin prints where it was designed: its
         // objects stand where the layout puts them on the page
-        if (m_header && m_page.isEmpty() && m_header->top < m_y)
+        if (m_header && !m_pageHasContent && m_header->top < m_y)
             m_y = qMax(0.0, m_header->top);
         if (m_header)
             emitBand(*m_header);
@@ -253,25 +254,31 @@ private:
                                                        : qMax(fitting, qMin(o.fontSize, SmallestReadable));
     }
 
+    // Height a band takes on the page: its own, or down to the foot of its lowest object.
     double bandHeight(const Band &band) const
     {
         double height = band.height;
         for (const ReportObject &o : band.objects)
-            if (o.visible && o.grow)
-                height = qMax(height, (o.y - band.top) + neededHeight(o, textOf(o)));
+            if (o.visible)
+                height = qMax(height, (o.y - band.top) +
+                                          (o.grow ? qMax(o.height, neededHeight(o, textOf(o)))
+                                                  : o.height));
         return height;
     }
 
     void emitBand(const Band &band)
     {
         if (m_measureOnly) { // the first pass only counts pages
+            for (const ReportObject &o : band.objects)
+                m_pageHasContent = m_pageHasContent || o.visible;
             m_y += bandHeight(band);
             return;
         }
-        double grown = band.height;
+        double grown = band.height; // as bandHeight() counts it
         for (const ReportObject &o : band.objects) {
             if (!o.visible)
                 continue;
+            m_pageHasContent = true;
             DrawItem item;
             const QString text = o.type == ReportObject::Type::Memo ? textOf(o) : QString();
             double height = o.height;
@@ -308,6 +315,7 @@ private:
     ExpressionContext m_context;
     PreparedReport m_report;
     PreparedPage m_page;           // the page being laid out
+    bool m_pageHasContent = false; // something printed on it (in either pass)
     QVector<PreparedPage> m_ready; // complete pages not handed out yet
     int m_pages = 0;               // begun
     int m_kept = 0;                // complete
