@@ -830,6 +830,39 @@ private slots:
         }
     }
 
+    // A row read again by its key (after a post, when a look-up follows its source) is reached
+    // by the key: the list's order is not asked for, so the server does not walk the ordering's
+    // index up to the row, which costs more the further down the list the row stands.
+    void aRowReadByItsKeyCarriesNoOrdering()
+    {
+        a->execBlock("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3000) DO BEGIN "
+                     "INSERT INTO ARTICOLI (CODICE, DESCRIZIONE) VALUES (:I, 'ARTICOLO ' || "
+                     "LPAD(MOD(:I * 7, 3000), 5, '0')); I = I + 1; END END");
+        Dataset d(a->conn(), *tran);
+        d.setSql("SELECT * FROM ARTICOLI");
+        d.setKeyLinks({"CODICE"});
+        d.setOrderingItems({"CODICE=CODICE;CODICE DESC", "DESCRIZIONE=DESCRIZIONE;DESCRIZIONE DESC"});
+        d.setFetchBatch(50);
+        for (int ordering : {2, -2, 1}) {
+            d.setOrdering(ordering);
+            d.open();
+            QVERIFY(d.locateIncremental(ordering == 1 ? "2999" : "ARTICOLO 02"));
+            const dataset::BoundStatement byKey = d.currentRowStatement();
+            QVERIFY2(!byKey.sql.contains("ORDER BY", Qt::CaseInsensitive), qPrintable(byKey.sql));
+            db::Transaction t(a->conn(), db::Transaction::Access::ReadOnly);
+            db::Statement s(a->conn(), t, byKey.sql);
+            const QString plan = s.plan();
+            QVERIFY2(plan.contains("PK_ARTICOLI") && !plan.contains("ORDER"), qPrintable(plan));
+            for (const QString &name : s.parameterNames())
+                s.setParameter(name, byKey.parameters.value(name));
+            s.execute();
+            QVERIFY(s.fetch());
+            QCOMPARE(s.value("CODICE").toInt(), d.value("CODICE").toInt());
+            QVERIFY(!s.fetch());
+            d.close();
+        }
+    }
+
     // An ordering by a copy the archive does not hold (yet) orders by the column itself.
     void anOrderingByAMissingCopyUsesItsColumn()
     {

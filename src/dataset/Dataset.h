@@ -265,6 +265,13 @@ public:
     {
         return m_query.boundStatement(withOrdering);
     }
+    // The statement that reads the current row again by its key (after a post, when a look-up
+    // follows its source); empty when there is no current row.
+    BoundStatement currentRowStatement() const
+    {
+        const QVector<db::Value> *shown = m_window.currentRow();
+        return shown ? m_query.rowByKeyStatement(*shown, true) : BoundStatement();
+    }
     // Rows the current statement gives, counted by the server; -1 when it could not be counted
     // (the failure was reported).
     qint64 countRows()

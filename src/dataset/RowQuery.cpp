@@ -205,25 +205,43 @@ KeysetPart RowQuery::rowByKey(const QVector<db::Value> &row) const
 
 std::optional<QVector<db::Value>> RowQuery::rereadRow(const QVector<db::Value> &row) const
 {
-    const QVector<db::Value> found = firstRowWhere(rowByKey(row));
-    if (found.isEmpty())
-        return std::nullopt;
-    return found;
+    return readByKey(row, true);
 }
 
 QVector<db::Value> RowQuery::readRowByKey(const QVector<db::Value> &row) const
 {
+    return readByKey(row, false).value_or(row);
+}
+
+BoundStatement RowQuery::rowByKeyStatement(const QVector<db::Value> &row, bool inTheList) const
+{
+    // The key is unique: no order is asked for, which would make the server walk the list's
+    // ordering index to the row instead of going to it by its key.
     const KeysetPart key = rowByKey(row);
-    QMap<QString, db::Value> parameters = allParameters();
-    parameters.insert(key.parameters);
+    BoundStatement b;
+    b.parameters = allParameters();
+    QStringList where;
+    if (inTheList)
+        where = conditions(&b.parameters);
+    where.append(key.condition);
+    b.parameters.insert(key.parameters);
     SqlParts byKey = m_parts;
-    byKey.where.clear();
-    db::Statement s(attached(m_connection), m_read,
-                    byKey.compose({key.condition}, QStringLiteral("1")));
-    bind(s, parameters);
+    byKey.orderBy.clear();
+    if (!inTheList)
+        byKey.where.clear();
+    b.sql = byKey.compose(where, QString());
+    return b;
+}
+
+std::optional<QVector<db::Value>> RowQuery::readByKey(const QVector<db::Value> &row,
+                                                      bool inTheList) const
+{
+    const BoundStatement byKey = rowByKeyStatement(row, inTheList);
+    db::Statement s(attached(m_connection), m_read, byKey.sql);
+    bind(s, byKey.parameters);
     s.execute();
     if (!s.fetch())
-        return row;
+        return std::nullopt;
     return s.row();
 }
 

@@ -87,6 +87,8 @@ public:
     std::optional<QVector<db::Value>> rereadRow(const QVector<db::Value> &row) const;
     // The row by its key whether or not the list's conditions keep it; `row` when it is gone.
     QVector<db::Value> readRowByKey(const QVector<db::Value> &row) const;
+    // The statement either of them reads by.
+    BoundStatement rowByKeyStatement(const QVector<db::Value> &row, bool inTheList) const;
     BoundStatement boundStatement(bool withOrdering) const;
     // The rows the statement with its conditions gives, counted by the server.
     qint64 countRows() const;
@@ -99,6 +101,9 @@ public:
     void endRead();
 
 private:
+    // The row by its key, within the list's conditions or regardless of them.
+    std::optional<QVector<db::Value>> readByKey(const QVector<db::Value> &row,
+                                                bool inTheList) const;
     QMap<QString, db::Value> allParameters() const;
     QStringList conditions(QMap<QString, db::Value> *parameters) const;
     QString orderingSql() const;

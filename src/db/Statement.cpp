@@ -572,6 +572,22 @@ void Statement::close()
                          [&] { return isc_dsql_free_statement(status, &m_handle, DSQL_close); });
 }
 
+QString Statement::plan()
+{
+    const char request[] = {isc_info_sql_get_plan};
+    QByteArray info(16 * 1024, '\0');
+    ISC_STATUS_ARRAY status;
+    if (m_attachment.request(status, [&] {
+            return isc_dsql_sql_info(status, &m_handle, sizeof request, request,
+                                     short(info.size()), info.data());
+        }))
+        throw DbError::fromStatus(status, m_sql);
+    if (info[0] != isc_info_sql_get_plan)
+        return QString();
+    const short length = short(isc_vax_integer(info.constData() + 1, 2));
+    return QString::fromUtf8(info.constData() + 3, length).trimmed();
+}
+
 qint64 Statement::affectedRows()
 {
     const char request[] = {isc_info_sql_records};

@@ -62,6 +62,8 @@ public:
     bool fetch();
     void close();
     qint64 affectedRows();
+    // The server's plan for the statement ("PLAN (ARTICOLI INDEX (PK_ARTICOLI))").
+    QString plan();
 
     int columnCount() const { return m_columns.size(); }
     const ColumnInfo &column(int index) const { return m_columns[index]; }
