@@ -176,15 +176,49 @@ QString sortColumn(const QString &tabella, const QString &colonna)
     return item.section(QLatin1Char('='), 1).section(QLatin1Char(';'), 0, 0);
 }
 
-// The value standing at `fraction` of the list ordered by `colonna` (among the rows that have
-// one), as the user would type it, and as the bare seek binds it.
+// The values standing at `fractions` of the list ordered by `colonna` (among the rows that
+// have one), read in one ordered pass, as the user would type them and as the bare seek binds
+// them.
 struct Target {
     QString typed;
     QByteArray bound;
 };
 
-Target targetAt(db::Attachment &conn, const QString &tabella, const QString &colonna,
-                bool descending, double fraction)
+Target targetOf(const db::Value &v, const db::Value &key, bool descending)
+{
+    Target target;
+    switch (v.kind()) {
+    case db::Value::Kind::Money:
+        target.typed = dataset::numberEditText(v);
+        target.bound = QByteArray::number(v.toMoney().toDouble(), 'f', 4);
+        break;
+    case db::Value::Kind::Integer:
+        target.typed = QString::number(v.toInt());
+        target.bound = QByteArray::number(v.toInt());
+        break;
+    case db::Value::Kind::Double:
+        target.typed = dataset::numberEditText(v);
+        target.bound = QByteArray::number(v.toDouble(), 'g', 17);
+        break;
+    case db::Value::Kind::Date:
+        target.typed = dataset::dateText(v.toDate());
+        target.bound = v.toDate().toString(Qt::ISODate).toLatin1();
+        break;
+    case db::Value::Kind::Timestamp: // a day typed: the first moment of it, or the last
+        target.typed = dataset::dateText(v.toDateTime().date());
+        target.bound = (v.toDateTime().date().toString(Qt::ISODate) +
+                        (descending ? QStringLiteral(" 23:59:59") : QString()))
+                           .toLatin1();
+        break;
+    default:
+        target.typed = v.toString().trimmed();
+        target.bound = key.toString().toUtf8();
+    }
+    return target;
+}
+
+QVector<Target> targetsAt(db::Attachment &conn, const QString &tabella, const QString &colonna,
+                          bool descending, const QVector<double> &fractions)
 {
     const QString sorted = sortColumn(tabella, colonna);
     const QString direction = descending ? QStringLiteral(" DESC") : QString();
@@ -193,47 +227,23 @@ Target targetAt(db::Attachment &conn, const QString &tabella, const QString &col
     count.execute();
     const qint64 values = count.fetch() ? count.value(0).toInt() : 0;
     count.close();
+    QVector<qint64> positions;
+    for (double f : fractions)
+        positions.append(qMax<qint64>(0, qMin(values - 1, qint64(values * f))));
     db::Statement s(conn, t,
-                    QStringLiteral("SELECT FIRST 1 SKIP %1 %2 AS V, %3 AS S FROM %4 WHERE "
-                                   "%3 IS NOT NULL ORDER BY %3%5, %4.CODICE%5")
-                        .arg(qMax<qint64>(0, qMin(values - 1, qint64(values * fraction))))
-                        .arg(colonna, sorted, tabella, direction));
+                    QStringLiteral("SELECT %1 AS V, %2 AS S FROM %3 WHERE %2 IS NOT NULL ORDER "
+                                   "BY %2%4, %3.CODICE%4 ROWS %5")
+                        .arg(colonna, sorted, tabella, direction)
+                        .arg(*std::max_element(positions.begin(), positions.end()) + 1));
     s.execute();
-    Target target;
-    if (s.fetch()) {
-        const db::Value v = s.value(0);
-        const db::Value key = s.value(1);
-        switch (v.kind()) {
-        case db::Value::Kind::Money:
-            target.typed = dataset::numberEditText(v);
-            target.bound = QByteArray::number(v.toMoney().toDouble(), 'f', 4);
-            break;
-        case db::Value::Kind::Integer:
-            target.typed = QString::number(v.toInt());
-            target.bound = QByteArray::number(v.toInt());
-            break;
-        case db::Value::Kind::Double:
-            target.typed = dataset::numberEditText(v);
-            target.bound = QByteArray::number(v.toDouble(), 'g', 17);
-            break;
-        case db::Value::Kind::Date:
-            target.typed = dataset::dateText(v.toDate());
-            target.bound = v.toDate().toString(Qt::ISODate).toLatin1();
-            break;
-        case db::Value::Kind::Timestamp: // a day typed: the first moment of it, or the last
-            target.typed = dataset::dateText(v.toDateTime().date());
-            target.bound = (v.toDateTime().date().toString(Qt::ISODate) +
-                            (descending ? QStringLiteral(" 23:59:59") : QString()))
-                               .toLatin1();
-            break;
-        default:
-            target.typed = v.toString().trimmed();
-            target.bound = key.toString().toUtf8();
-        }
-    }
+    QVector<Target> targets(fractions.size());
+    for (qint64 row = 0; s.fetch(); ++row)
+        for (int k = 0; k < positions.size(); ++k)
+            if (positions[k] == row)
+                targets[k] = targetOf(s.value(0), s.value(1), descending);
     s.close();
     t.commit();
-    return target;
+    return targets;
 }
 
 struct Figures {
@@ -265,10 +275,8 @@ Figures measure(TfrmMaster &main, const Finestra &finestra, Window &w, const QSt
 {
     while (w.data->orderingColumn() != colonna || w.data->orderingDescending() != descending)
         w.data->toggleOrdering(colonna);
-    Target at[3];
-    const double fractions[] = {0.2, 0.5, 0.99};
-    for (int k = 0; k < 3; ++k)
-        at[k] = targetAt(main.Conn(), finestra.tabella, colonna, descending, fractions[k]);
+    const QVector<Target> at =
+        targetsAt(main.Conn(), finestra.tabella, colonna, descending, {0.2, 0.5, 0.99});
     const QString sorted = sortColumn(finestra.tabella, colonna);
     const QString direction = descending ? QStringLiteral(" DESC") : QString();
     const QByteArray bare =
