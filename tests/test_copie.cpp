@@ -618,7 +618,8 @@ private slots:
         crea.start(CARNOVELTA_EXE, {"--cartella", m_dir->path(), "--crea-copia"});
         // another user keeps writing while the backup runs
         int scritti = 0;
-        while (!crea.waitForFinished(20)) {
+        // (a process already finished makes waitForFinished false at once: its state tells)
+        while (crea.state() != QProcess::NotRunning && !crea.waitForFinished(20)) {
             QVERIFY(scritti < 5000);
             Interroga::exec(*other, QStringLiteral("INSERT INTO COMUNI (CODICE, DESCRIZIONE) "
                                                    "VALUES (%1, 'COMUNE %1')")

@@ -376,6 +376,8 @@ private slots:
     void pagesLaidOutOnDemandMatchTheWholeReport()
     {
         Layout l = TfrmFastReport::caricaLayout("frStampa");
+        l.object("Titolo")->lines = {"BOTTEGA\nElenco"};
+        l.object("Titolo")->literal = true; // as a list's title is written out
         QVector<ColonneElenco::Spec> specs(2);
         ColonneElenco::analizza("Nome|NOME|L|200", &specs[0]);
         ColonneElenco::analizza("Note|NOTE|L|200", &specs[1]);
@@ -403,6 +405,50 @@ private slots:
                 QCOMPARE(b[i].rect, a[i].rect);
         }
         QVERIFY(lazy.page(whole.pageCount()).isEmpty());
+
+        // the rows given a few at a time, as the pages ask for them: the same pages, the first
+        // one from the rows it shows
+        int asked = 0;
+        ReportData fed;
+        fed.setTable("qryStampa", ReportTable{rows.columns, {}});
+        fed.now = data.now;
+        const RowFeed feed{int(rows.rows.size()), [&rows, &asked](ReportTable &t) {
+                               ++asked;
+                               for (int i = 0; i < 7 && t.rows.size() < rows.rows.size(); ++i)
+                                   t.rows.append(rows.rows[t.rows.size()]);
+                           }};
+        const std::optional<PreparedReport> streamed = prepareFromFeed(l, fed, feed);
+        QVERIFY(streamed);
+        QCOMPARE(streamed->pageCount(), whole.pageCount());
+        QCOMPARE(asked, 0);
+        QCOMPARE(streamed->texts(0), whole.texts(0));
+        QVERIFY2(asked > 0 && asked * 7 < rows.rows.size(), qPrintable(QString::number(asked)));
+        for (int p = 0; p < whole.pageCount(); ++p)
+            QCOMPARE(streamed->texts(p), whole.texts(p));
+        // rows read while the window handles its events (a repaint, the idle laying out): a page
+        // asked for meanwhile comes back empty, the layout under way goes on unharmed
+        const PreparedReport *self = nullptr;
+        int nested = 0;
+        const RowFeed reentrant{int(rows.rows.size()), [&rows, &self, &nested](ReportTable &t) {
+                                    if (self && self->pages.layingOut() &&
+                                        self->page(self->pageCount() - 1).isEmpty())
+                                        ++nested;
+                                    for (int i = 0; i < 7 && t.rows.size() < rows.rows.size(); ++i)
+                                        t.rows.append(rows.rows[t.rows.size()]);
+                                }};
+        const std::optional<PreparedReport> interrupted = prepareFromFeed(l, fed, reentrant);
+        QVERIFY(interrupted);
+        self = &*interrupted;
+        for (int p = 0; p < whole.pageCount(); ++p)
+            QCOMPARE(interrupted->texts(p), whole.texts(p));
+        QVERIFY(nested > 0);
+        QVERIFY(!interrupted->pages.layingOut());
+
+        // a cell growing with its row needs every row for the page total
+        Layout growing = l;
+        for (ReportObject &o : growing.band("DatiMaster1")->objects)
+            o.grow = true;
+        QVERIFY(!prepareFromFeed(growing, fed, feed));
 
         // a row whose cell reaches below its band takes the room the cell takes: the page total
         // counted before laying out agrees with the pages laid out, and no row is lost

@@ -19,6 +19,9 @@
 #include "Icone.h"
 #include "RecordBar.h"
 #include "ReportPreview.h"
+#include "TfrmFastReport.h"
+
+#include <QPointer>
 
 #include <QtTest>
 #include <memory>
@@ -122,6 +125,26 @@ private slots:
         w->setAnnoRicordato(2031);
         w->close();
         QCOMPARE(iniValue("GENERALI/ANNO"), QStringLiteral("2031"));
+    }
+
+    // A list preview still reading its rows when the program closes goes before the connection
+    // it reads through.
+    void closingWithAListPreviewStillReading()
+    {
+        QStringList customers{"INSERT INTO ANNI (ANNO) VALUES (2024)"};
+        customers.append("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3000) DO "
+                         "BEGIN INSERT INTO CLIENTI (CODICE, NOMINATIVO) VALUES (:I, 'C' || :I); "
+                         "I = I + 1; END END");
+        prepare(customers);
+        auto w = start();
+        w->frmFastReport().StampaElenco({"SELECT * FROM CLIENTI ORDER BY NOMINATIVO", {}}, false,
+                                        "T", "Clienti", {"Nominativo|NOMINATIVO|L|160"});
+        QPointer<report::ReportPreview> preview = w->findChild<report::ReportPreview *>();
+        QVERIFY(preview);
+        QVERIFY(preview->report().pages.laidOut() < preview->report().pageCount());
+        w.reset();
+        QVERIFY(preview.isNull());
+        QVERIFY(m_messages->texts().isEmpty());
     }
 
     void missingIniStartsOnTheCalendarYearAndIsCreatedAtClose()

@@ -273,6 +273,44 @@ private slots:
         QCOMPARE(names, (QStringList{"VERDI ANNA", "ROSSI MARIO", "O'NEIL; DROP TABLE CLIENTI"}));
     }
 
+    // A long list is read as its pages are laid out, all from the moment of the print command:
+    // customers added or removed while the preview is open neither shift its rows nor make its
+    // page total wrong, and every row is printed once, in order.
+    void aLongListIsReadAsOfThePrintCommand()
+    {
+        a->execBlock("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1500) DO BEGIN "
+                     "INSERT INTO CLIENTI (CODICE, NOMINATIVO) VALUES (:I, 'CLIENTE ' || "
+                     "LPAD(:I, 4, '0')); I = I + 1; END END");
+        const auto r = stampa->preparaElenco(
+            {"SELECT * FROM CLIENTI WHERE CODICE > :DA ORDER BY NOMINATIVO DESC", {{"DA", 100}}},
+            false, "T", "Clienti", {"Nominativo|NOMINATIVO|L|160", "Codice|CODICE|R|60"});
+        QVERIFY(r);
+        const int pages = r->pageCount();
+        QVERIFY2(pages > 10, qPrintable(QString::number(pages)));
+        QCOMPARE(r->pages.laidOut(), 0);
+        QVERIFY(r->texts(0).contains("CLIENTE 1500"));
+        QVERIFY(r->texts(0).contains(QString("Pagina 1 di %1").arg(pages)));
+
+        a->exec("DELETE FROM CLIENTI WHERE CODICE BETWEEN 700 AND 800");
+        a->execBlock("EXECUTE BLOCK AS DECLARE I INTEGER = 2001; BEGIN WHILE (I <= 2100) DO "
+                     "BEGIN INSERT INTO CLIENTI (CODICE, NOMINATIVO) VALUES (:I, 'CLIENTE ' || "
+                     "MOD(:I, 3)); I = I + 1; END END");
+
+        QStringList names;
+        for (int p = 0; p < pages; ++p) {
+            const QStringList texts = r->texts(p);
+            QVERIFY(texts.contains(QString("Pagina %1 di %2").arg(p + 1).arg(pages)));
+            for (const QString &t : texts)
+                if (t.startsWith("CLIENTE "))
+                    names.append(t);
+        }
+        QStringList expected;
+        for (int i = 1500; i > 100; --i)
+            expected.append(QString("CLIENTE %1").arg(i, 4, 10, QLatin1Char('0')));
+        QCOMPARE(names, expected);
+        QCOMPARE(r->pages.laidOut(), pages);
+    }
+
     void listRefusals()
     {
         const dataset::BoundStatement s{"SELECT * FROM CLIENTI", {}};

@@ -4,6 +4,8 @@
 #include "ColonneElenco.h"
 #include "CommandGuard.h"
 #include "DbError.h"
+#include "LetturaElenco.h"
+#include "MemoriaLibera.h"
 #include "MessageService.h"
 #include "ReportEngine.h"
 #include "ReportPreview.h"
@@ -13,45 +15,27 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace
 {
 
-// The rows of `sql`; of the columns named in `soloColonne` only, when it names any (a list of
-// thousands of rows keeps in memory what it prints, not every column the window reads).
 report::ReportTable leggi(db::Attachment &conn, db::Transaction &tr, const QString &sql,
-                          const QMap<QString, db::Value> &parametri,
-                          const QStringList &soloColonne = {})
+                          const QMap<QString, db::Value> &parametri)
 {
     db::Statement s(conn, tr, sql);
     for (const QString &nome : s.parameterNames())
         s.setParameter(nome, parametri.value(nome));
     s.execute();
     report::ReportTable tabella;
-    QVector<int> tenute;
     for (int i = 0; i < s.columnCount(); ++i)
-        if (soloColonne.isEmpty() || soloColonne.contains(s.column(i).alias, Qt::CaseInsensitive)) {
-            tabella.columns.append(s.column(i).alias);
-            tenute.append(i);
-        }
+        tabella.columns.append(s.column(i).alias);
     while (s.fetch()) {
         QVector<QVariant> riga;
-        riga.reserve(tenute.size());
-        for (int i : tenute)
-            riga.append(s.value(i).toVariant());
+        riga.reserve(s.columnCount());
+        for (const db::Value &v : s.row())
+            riga.append(v.toVariant());
         tabella.rows.append(riga);
     }
     return tabella;
-}
-
-void restituisciMemoriaLibera()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
 }
 
 } // namespace
@@ -177,15 +161,24 @@ TfrmFastReport::preparaElenco(const dataset::BoundStatement &sorgente, bool oriz
         QStringList stampate;
         for (const ColonneElenco::Spec &spec : specs)
             stampate.append(spec.colonna);
+        // the rows are read as the pages are laid out: the first page is on screen once the
+        // rows it shows are read, the others as they are asked for
+        auto lettura = std::make_shared<LetturaElenco>(m_conn, sorgente, stampate);
+        report::ReportTable righe;
+        righe.columns = lettura->colonne();
         report::ReportData dati;
-        {
-            db::Transaction tr(m_conn, db::Transaction::Access::ReadOnly);
-            dati.setTable(QStringLiteral("qryStampa"),
-                          leggi(m_conn, tr, sorgente.sql, sorgente.parameters, stampate));
+        dati.setTable(QStringLiteral("qryStampa"), righe);
+        report::RowFeed feed{lettura->righe(),
+                             [lettura](report::ReportTable &t) { lettura->leggiAltre(t); }};
+        if (auto pronta = report::prepareFromFeed(layout, dati, std::move(feed)))
+            return pronta;
+        // a layout whose rows grow with what they hold needs them all for its page total
+        report::ReportTable &tutte = dati.tables[QStringLiteral("QRYSTAMPA")];
+        for (qsizetype lette = -1; lette != tutte.rows.size();) {
+            lette = tutte.rows.size();
+            lettura->leggiAltre(tutte);
         }
-        // what reading a long list left behind in the heap goes back to the system at once
-        restituisciMemoriaLibera();
-        // the preview shows the first page while the others wait to be asked for
+        lettura.reset();
         return report::prepareOnDemand(std::move(layout), std::move(dati));
     } catch (const db::DbError &errore) {
         segnalaErrore(errore);

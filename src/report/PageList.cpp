@@ -126,9 +126,20 @@ struct PageList::Store {
     int promised = 0; // pages still to be made by `next`
     std::function<PreparedPage()> next;
 
-    // Makes the promised pages up to `page` (all of them for -1).
+    bool making = false; // `next` is at work
+
+    // Makes the promised pages up to `page` (all of them for -1). Not again while `next` is at
+    // work: reading a list's rows lets the window handle its events meanwhile, and a page asked
+    // for then (a repaint, the idle laying out) is made once the current one is.
     void makeUpTo(int page)
     {
+        if (making)
+            return;
+        making = true;
+        struct Done {
+            bool &flag;
+            ~Done() { flag = false; }
+        } done{making};
         while (promised > 0 && (page < 0 || pages.size() <= page)) {
             append(next());
             --promised;
@@ -214,6 +225,16 @@ PageList::PageList() : m_store(std::make_shared<Store>()) {}
 int PageList::size() const
 {
     return int(m_store->pages.size()) + m_store->promised;
+}
+
+int PageList::laidOut() const
+{
+    return int(m_store->pages.size());
+}
+
+bool PageList::layingOut() const
+{
+    return m_store->making;
 }
 
 PreparedPage PageList::at(int page) const

@@ -23,6 +23,11 @@ public:
     PageList &operator=(const PageList &) = default;
 
     int size() const;
+    // Pages laid out so far (the others are promised).
+    int laidOut() const;
+    // Whether a page is being laid out right now (further up the call stack); a page asked for
+    // meanwhile comes back empty.
+    bool layingOut() const;
     bool isEmpty() const { return size() == 0; }
     // The items of one page, in drawing order; an empty page outside the list.
     PreparedPage at(int page) const;

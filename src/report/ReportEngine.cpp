@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <functional>
 #include <memory>
 
 #include <QFont>
@@ -50,20 +51,25 @@ CompiledTexts compileTexts(const Layout &layout)
 class Run
 {
 public:
+    // `rowCount` and `needRow` lay the master rows out as they are read: so many in all, and
+    // what to call for a row not read yet.
     Run(const Layout &layout, const ReportData &data, const CompiledTexts &texts, int totalPages,
-        bool measureOnly)
+        bool measureOnly, int rowCount = -1, std::function<void(int row)> needRow = {})
         : m_layout(layout), m_data(data), m_texts(texts), m_pageSize(layout.pageSize()),
-          m_measureOnly(measureOnly)
+          m_needRow(std::move(needRow)), m_measureOnly(measureOnly)
     {
         m_context.variables = data.variables;
         m_context.totalPages = totalPages;
         m_context.now = data.now;
         m_context.field = [this](const QString &dataset, const QString &column) -> QVariant {
+            const bool master = dataset.compare(m_masterName, Qt::CaseInsensitive) == 0;
+            const int row = master ? m_row : 0;
+            if (master && m_needRow)
+                m_needRow(row);
             const auto it = m_data.tables.find(dataset.toUpper());
             if (it == m_data.tables.end())
                 return QVariant();
             const int c = it->column(column);
-            const int row = dataset.compare(m_masterName, Qt::CaseInsensitive) == 0 ? m_row : 0;
             if (c < 0 || row < 0 || row >= it->rows.size())
                 return QVariant();
             return it->rows[row][c];
@@ -83,6 +89,8 @@ public:
             const auto it = m_data.tables.find(m_dataBand->dataset.toUpper());
             if (it != m_data.tables.end())
                 m_rowCount = int(it->rows.size());
+            if (rowCount >= 0)
+                m_rowCount = rowCount;
             if (!m_dataBand->rowsPerPageVariable.isEmpty())
                 m_rowsPerPage = m_context.variables.value(m_dataBand->rowsPerPageVariable).toInt();
         }
@@ -324,6 +332,7 @@ private:
     const Band *m_header = nullptr;
     const Band *m_masterHeader = nullptr;
     const Band *m_dataBand = nullptr;
+    std::function<void(int row)> m_needRow;
     QVector<const Band *> m_closing; // master footer and summary, still to come
     int m_rowCount = 0;
     int m_rowsPerPage = 0; // a limit of rows on a page, if any
@@ -359,24 +368,77 @@ PreparedReport prepare(const Layout &layout, const ReportData &data)
     return Run(layout, data, texts, pages, false).go();
 }
 
+namespace
+{
+
+// What the pages still to come are laid out from, kept until the last one is.
+struct Job {
+    RowFeed feed; // let go last, once the rows it gave are
+    Layout layout;
+    ReportData data;
+    CompiledTexts texts;
+    std::unique_ptr<Run> run;
+};
+
+PreparedReport promised(const std::shared_ptr<Job> &job, int pages)
+{
+    PreparedReport report = job->run->frame();
+    report.pages.promise(pages, [job] { return job->run->nextPage(); });
+    return report;
+}
+
+// Whether an object grows with a text that may come from the data (a title written out does
+// not).
+bool heightsFollowData(const Layout &layout)
+{
+    for (const Band &band : layout.bands)
+        for (const ReportObject &o : band.objects)
+            if (o.visible && o.grow && !o.literal)
+                return true;
+    return false;
+}
+
+} // namespace
+
+std::optional<PreparedReport> prepareFromFeed(Layout layout, ReportData data, RowFeed feed)
+{
+    const Band *master = firstBand(layout, Band::Kind::MasterData);
+    if (!master || heightsFollowData(layout))
+        return std::nullopt;
+    auto job = std::make_shared<Job>();
+    job->layout = std::move(layout);
+    job->data = std::move(data);
+    job->feed = std::move(feed);
+    job->texts = compileTexts(job->layout);
+    master = firstBand(job->layout, Band::Kind::MasterData);
+    // the table the feed fills, reached once here so that filling it never copies the tables
+    ReportTable *table = &job->data.tables[master->dataset.toUpper()];
+    const int count = job->feed.count;
+    // the page total: every row as tall as its band, whatever it holds
+    const int pages =
+        Run(job->layout, job->data, job->texts, 0, true, count).go().pageCount();
+    Job *j = job.get(); // the run lives inside the job: no need to keep it alive from within
+    job->run = std::make_unique<Run>(
+        job->layout, job->data, job->texts, pages, false, count, [j, table, count](int row) {
+            while (row < count && row >= table->rows.size()) {
+                const qsizetype before = table->rows.size();
+                j->feed.readMore(*table);
+                if (table->rows.size() == before)
+                    break; // the feed has nothing more
+            }
+        });
+    return promised(job, pages);
+}
+
 PreparedReport prepareOnDemand(Layout layout, ReportData data)
 {
-    // what the remaining pages are laid out from, kept until the last one is
-    struct Job {
-        Layout layout;
-        ReportData data;
-        CompiledTexts texts;
-        std::unique_ptr<Run> run;
-    };
     auto job = std::make_shared<Job>();
     job->layout = std::move(layout);
     job->data = std::move(data);
     job->texts = compileTexts(job->layout);
     const int pages = Run(job->layout, job->data, job->texts, 0, true).go().pageCount();
     job->run = std::make_unique<Run>(job->layout, job->data, job->texts, pages, false);
-    PreparedReport report = job->run->frame();
-    report.pages.promise(pages, [job] { return job->run->nextPage(); });
-    return report;
+    return promised(job, pages);
 }
 
 } // namespace report

@@ -7,6 +7,9 @@
 #include <QMap>
 #include <QVariant>
 
+#include <functional>
+#include <optional>
+
 namespace report
 {
 
@@ -28,6 +31,13 @@ struct ReportData {
     }
 };
 
+// The rows of a report's master dataset, read only as its pages need them.
+struct RowFeed {
+    int count = 0; // rows in all
+    // Appends the next rows to `table`: some, as long as any are left.
+    std::function<void(ReportTable &table)> readMore;
+};
+
 // Width in report units (1/96 inch) of a one-line text as it prints in that font.
 double printedWidth(const QString &family, double points, bool bold, const QString &text);
 
@@ -40,5 +50,11 @@ PreparedReport prepare(const Layout &layout, const ReportData &data);
 // saved): a list of thousands of rows shows its first page without waiting for the last, and
 // nothing is laid out twice. The layout and the data go with the report until its last page.
 PreparedReport prepareOnDemand(Layout layout, ReportData data);
+
+// The same, the master rows read from `feed` only as the pages need them: the first page of a
+// long list is laid out from the rows it shows. The page total comes from the count of rows, so
+// only a layout whose bands keep their heights whatever the data (no object growing with it) can be
+// laid out so (a text written out may grow): for any other, nothing.
+std::optional<PreparedReport> prepareFromFeed(Layout layout, ReportData data, RowFeed feed);
 
 } // namespace report

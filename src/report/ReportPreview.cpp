@@ -7,6 +7,7 @@
 
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -142,6 +144,21 @@ ReportPreview::ReportPreview(const PreparedReport &report, QWidget *parent)
     panels->addStretch(1);
     column->addLayout(panels);
     setZoom(Zoom::PageWidth);
+
+    // pages not laid out yet are laid out a little at a time while the window waits for the
+    // user: a long list is read to its end soon after its first page is on screen
+    auto *background = new QTimer(this);
+    connect(background, &QTimer::timeout, this, [this, background] {
+        if (m_report.pages.layingOut())
+            return; // called back while a page is being laid out
+        QElapsedTimer slice;
+        slice.start();
+        while (m_report.pages.laidOut() < m_report.pageCount() && slice.elapsed() < 10)
+            m_report.pages.at(m_report.pages.laidOut());
+        if (m_report.pages.laidOut() >= m_report.pageCount())
+            background->stop();
+    });
+    background->start(0);
 }
 
 double ReportPreview::scale() const

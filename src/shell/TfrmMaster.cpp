@@ -206,8 +206,12 @@ TfrmMaster::TfrmMaster(QWidget *parent) : QMainWindow(parent), m_tran(m_conn)
 TfrmMaster::~TfrmMaster()
 {
     Applicazione::setGestoreErrori({});
-    // windows go before the connection they use and the panels they write to
+    // windows go before the connection they use and the panels they write to; so do the
+    // previews, which may still be reading the rows of a list
     qDeleteAll(m_area->findChildren<QMdiSubWindow *>());
+    for (QWidget *finestra : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (finestra->isWindow())
+            delete finestra;
     try {
         Disconnetti();
     } catch (const db::DbError &) {

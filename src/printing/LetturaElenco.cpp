@@ -1,0 +1,87 @@
+#include "LetturaElenco.h"
+
+#include "Attachment.h"
+#include "CommandGuard.h"
+#include "DbError.h"
+#include "MemoriaLibera.h"
+#include "Statement.h"
+#include "Transaction.h"
+
+namespace
+{
+
+constexpr int RighePerVolta = 256; // a few pages of a list
+
+void assegna(db::Statement &s, const QMap<QString, db::Value> &parametri)
+{
+    for (const QString &nome : s.parameterNames())
+        s.setParameter(nome, parametri.value(nome));
+}
+
+} // namespace
+
+LetturaElenco::LetturaElenco(db::Attachment &conn, const dataset::BoundStatement &sorgente,
+                             const QStringList &soloColonne)
+    : m_conn(conn),
+      m_tr(std::make_unique<db::Transaction>(conn, db::Transaction::Access::ReadOnlySnapshot))
+{
+    db::Statement conta(conn, *m_tr,
+                        QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sorgente.sql));
+    assegna(conta, sorgente.parameters);
+    conta.execute();
+    m_righe = conta.fetch() ? int(conta.value(0).toInt()) : 0;
+    conta.close();
+
+    m_cursore = std::make_unique<db::Statement>(conn, *m_tr, sorgente.sql);
+    assegna(*m_cursore, sorgente.parameters);
+    m_cursore->execute();
+    for (int i = 0; i < m_cursore->columnCount(); ++i) {
+        const QString nome = m_cursore->column(i).alias;
+        if (soloColonne.isEmpty() || soloColonne.contains(nome, Qt::CaseInsensitive)) {
+            m_colonne.append(nome);
+            m_tenute.append(i);
+        }
+    }
+}
+
+LetturaElenco::~LetturaElenco()
+{
+    chiudi();
+    // the rows read were many small pieces of the heap, already let go by the report
+    restituisciMemoriaLibera();
+}
+
+void LetturaElenco::leggiAltre(report::ReportTable &tabella)
+{
+    if (!m_cursore)
+        return;
+    try {
+        for (int n = 0; n < RighePerVolta; ++n) {
+            if (!m_cursore->fetch()) {
+                chiudi();
+                return;
+            }
+            QVector<QVariant> riga;
+            riga.reserve(m_tenute.size());
+            for (int i : m_tenute)
+                riga.append(m_cursore->value(i).toVariant());
+            tabella.rows.append(riga);
+        }
+    } catch (const db::DbError &errore) {
+        chiudi();
+        dataset::CommandGuard::tell(m_conn, errore);
+    }
+}
+
+void LetturaElenco::chiudi()
+{
+    if (!m_tr)
+        return;
+    try {
+        m_cursore.reset();
+        m_tr->commit();
+    } catch (const db::DbError &) {
+        // a snapshot that only read: nothing is lost if it cannot be ended cleanly
+    }
+    m_tr.reset();
+}
