@@ -13,48 +13,33 @@ namespace report
 namespace
 {
 
-// How an item looks, apart from where it stands and what it says: few per report.
+// How an item looks, apart from where it stands and what it says: few per report. Kept as an
+// item whose rectangle and text are left empty.
 struct Look {
-    QString fontFamily;
-    double fontSize = 10;
-    bool bold = false;
-    int alignment = 0;
-    bool wordWrap = false;
-    QColor fill;
-    bool frame = false;
-    int rotation = 0;
-    QImage picture;
-    std::shared_ptr<const QPicture> drawing;
-    bool keepAspect = false;
+    DrawItem look;
 
-    explicit Look(const DrawItem &i)
-        : fontFamily(i.fontFamily), fontSize(i.fontSize), bold(i.bold), alignment(i.alignment),
-          wordWrap(i.wordWrap), fill(i.fill), frame(i.frame), rotation(i.rotation),
-          picture(i.picture), drawing(i.drawing), keepAspect(i.keepAspect)
+    explicit Look(const DrawItem &i) : look(i)
     {
+        look.rect = QRectF();
+        look.text.clear();
     }
 
     bool matches(const DrawItem &i) const
     {
-        return fontSize == i.fontSize && bold == i.bold && alignment == i.alignment &&
-               wordWrap == i.wordWrap && frame == i.frame && rotation == i.rotation &&
-               keepAspect == i.keepAspect && drawing == i.drawing && fill == i.fill &&
-               picture.cacheKey() == i.picture.cacheKey() && fontFamily == i.fontFamily;
+        const DrawItem &l = look;
+        return l.fontSize == i.fontSize && l.bold == i.bold && l.alignment == i.alignment &&
+               l.wordWrap == i.wordWrap && l.frame == i.frame && l.rotation == i.rotation &&
+               l.keepAspect == i.keepAspect && l.drawing == i.drawing && l.fill == i.fill &&
+               l.picture.cacheKey() == i.picture.cacheKey() && l.fontFamily == i.fontFamily;
     }
 
-    void applyTo(DrawItem &i) const
+    // The look given to an item of this rectangle and text.
+    DrawItem applied(const QRectF &rect, const QString &text) const
     {
-        i.fontFamily = fontFamily;
-        i.fontSize = fontSize;
-        i.bold = bold;
-        i.alignment = alignment;
-        i.wordWrap = wordWrap;
-        i.fill = fill;
-        i.frame = frame;
-        i.rotation = rotation;
-        i.picture = picture;
-        i.drawing = drawing;
-        i.keepAspect = keepAspect;
+        DrawItem i = look;
+        i.rect = rect;
+        i.text = text;
+        return i;
     }
 };
 
@@ -202,9 +187,9 @@ struct PageList::Store {
         for (DrawItem &item : items) {
             ItemHead head;
             std::memcpy(&head, in, sizeof head);
-            item.rect = QRectF(head.x, head.y, head.width, head.height);
-            item.text = QString(reinterpret_cast<const QChar *>(in + sizeof head), head.textLength);
-            looks[int(head.look)].applyTo(item);
+            item = looks[int(head.look)].applied(
+                QRectF(head.x, head.y, head.width, head.height),
+                QString(reinterpret_cast<const QChar *>(in + sizeof head), head.textLength));
             in += recordSize(item);
         }
         return items;
