@@ -2,7 +2,7 @@
 // 10^2 to 10^6 rows with every column filled: for each one, the search by typing at 20, 50 and
 // 99 % of the list (the value standing there typed whole, as the user types it), one keystroke
 // with its painting and the rows the window holds afterwards, against one indexed 50-row seek on
-// the same column through the bare client API.
+// the same column at the same place through the bare client API ("bare" shows the one at 50 %).
 // Usage: bench_ordinamenti [--finestra clienti|articoli] [--colonne A,B] [--server HOST]
 //                          [--sizes 100,10000,1000000] [--folder DIR]
 // With --server the program reaches the archives through that Firebird server (the folder must
@@ -248,6 +248,7 @@ QVector<Target> targetsAt(db::Attachment &conn, const QString &tabella, const QS
 
 struct Figures {
     double bare = 0, locate20 = 0, locate50 = 0, locate99 = 0, keystroke = 0;
+    double ratio = 0; // the slowest locate against the bare seek at the same place
     int held = 0;
     int missed = 0; // searches that did not land on a row showing the typed value
 };
@@ -286,11 +287,12 @@ Figures measure(TfrmMaster &main, const Finestra &finestra, Window &w, const QSt
                  sorted == QLatin1String("CODICE") ? QString()
                                                    : QStringLiteral(", CODICE") + direction)
             .toLatin1();
-    QVector<double> b, l[3], key;
+    QVector<double> b[3], l[3], key;
     Figures f;
     for (int round = 0; round < 3; ++round) {
-        b.append(letturaNuda(main.Conn().handle(), bare.constData(), {at[1].bound}, 50));
         for (int k = 0; k < 3; ++k) {
+            // the bare seek at the same place first: both read the same pages of the index
+            b[k].append(letturaNuda(main.Conn().handle(), bare.constData(), {at[k].bound}, 50));
             w.data->first();
             QElapsedTimer t;
             t.start();
@@ -314,7 +316,9 @@ Figures measure(TfrmMaster &main, const Finestra &finestra, Window &w, const QSt
         f.missed += shows(*w.data, colonna, at[1].typed) ? 0 : 1;
         f.held = qMax(f.held, w.data->fetchedRows());
     }
-    f.bare = median(b);
+    f.bare = median(b[1]);
+    for (int k = 0; k < 3; ++k)
+        f.ratio = std::max(f.ratio, median(l[k]) / median(b[k]));
     f.locate20 = median(l[0]);
     f.locate50 = median(l[1]);
     f.locate99 = median(l[2]);
@@ -365,7 +369,7 @@ int main(int argc, char **argv)
                         "%9d %-24s %8.2f %8.2f %8.2f %8.2f %8.2f %10.2f %8.2f %6d %6d\n", rows,
                         qPrintable(c + (descending ? QStringLiteral(" desc") : QString())), m.bare,
                         m.locate20, m.locate50, m.locate99,
-                        std::max({m.locate20, m.locate50, m.locate99}) / m.bare, m.keystroke, open,
+                        m.ratio, m.keystroke, open,
                         m.held, m.missed);
                     std::fflush(stdout);
                 }
