@@ -12,12 +12,6 @@ namespace
 
 constexpr int RighePerVolta = 256; // a few pages of a list
 
-void assegna(db::Statement &s, const QMap<QString, db::Value> &parametri)
-{
-    for (const QString &nome : s.parameterNames())
-        s.setParameter(nome, parametri.value(nome));
-}
-
 } // namespace
 
 LetturaElenco::LetturaElenco(db::Attachment &conn, const dataset::BoundStatement &sorgente,
@@ -27,13 +21,13 @@ LetturaElenco::LetturaElenco(db::Attachment &conn, const dataset::BoundStatement
 {
     db::Statement conta(conn, *m_tr,
                         QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sorgente.sql));
-    assegna(conta, sorgente.parameters);
+    dataset::RowQuery::bind(conta, sorgente.parameters);
     conta.execute();
     m_righe = conta.fetch() ? int(conta.value(0).toInt()) : 0;
     conta.close();
 
     m_cursore = std::make_unique<db::Statement>(conn, *m_tr, sorgente.sql);
-    assegna(*m_cursore, sorgente.parameters);
+    dataset::RowQuery::bind(*m_cursore, sorgente.parameters);
     m_cursore->execute();
     for (int i = 0; i < m_cursore->columnCount(); ++i) {
         const QString nome = m_cursore->column(i).alias;

@@ -22,8 +22,7 @@ report::ReportTable leggi(db::Attachment &conn, db::Transaction &tr, const QStri
                           const QMap<QString, db::Value> &parametri)
 {
     db::Statement s(conn, tr, sql);
-    for (const QString &nome : s.parameterNames())
-        s.setParameter(nome, parametri.value(nome));
+    dataset::RowQuery::bind(s, parametri);
     s.execute();
     report::ReportTable tabella;
     for (int i = 0; i < s.columnCount(); ++i)
