@@ -56,6 +56,24 @@ class TestDataset : public QObject
 
     int code(const Dataset &d) const { return int(d.value("CODICE").toInt()); }
 
+    // Reading on from the row found gives the rows the server puts after it, none lost or
+    // repeated, also where the rows the search reached give way to the rest of the list (the
+    // nulls of a descending ordering, the texts below a prefix).
+    void readsOnAsTheServerOrders(Dataset &d, const QString &table, const QString &ordering,
+                                  int rows = 120)
+    {
+        QVector<int> list;
+        for (const QVector<db::Value> &r :
+             a->rows(QStringLiteral("SELECT CODICE FROM %1 ORDER BY %2").arg(table, ordering)))
+            list.append(int(r[0].toInt()));
+        const int at = list.indexOf(code(d));
+        QVERIFY(at >= 0);
+        QVector<int> expected = list.mid(at, rows), read{code(d)};
+        while (read.size() < expected.size() && d.next())
+            read.append(code(d));
+        QCOMPARE(read, expected);
+    }
+
     // Thirty municipalities whose province repeats and is sometimes missing.
     void provincesWithTiesAndNulls()
     {
@@ -662,6 +680,10 @@ private slots:
             << -2 << "COMUNE 0051"
             << "SELECT FIRST 1 CODICE FROM COMUNI WHERE DESCRIZIONE STARTING WITH 'COMUNE 0051' "
                "ORDER BY DESCRIZIONE DESC";
+        QTest::newRow("text descending, a few matches and the rest after them")
+            << -2 << "COMUNE 00519"
+            << "SELECT FIRST 1 CODICE FROM COMUNI WHERE DESCRIZIONE STARTING WITH 'COMUNE 00519' "
+               "ORDER BY DESCRIZIONE DESC";
         // a number is typed as a number: the first row at or after it in the list's order
         QTest::newRow("key ascending")
             << 1 << "12"
@@ -694,6 +716,10 @@ private slots:
             QVERIFY(d->locateIncremental(prefix + "0"));
             QVERIFY(d->value("DESCRIZIONE").toString().startsWith(prefix.toUpper() + "0"));
             QCOMPARE(d->fetchedRows(), held);
+            QVERIFY(d->locateIncremental(prefix));
+            const QString direction = ordering < 0 ? QStringLiteral(" DESC") : QString();
+            readsOnAsTheServerOrders(
+                *d, "COMUNI", QStringLiteral("DESCRIZIONE%1, CODICE%1").arg(direction));
         }
     }
 
@@ -711,6 +737,7 @@ private slots:
         QTest::newRow("amount with a decimal comma") << 2 << "49,5" << price + " >= 49.5";
         QTest::newRow("amount, comma still being typed") << 2 << "49," << price + " >= 49";
         QTest::newRow("amount descending") << -2 << "50" << price + " <= 50";
+        QTest::newRow("amount descending, the nulls soon after") << -2 << "0,1" << price + " <= 0.1";
         QTest::newRow("amount past every row") << 2 << "1000" << QString();
         QTest::newRow("amount that is not one") << 2 << "abc" << QString();
         QTest::newRow("date ascending, a month") << 3 << "03/2026" << date + " >= '2026-03-01'";
@@ -719,6 +746,8 @@ private slots:
         QTest::newRow("date descending, a day") << -3 << "15/03/2026" << date + " <= '2026-03-15'";
         QTest::newRow("date descending, a month: its last day first")
             << -3 << "03/2026" << date + " < '2026-04-01'";
+        QTest::newRow("date descending, the nulls soon after")
+            << -3 << "01/01/2023" << date + " <= '2023-01-01'";
         QTest::newRow("a year that could be a day and a month") << 3 << "2012"
                                                                 << date + " >= '2012-01-01'";
         QTest::newRow("date, half typed") << 3 << "15/0" << QString();
@@ -770,8 +799,11 @@ private slots:
                               .arg(condition, column, direction))
                     .toInt();
             QCOMPARE(code(d), int(first));
+            QVERIFY2(d.fetchedRows() <= 100, qPrintable(QString::number(d.fetchedRows())));
+            readsOnAsTheServerOrders(d, "ARTICOLI",
+                                     QStringLiteral("%1%2, CODICE%2").arg(column, direction));
         }
-        QVERIFY2(d.fetchedRows() <= 100, qPrintable(QString::number(d.fetchedRows())));
+        QVERIFY2(d.fetchedRows() <= 200, qPrintable(QString::number(d.fetchedRows())));
     }
 
     // A text not kept in capitals is ordered by its copy in capitals: "abc", "ABD" and "Abe" stand
@@ -820,6 +852,13 @@ private slots:
         QCOMPARE(d.locateIncremental(typed), !first.isNull());
         QCOMPARE(code(d), first.isNull() ? before : int(first.toInt()));
         QVERIFY2(d.fetchedRows() <= 100, qPrintable(QString::number(d.fetchedRows())));
+        if (!first.isNull()) {
+            const int found = code(d);
+            readsOnAsTheServerOrders(
+                d, "CLIENTI", QStringLiteral("UPPER(DOCUMENTO)%1, CODICE%1").arg(direction));
+            QVERIFY(d.locateIncremental(typed));
+            QCOMPARE(code(d), found);
+        }
         if (typed.compare("ab", Qt::CaseInsensitive) == 0) {
             // the three of them one after the other, whatever their case
             QStringList three{d.value("DOCUMENTO").toString()};

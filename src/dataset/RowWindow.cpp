@@ -215,13 +215,14 @@ void RowWindow::showFrom(const QVector<db::Value> &row, int after)
     endReset();
 }
 
-void RowWindow::showFromCursor(std::unique_ptr<db::Statement> cursor, int left)
+void RowWindow::showFromCursor(std::unique_ptr<db::Statement> cursor, int left,
+                               const QVector<KeysetPart> &rest)
 {
     beginReset();
     m_rows.append(cursor->row());
     setCursor(std::move(cursor));
     m_cursorLeft = left;
-    m_pending.clear();
+    m_pending = rest;
     m_atStart = false;
     fetchMore(firstPiece() - 1);
     m_current = 0;
@@ -444,14 +445,7 @@ RowWindow::Seek RowWindow::seekAtOrAfter(int column, const QString &typed)
                                : before    ? QStringLiteral(" < :INCREMENTAL")
                                            : QStringLiteral(" <= :INCREMENTAL"));
     part.parameters.insert(QStringLiteral("INCREMENTAL"), bound);
-    if (descending)
-        return jumpToFirstWhere(part); // the nulls come last: the rows after it are read anew
-    const int screen = firstPiece();
-    std::unique_ptr<db::Statement> from = m_query.open(part, false, screen);
-    if (!from->fetch())
-        return {};
-    showFromCursor(std::move(from), screen - 1);
-    return {Seek::Jumped, m_current, {}};
+    return openAt(part, descending ? nullsAfter() : QVector<KeysetPart>());
 }
 
 RowWindow::Seek RowWindow::seekPrefix(int column, const QString &prefix)
@@ -493,23 +487,38 @@ RowWindow::Seek RowWindow::seekText(int column, const QString &wanted, bool capi
         // the first row at or after the prefix: if it matches, its cursor reads on from it
         part.condition = target + QStringLiteral(" >= :INCREMENTAL");
         part.parameters.insert(QStringLiteral("INCREMENTAL"), wanted);
-        const int screen = firstPiece();
-        std::unique_ptr<db::Statement> from = m_query.open(part, false, screen);
-        if (!from->fetch() || !matches(from->row()))
-            return {};
-        showFromCursor(std::move(from), screen - 1);
-        return {Seek::Jumped, m_current, {}};
+        return openAt(part, {}, matches);
     }
     if (together) {
+        // going down, the matches come first, then the values below the prefix, then the nulls
         part.condition = target + QStringLiteral(" STARTING WITH :INCREMENTAL");
         part.parameters.insert(QStringLiteral("INCREMENTAL"), wanted);
-    } else if (c.isText()) {
+        KeysetPart below{target + QStringLiteral(" < :INCREMENTAL"), part.parameters};
+        return openAt(part, QVector<KeysetPart>{below} + nullsAfter());
+    }
+    if (c.isText()) {
         part.condition = QStringLiteral("UPPER(%1) STARTING WITH :INCREMENTAL").arg(target);
         part.parameters.insert(QStringLiteral("INCREMENTAL"), asciiUpper(wanted));
     } else {
         return {Seek::FromTop, NotFound, matches};
     }
     return jumpToFirstWhere(part);
+}
+
+RowWindow::Seek RowWindow::openAt(const KeysetPart &part, const QVector<KeysetPart> &rest,
+                                  const RowTest &wanted)
+{
+    const int screen = firstPiece();
+    std::unique_ptr<db::Statement> from = m_query.open(part, false, screen);
+    if (!from->fetch() || (wanted && !wanted(from->row())))
+        return {};
+    showFromCursor(std::move(from), screen - 1, rest);
+    return {Seek::Jumped, m_current, {}};
+}
+
+QVector<KeysetPart> RowWindow::nullsAfter() const
+{
+    return {{m_query.terms().first().expression + QStringLiteral(" IS NULL"), {}}};
 }
 
 RowWindow::Seek RowWindow::jumpToFirstWhere(const KeysetPart &part)

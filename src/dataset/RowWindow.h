@@ -103,8 +103,10 @@ public:
     // Replaces the window with `row` and the rows after it (`after` of them, a screen when
     // negative); `row` becomes current.
     void showFrom(const QVector<db::Value> &row, int after = -1);
-    // The same from a cursor already standing on `row`, with `left` rows still to give.
-    void showFromCursor(std::unique_ptr<db::Statement> cursor, int left);
+    // The same from a cursor already standing on `row`, with `left` rows still to give; when
+    // it runs out before, the list goes on with the rows of `rest`.
+    void showFromCursor(std::unique_ptr<db::Statement> cursor, int left,
+                        const QVector<KeysetPart> &rest = {});
     // The first row held that satisfies `wanted` when it is surely the first of the list: the
     // window starts the list, or (`together`) the rows satisfying it stand together and one
     // before it is held. NotFound otherwise.
@@ -162,6 +164,13 @@ private:
     void setCursor(std::unique_ptr<db::Statement> cursor);
     // Replaces the window with the first row of the list satisfying `part` and those after it.
     Seek jumpToFirstWhere(const KeysetPart &part);
+    // The same in one cursor over the rows satisfying `part`, in the list's order: when they run
+    // out, the list goes on with the rows of `rest`. Nothing found when the first row fails
+    // `wanted`.
+    Seek openAt(const KeysetPart &part, const QVector<KeysetPart> &rest,
+                const RowTest &wanted = {});
+    // The rows of a descending ordering past all its values: those without one.
+    QVector<KeysetPart> nullsAfter() const;
     // Reads the list's first and last ordering values once; false when there are none.
     bool readBounds();
 
