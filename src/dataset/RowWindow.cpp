@@ -398,6 +398,20 @@ int compareOrdered(const db::Value &a, const db::Value &b)
 
 } // namespace
 
+// The least text above every text starting with `prefix`, as the archive compares texts (byte
+// by byte, UTF-8 keeping the order of the characters): its last character the next one. Empty
+// when there is none to take.
+QString RowWindow::nextPrefix(const QString &prefix)
+{
+    if (prefix.isEmpty())
+        return {};
+    const char16_t last = prefix.back().unicode();
+    const char16_t next = char16_t(last + 1);
+    if (QChar(last).isSurrogate() || QChar(next).isSurrogate() || last == 0xFFFF)
+        return {};
+    return prefix.left(prefix.size() - 1) + QChar(next);
+}
+
 int RowWindow::firstHeld(const RowTest &wanted, bool together) const
 {
     for (int row = 0; row < m_rows.size(); ++row) {
@@ -490,7 +504,14 @@ RowWindow::Seek RowWindow::seekText(int column, const QString &wanted, bool capi
         return openAt(part, {}, matches);
     }
     if (together) {
-        // going down, the matches come first, then the values below the prefix, then the nulls
+        // going down, the matches come first among the values below the next prefix, then the
+        // values below the prefix, then the nulls
+        const QString next = nextPrefix(wanted);
+        if (!next.isEmpty()) {
+            part.condition = target + QStringLiteral(" < :INCREMENTAL");
+            part.parameters.insert(QStringLiteral("INCREMENTAL"), next);
+            return openAt(part, nullsAfter(), matches);
+        }
         part.condition = target + QStringLiteral(" STARTING WITH :INCREMENTAL");
         part.parameters.insert(QStringLiteral("INCREMENTAL"), wanted);
         KeysetPart below{target + QStringLiteral(" < :INCREMENTAL"), part.parameters};
