@@ -2,6 +2,7 @@
 #include "AreaDiLavoro.h"
 #include "CaricatoreFoto.h"
 #include "CodiciABarre.h"
+#include "VersioneArchivio.h"
 #include "CartellaDiProva.h"
 #include "DbEdit.h"
 #include "DbGrid.h"
@@ -404,6 +405,7 @@ private slots:
     // says which they are, and an article keeping its old double can still be changed.
     void archiveWithDoubledBarCodes()
     {
+        exec("DROP SEQUENCE GEN_VERSIONE_ARCHIVIO"); // earlier versions kept no number
         exec("DROP INDEX UX_ARTICOLI_CODICEBARRE");
         exec("CREATE INDEX IX_ARTICOLI_CODICEBARRE ON ARTICOLI (CODICEBARRE)");
         exec("UPDATE ARTICOLI SET CODICEBARRE = '8001' WHERE CODICE IN (1, 3)");
@@ -422,6 +424,11 @@ private slots:
         const QString doublesTold =
             TfrmArticoli::AvvisoCodiciDoppi.arg(QStringLiteral("8001: CHI01, RAS01"));
         QCOMPARE(messages->texts(), QStringList{doublesTold});
+        // not yet up to date: the next start tries again
+        QCOMPARE(scalar("SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = "
+                        "'GEN_VERSIONE_ARCHIVIO'")
+                     .toInt(),
+                 qint64(0));
         QVERIFY(f->Principale->locate("SIGLA", "CHI01"));
         f->Principale->edit();
         f->Principale->setValue("NOTEBREVI", db::Value("SFUSI"));
@@ -437,6 +444,8 @@ private slots:
         w.reset();
         QVERIFY(avviaProgramma());
         QVERIFY(CodiciABarre::sonoUnici(*other));
+        QCOMPARE(scalar("SELECT GEN_ID(GEN_VERSIONE_ARCHIVIO, 0) FROM RDB$DATABASE").toInt(),
+                 qint64(VersioneArchivio::Attuale));
         // the plain index goes once nobody else has the table in use
         w.reset();
         const db::ConnectionParams archive = other->params();

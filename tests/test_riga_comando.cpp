@@ -3,7 +3,9 @@
 #include "CartellaDiProva.h"
 #include "TestArchive.h"
 
+#include "IndiciOrdinamento.h"
 #include "RigaComando.h"
+#include "VersioneArchivio.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -49,7 +51,8 @@ class TestRigaComando : public QObject
         return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
     }
 
-    // Nothing of the sample data was saved in the archive of `folder`.
+    // Nothing of the sample data was saved in the archive of `folder`, and the archive is in
+    // order: every ordering index on, its version the program's.
     static void sampleTablesAreEmpty(const QString &folder)
     {
         db::Attachment conn;
@@ -63,6 +66,13 @@ class TestRigaComando : public QObject
             QVERIFY(s.fetch());
             QCOMPARE(s.value(0).toInt(), qint64(0));
         }
+        archiveIsInOrder(conn, t);
+    }
+
+    static void archiveIsInOrder(db::Attachment &conn, db::Transaction &t)
+    {
+        QVERIFY(IndiciOrdinamento::tuttiPresenti(conn));
+        QCOMPARE(VersioneArchivio::leggi(conn, t).versione, VersioneArchivio::Attuale);
     }
 
     // The program with its window (off screen) on the program folder `folder`.
@@ -151,6 +161,13 @@ private slots:
                      qint64(0));
             QCOMPARE(count("SELECT COUNT(*) FROM VALORIDEFAULT WHERE RAGIONESOCIALE > ''"),
                      qint64(1));
+            archiveIsInOrder(conn, t);
+            // the indexes built after the load serve the orderings
+            db::Statement ordered(conn, t,
+                                  "SELECT FIRST 1 CODICE FROM ARTICOLI ORDER BY PREZZOVENDITA "
+                                  "DESC, CODICE DESC");
+            QVERIFY2(ordered.plan().contains("XD_ARTICOLI_PREZZOVENDITA"),
+                     qPrintable(ordered.plan()));
         }
 
         const Run again = run({"--cartella", dir.path(), "--dati-esempio", "1"});

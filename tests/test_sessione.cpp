@@ -5,6 +5,8 @@
 #include "ScriptedMessageService.h"
 #include "TestArchive.h"
 #include "TfrmMaster.h"
+#include "Interroga.h"
+#include "VersioneArchivio.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -58,14 +60,37 @@ class TestSessione : public QObject
     // Prepares the archive with a direct attachment that is closed before the window connects.
     void prepare(const QStringList &statements)
     {
+        TestArchive::createEmbedded(archive());
+        change(statements);
+    }
+
+    // The same on the archive as it stands.
+    void change(const QStringList &statements)
+    {
         db::Attachment conn;
-        conn.connect(TestArchive::createEmbedded(archive()));
+        conn.connect(archiveParams());
         db::Transaction t(conn);
         for (const QString &s : statements) {
             conn.executeImmediate(t, s);
             t.commit();
         }
         conn.disconnect();
+    }
+
+    db::ConnectionParams archiveParams() const
+    {
+        db::ConnectionParams p;
+        p.path = archive();
+        return p;
+    }
+
+    db::Value ask(const QString &sql)
+    {
+        db::Attachment conn;
+        conn.connect(archiveParams());
+        const db::Value v = Interroga::scalar(conn, sql);
+        conn.disconnect();
+        return v;
     }
 
     std::unique_ptr<TfrmMaster> start()
@@ -183,6 +208,47 @@ private slots:
                  "UPDATE VALORIDEFAULT SET BARRAAIUTO = " + flag});
         auto w = start();
         QCOMPARE(w->barraAiutoVisibile(), visible);
+    }
+
+    // A start looks for what an archive of an earlier version lacks only when the archive says it
+    // is of one, and runs the initialisation routine only when the calendar year or the defaults
+    // row is missing.
+    void aStartDoesOnlyTheWorkTheArchiveNeeds()
+    {
+        const QString index = QStringLiteral(
+            "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'XA_CLIENTI_NOMINATIVO'");
+        const QString version =
+            QStringLiteral("SELECT GEN_ID(GEN_VERSIONE_ARCHIVIO, 0) FROM RDB$DATABASE");
+        // the routine leaves a trace of every run
+        prepare({"EXECUTE PROCEDURE INIZIALIZZA_DB",
+                 "CREATE TABLE ESECUZIONI (QUANDO TIMESTAMP)",
+                 "CREATE OR ALTER PROCEDURE INIZIALIZZA_DB AS BEGIN INSERT INTO ESECUZIONI VALUES "
+                 "(CURRENT_TIMESTAMP); INSERT INTO ANNI (ANNO) SELECT EXTRACT(YEAR FROM "
+                 "CURRENT_DATE) FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM ANNI WHERE "
+                 "ANNO = EXTRACT(YEAR FROM CURRENT_DATE)); END",
+                 "DROP INDEX XA_CLIENTI_NOMINATIVO"});
+        QCOMPARE(ask(version).toInt(), qint64(VersioneArchivio::Attuale));
+        start().reset();
+        QCOMPARE(ask("SELECT COUNT(*) FROM ESECUZIONI").toInt(), qint64(0));
+        QCOMPARE(ask(index).toInt(), qint64(0)); // not looked for
+
+        // the calendar year gone: the routine puts it back
+        change({QStringLiteral("DELETE FROM ANNI")});
+        {
+            auto w = start();
+            QCOMPARE(w->annoCorrente(), std::optional<int>(m_thisYear));
+        }
+        QCOMPARE(ask("SELECT COUNT(*) FROM ESECUZIONI").toInt(), qint64(1));
+
+        // an archive of an earlier version: everything done as before, and it says so after
+        change({QStringLiteral("DROP SEQUENCE GEN_VERSIONE_ARCHIVIO")});
+        start().reset();
+        QCOMPARE(ask(index).toInt(), qint64(1));
+        QCOMPARE(ask(version).toInt(), qint64(VersioneArchivio::Attuale));
+        QCOMPARE(ask("SELECT COUNT(*) FROM ESECUZIONI").toInt(), qint64(2));
+        start().reset();
+        QCOMPARE(ask("SELECT COUNT(*) FROM ESECUZIONI").toInt(), qint64(2));
+        QVERIFY2(m_messages->shown().isEmpty(), qPrintable(m_messages->texts().join('\n')));
     }
 
     void failedConnectionIsReportedOncePerAttempt()

@@ -76,8 +76,8 @@ int main(int argc, char **argv)
         app.processEvents();
         opzioni.grab().save(output + QStringLiteral("/opzioni.png"));
     }
-    master.frmSelezioneAnno()->show();
+    master.frmSelezioneAnno().show();
     app.processEvents();
-    master.frmSelezioneAnno()->grab().save(output + QStringLiteral("/selezioneanno.png"));
+    master.frmSelezioneAnno().grab().save(output + QStringLiteral("/selezioneanno.png"));
     return 0;
 }

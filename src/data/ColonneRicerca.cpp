@@ -86,9 +86,8 @@ bool completaTabella(db::Attachment &archivio, const QString &tabella,
                 QStringLiteral("COMMENT ON TRIGGER %1_ORD IS '%2'").arg(tabella, Riempite)});
 }
 
-} // namespace
-
-int aggiungiMancanti(db::Attachment &archivio, const std::function<void(int, int)> &avanza)
+// The tables whose copies are not all there and filled; `mancanti` gets the copies missing.
+QStringList tabelleDaCompletare(db::Attachment &archivio, QVector<Colonna> &mancanti)
 {
     const QSet<QString> presenti = ModificaSchema::nomi(
         archivio, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) || '.' || "
@@ -99,7 +98,6 @@ int aggiungiMancanti(db::Attachment &archivio, const std::function<void(int, int
                                  "CAST(RDB$DESCRIPTION AS VARCHAR(40)) = '%1'")
                       .arg(Riempite));
     QStringList tabelle;
-    QVector<Colonna> mancanti;
     for (const Colonna &c : colonne()) {
         const bool presente = presenti.contains(c.tabella + QLatin1Char('.') + copia(c.colonna));
         if (!presente)
@@ -108,6 +106,21 @@ int aggiungiMancanti(db::Attachment &archivio, const std::function<void(int, int
             !tabelle.contains(c.tabella))
             tabelle.append(c.tabella);
     }
+    return tabelle;
+}
+
+} // namespace
+
+bool complete(db::Attachment &archivio)
+{
+    QVector<Colonna> mancanti;
+    return tabelleDaCompletare(archivio, mancanti).isEmpty();
+}
+
+int aggiungiMancanti(db::Attachment &archivio, const std::function<void(int, int)> &avanza)
+{
+    QVector<Colonna> mancanti;
+    const QStringList tabelle = tabelleDaCompletare(archivio, mancanti);
     int aggiunte = 0;
     QStringList fatte;
     for (int k = 0; k < tabelle.size(); ++k) {

@@ -4,6 +4,7 @@
 #include "ColonneRicerca.h"
 #include "DbError.h"
 #include "IndiciOrdinamento.h"
+#include "VersioneArchivio.h"
 #include "SqlScript.h"
 #include "Transaction.h"
 
@@ -66,6 +67,8 @@ void preparaSchema(db::Attachment &attachment)
     for (const IndiciOrdinamento::Indice &i : IndiciOrdinamento::indici())
         attachment.executeImmediate(indici, i.istruzione);
     indici.commit();
+    if (!VersioneArchivio::segna(attachment))
+        throw db::DbError({}, QStringLiteral("Impossibile segnare la versione dell'archivio."));
 }
 
 void crea(const db::ConnectionParams &params)

@@ -2,8 +2,10 @@
 
 #include "Attachment.h"
 #include "DbError.h"
+#include "IndiciOrdinamento.h"
 #include "Statement.h"
 #include "Transaction.h"
+#include "VersioneArchivio.h"
 
 #include <QDate>
 #include <QStringList>
@@ -132,27 +134,39 @@ qint64 contaRighe(db::Attachment &attachment, db::Transaction &transaction, cons
     return s.value(0).toInt();
 }
 
-// One prepared call per generator: preparing a statement for every value would dominate a big load.
+// The codes of a generator. The values a table needs are taken in one call (`riserva`), the same
+// ones single calls would give: a call per row would cost as much as the row's insert.
 class Generatore
 {
 public:
     Generatore(db::Attachment &attachment, db::Transaction &transaction, const char *nome)
-        : m_statement(
-              attachment, transaction,
-              QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(QLatin1String(nome)))
+        : m_statement(attachment, transaction,
+                      QStringLiteral("SELECT GEN_ID(%1, CAST(:QUANTI AS INTEGER)) FROM "
+                                     "RDB$DATABASE")
+                          .arg(QLatin1String(nome)))
     {
+    }
+    // The next `quanti` values are taken now and given by prossimo().
+    void riserva(int quanti)
+    {
+        m_statement.setParameter(QStringLiteral("QUANTI"), quanti);
+        m_statement.execute();
+        m_statement.fetch();
+        m_ultimo = int(m_statement.value(0).toInt());
+        m_statement.close();
+        m_prossimo = m_ultimo - quanti + 1;
     }
     int prossimo()
     {
-        m_statement.execute();
-        m_statement.fetch();
-        const int valore = int(m_statement.value(0).toInt());
-        m_statement.close();
-        return valore;
+        if (m_prossimo > m_ultimo)
+            riserva(1);
+        return m_prossimo++;
     }
 
 private:
     db::Statement m_statement;
+    int m_prossimo = 1;
+    int m_ultimo = 0;
 };
 
 // Counts the rows written and asks every thousand whether to stop.
@@ -169,6 +183,67 @@ public:
 private:
     const std::function<bool()> &m_interrotto;
     qint64 m_righe = 0;
+};
+
+Quantita carica(db::Attachment &attachment, int fattore,
+                const std::function<void(const QString &)> &dire,
+                const std::function<bool()> &interrotto);
+
+void verificaVuoto(db::Attachment &attachment)
+{
+    db::Transaction lettura(attachment, db::Transaction::Access::ReadOnly);
+    for (const char *tabella : {"CLIENTI", "FORNITORI", "ARTICOLI", "ORDINI", "COMUNI"})
+        if (contaRighe(attachment, lettura, QString::fromLatin1(tabella)) > 0)
+            throw db::DbError({}, QStringLiteral("L'archivio contiene già dati: i dati di esempio "
+                                                 "si caricano solo in un archivio vuoto."));
+    lettura.commit();
+}
+
+// The ordering indexes of the tables loaded, switched off for the load: written row by row, the
+// pages of a hundred indexes spread over the whole archive would be written to disk again and
+// again; built at the end, each is written once. Until they are on again, the archive says it
+// is to be looked at, should the program stop in between.
+class IndiciSospesi
+{
+public:
+    explicit IndiciSospesi(db::Attachment &attachment) : m_attachment(attachment)
+    {
+        db::Transaction lettura(attachment, db::Transaction::Access::ReadOnly);
+        m_versione = VersioneArchivio::leggi(attachment, lettura).versione;
+        lettura.commit();
+        if (!VersioneArchivio::segna(attachment, 0))
+            return;
+        m_sospesi = IndiciOrdinamento::sospendi(
+            attachment, {QStringLiteral("FORNITORI"), QStringLiteral("CLIENTI"),
+                         QStringLiteral("ARTICOLI"), QStringLiteral("ORDINI")});
+        if (!m_sospesi)
+            VersioneArchivio::segna(attachment, m_versione);
+    }
+    // Builds them; the archive is of its version again once all of them are on.
+    void ripristina()
+    {
+        if (!m_sospesi)
+            return;
+        m_sospesi = false;
+        IndiciOrdinamento::aggiungiMancanti(m_attachment);
+        if (IndiciOrdinamento::tuttiPresenti(m_attachment))
+            VersioneArchivio::segna(m_attachment, m_versione);
+    }
+    // After a load given up: the tables are empty again, the indexes come back at once.
+    ~IndiciSospesi()
+    {
+        try {
+            ripristina();
+        } catch (const db::DbError &) {
+            // the next start switches them on
+        }
+    }
+    bool sospesi() const { return m_sospesi; }
+
+private:
+    db::Attachment &m_attachment;
+    int m_versione = 0;
+    bool m_sospesi = false;
 };
 
 } // namespace
@@ -197,17 +272,28 @@ Quantita riempi(db::Attachment &attachment, int fattore,
     if (fattore < 1)
         throw db::DbError({},
                           QStringLiteral("Il fattore dei dati di esempio deve essere almeno 1."));
+    verificaVuoto(attachment);
+    IndiciSospesi indici(attachment);
+    const Quantita q = carica(attachment, fattore, dire, interrotto);
+    if (indici.sospesi()) {
+        dire(QStringLiteral("Indici di ordinamento"));
+        indici.ripristina();
+    }
+    return q;
+}
 
+namespace
+{
+
+Quantita carica(db::Attachment &attachment, int fattore,
+                const std::function<void(const QString &)> &dire,
+                const std::function<bool()> &interrotto)
+{
     Quantita q = quantitaPer(fattore);
     std::mt19937 rng(20261213u + unsigned(fattore));
     db::Transaction tr(attachment);
     db::TransactionGuard guardia(tr);
     Lotto lotto(interrotto);
-
-    for (const char *tabella : {"CLIENTI", "FORNITORI", "ARTICOLI", "ORDINI", "COMUNI"})
-        if (contaRighe(attachment, tr, QString::fromLatin1(tabella)) > 0)
-            throw db::DbError({}, QStringLiteral("L'archivio contiene già dati: i dati di esempio "
-                                                 "si caricano solo in un archivio vuoto."));
 
     attachment.executeImmediate(tr, QStringLiteral("EXECUTE PROCEDURE INIZIALIZZA_DB"));
     Generatore genComuni(attachment, tr, "GEN_COMUNI");
@@ -225,6 +311,7 @@ Quantita riempi(db::Attachment &attachment, int fattore,
             attachment, tr,
             QStringLiteral("INSERT INTO COMUNI (CODICE, DESCRIZIONE, SIGLAPROVINCIA, CAP) "
                            "VALUES (:CODICE, :DESCRIZIONE, :SIGLAPROVINCIA, :CAP)"));
+        genComuni.riserva(q.comuni);
         for (const Comune &c : comuni) {
             const int codice = genComuni.prossimo();
             ins.setParameter(QStringLiteral("CODICE"), codice);
@@ -240,6 +327,7 @@ Quantita riempi(db::Attachment &attachment, int fattore,
         db::Statement ins(
             attachment, tr,
             QStringLiteral("INSERT INTO CATEGORIE (CODICE, DESCRIZIONE) VALUES (:C, :D)"));
+        genCategorie.riserva(q.categorie);
         for (const char *nome : categorie) {
             const int codice = genCategorie.prossimo();
             ins.setParameter(QStringLiteral("C"), codice);
@@ -253,6 +341,7 @@ Quantita riempi(db::Attachment &attachment, int fattore,
         db::Statement ins(attachment, tr,
                           QStringLiteral("INSERT INTO UNITAMISURA (CODICE, DESCRIZIONE, VALORE) "
                                          "VALUES (:C, :D, 1)"));
+        genUnita.riserva(q.unita);
         for (const char *nome : unita) {
             const int codice = genUnita.prossimo();
             ins.setParameter(QStringLiteral("C"), codice);
@@ -289,6 +378,7 @@ Quantita riempi(db::Attachment &attachment, int fattore,
                 "TELEFONO1, FAX, EMAIL, CODFISCPIVA, RIFERIMENTO, SALDO, SALDOARTICOLI) VALUES "
                 "(:CODICE, 'S', :SIGLA, :RAGIONESOCIALE, :INDIRIZZO, :C_COMUNE, :CAP, :TELEFONO1, "
                 ":FAX, :EMAIL, :CODFISCPIVA, :RIFERIMENTO, 0, 0)"));
+        genFornitori.riserva(q.fornitori);
         for (int i = 0; i < q.fornitori; ++i) {
             const int codice = genFornitori.prossimo();
             const int comune = tra(rng, 0, int(codiciComuni.size()) - 1);
@@ -338,6 +428,7 @@ Quantita riempi(db::Attachment &attachment, int fattore,
                 "VALUES "
                 "(:CODICE, :ATTIVO, :SIGLA, :NOMINATIVO, :INDIRIZZO, :DOCUMENTO, :C_COMUNE, :CAP, "
                 ":TELEFONO1, :TELEFONO2, :EMAIL, :CODFISCPIVA, :NOTEBREVI, 0, 0)"));
+        genClienti.riserva(q.clienti);
         for (int i = 0; i < q.clienti; ++i) {
             const int codice = genClienti.prossimo();
             const int comune = tra(rng, 0, int(codiciComuni.size()) - 1);
@@ -411,6 +502,7 @@ Quantita riempi(db::Attachment &attachment, int fattore,
                 ":PREZZOVENDITA, :DATAULTIMAMODIFICA, :C_UNITAMISURA, 1, 0)"));
         const QDate inizioAcquisti(annoCorrente - 2, 1, 1);
         const int giorniAcquisti = int(inizioAcquisti.daysTo(QDate::currentDate()));
+        genArticoli.riserva(q.articoli);
         for (int i = 0; i < q.articoli; ++i) {
             const int codice = genArticoli.prossimo();
             const Fornitore &fornitore = fornitori[tra(rng, 0, int(fornitori.size()) - 1)];
@@ -533,6 +625,7 @@ Quantita riempi(db::Attachment &attachment, int fattore,
                 lotto.riga();
 
                 const int righe = tra(rng, 1, 19);
+                genRighe.riserva(righe);
                 for (int r = 0; r < righe; ++r) {
                     const Articolo &art = articoli[tra(rng, 0, int(articoli.size()) - 1)];
                     const double quantita = tra(rng, 1, 12);
@@ -567,5 +660,7 @@ Quantita riempi(db::Attachment &attachment, int fattore,
     guardia.commit();
     return q;
 }
+
+} // namespace
 
 } // namespace DatiEsempio

@@ -116,29 +116,56 @@ QVector<Indice> indici()
             risultato.append(
                 {nome(QStringLiteral("XA"), t.tabella, c),
                  QStringLiteral("CREATE INDEX %1 ON %2 (%3, %4)")
-                     .arg(nome(QStringLiteral("XA"), t.tabella, c), t.tabella, c, t.chiave)});
+                     .arg(nome(QStringLiteral("XA"), t.tabella, c), t.tabella, c, t.chiave),
+                 t.tabella});
             risultato.append(
                 {nome(QStringLiteral("XD"), t.tabella, c),
                  QStringLiteral("CREATE DESCENDING INDEX %1 ON %2 (%3, %4)")
-                     .arg(nome(QStringLiteral("XD"), t.tabella, c), t.tabella, c, t.chiave)});
+                     .arg(nome(QStringLiteral("XD"), t.tabella, c), t.tabella, c, t.chiave),
+                 t.tabella});
         }
         if (!t.indiceChiave)
             continue;
         risultato.append(
             {nome(QStringLiteral("XD"), t.tabella, t.chiave),
              QStringLiteral("CREATE DESCENDING INDEX %1 ON %2 (%3)")
-                 .arg(nome(QStringLiteral("XD"), t.tabella, t.chiave), t.tabella, t.chiave)});
+                 .arg(nome(QStringLiteral("XD"), t.tabella, t.chiave), t.tabella, t.chiave),
+             t.tabella});
     }
     return risultato;
 }
 
-int aggiungiMancanti(db::Attachment &archivio, const std::function<void(int, int)> &avanza)
+namespace
+{
+
+// The ordering indexes not there, or there but switched off.
+QVector<Indice> daFare(db::Attachment &archivio)
 {
     const QSet<QString> presenti = ModificaSchema::indici(archivio);
-    QVector<Indice> mancanti;
-    for (const Indice &i : indici())
-        if (!presenti.contains(i.nome))
-            mancanti.append(i);
+    const QSet<QString> spenti = ModificaSchema::nomi(
+        archivio,
+        QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$INDEX_INACTIVE = 1"));
+    QVector<Indice> risultato;
+    for (Indice i : indici()) {
+        if (spenti.contains(i.nome))
+            i.istruzione = QStringLiteral("ALTER INDEX %1 ACTIVE").arg(i.nome);
+        else if (presenti.contains(i.nome))
+            continue;
+        risultato.append(i);
+    }
+    return risultato;
+}
+
+} // namespace
+
+bool tuttiPresenti(db::Attachment &archivio)
+{
+    return daFare(archivio).isEmpty();
+}
+
+int aggiungiMancanti(db::Attachment &archivio, const std::function<void(int, int)> &avanza)
+{
+    const QVector<Indice> mancanti = daFare(archivio);
     int creati = 0;
     for (int k = 0; k < mancanti.size(); ++k) {
         const Indice &i = mancanti[k];
@@ -148,6 +175,15 @@ int aggiungiMancanti(db::Attachment &archivio, const std::function<void(int, int
             ++creati;
     }
     return creati;
+}
+
+bool sospendi(db::Attachment &archivio, const QStringList &tabelle)
+{
+    QStringList istruzioni;
+    for (const Indice &i : indici())
+        if (tabelle.contains(i.tabella))
+            istruzioni.append(QStringLiteral("ALTER INDEX %1 INACTIVE").arg(i.nome));
+    return ModificaSchema::esegui(archivio, istruzioni);
 }
 
 } // namespace IndiciOrdinamento

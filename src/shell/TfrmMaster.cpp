@@ -4,6 +4,7 @@
 #include "ColonneRicerca.h"
 #include "IndiciOrdinamento.h"
 #include "SegnaliDiChiusura.h"
+#include "VersioneArchivio.h"
 
 #include "Applicazione.h"
 #include "AreaDiLavoro.h"
@@ -199,8 +200,21 @@ TfrmMaster::TfrmMaster(QWidget *parent) : QMainWindow(parent), m_tran(m_conn)
         if (QAction *voce = voceMenu(QStringLiteral("mnuStatisticheArticoli")))
             mnuComuniClick(voce);
     });
-    m_selezioneAnno = new TfrmSelezioneAnno(m_anni, this);
-    m_stampa = new TfrmFastReport(m_conn, this);
+}
+
+// The windows a start does not show are made when first asked for.
+TfrmFastReport &TfrmMaster::frmFastReport()
+{
+    if (!m_stampa)
+        m_stampa = new TfrmFastReport(m_conn, this);
+    return *m_stampa;
+}
+
+TfrmSelezioneAnno &TfrmMaster::frmSelezioneAnno()
+{
+    if (!m_selezioneAnno)
+        m_selezioneAnno = new TfrmSelezioneAnno(m_anni, this);
+    return *m_selezioneAnno;
 }
 
 TfrmMaster::~TfrmMaster()
@@ -352,7 +366,7 @@ void TfrmMaster::mnuComuniClick(QAction *voce)
             apriStatistiche();
         else if (nome == QLatin1String("mnuSelezioneAnno")) {
             if (!avvisaSeFinestreAperte())
-                m_selezioneAnno->exec();
+                frmSelezioneAnno().exec();
             if (const std::optional<int> anno = annoCorrente())
                 m_config.annoRicordato = *anno;
         } else if (nome == QLatin1String("mnuOpzioni")) {
@@ -702,6 +716,11 @@ void TfrmMaster::Disconnetti()
 
 void TfrmMaster::aggiornaArchivio()
 {
+    try {
+        if (m_tran.isActive())
+            m_tran.commit(); // the tables it read are free for the changes
+    } catch (const db::DbError &) {
+    }
     // on a large archive of an earlier version this takes a while: the user sees why, and
     // nothing else can be done meanwhile
     std::unique_ptr<QProgressDialog> attesa;
@@ -720,38 +739,56 @@ void TfrmMaster::aggiornaArchivio()
         attesa->setValue(fatti);
         QCoreApplication::processEvents();
     };
-    ColonneRicerca::aggiungiMancanti(m_conn, [&](int fatti, int totale) {
-        avanza(MessaggioAggiornamentoTabelle, fatti, totale);
-    });
-    IndiciOrdinamento::aggiungiMancanti(m_conn, [&](int fatti, int totale) {
-        avanza(MessaggioAggiornamentoIndici, fatti, totale);
-    });
+    bool completo = false;
+    try {
+        ColonneRicerca::aggiungiMancanti(m_conn, [&](int fatti, int totale) {
+            avanza(MessaggioAggiornamentoTabelle, fatti, totale);
+        });
+        IndiciOrdinamento::aggiungiMancanti(m_conn, [&](int fatti, int totale) {
+            avanza(MessaggioAggiornamentoIndici, fatti, totale);
+        });
+        completo = ColonneRicerca::complete(m_conn) && IndiciOrdinamento::tuttiPresenti(m_conn);
+    } catch (const db::DbError &) {
+        // without them the lists are slower to jump through, not wrong
+    }
+    attesa.reset();
+    try {
+        completo = CodiciABarre::rendiUnici(m_conn) && completo;
+    } catch (const db::DbError &) {
+        completo = false; // the articles window still refuses a code another article carries
+    }
+    try {
+        // what could not be done now is tried again at the next start
+        if (completo)
+            VersioneArchivio::segna(m_conn);
+    } catch (const db::DbError &) {
+    }
 }
 
 void TfrmMaster::ConnAfterConnect()
 {
+    // one question tells what the archive still needs; none for an archive already in order
+    VersioneArchivio::Stato stato;
+    try {
+        stato = VersioneArchivio::leggi(m_conn, m_tran);
+    } catch (const db::DbError &) {
+        // the steps below meet the same trouble and go on without
+    }
     // at the opening only: a connection found again in the middle of a window's command changes
     // no schema and shows no box
-    if (!m_anni->isOpen()) {
+    if (!m_anni->isOpen() && !stato.aggiornato())
+        aggiornaArchivio();
+    if (!stato.inizializzato()) {
         try {
-            aggiornaArchivio();
+            m_conn.executeImmediate(m_tran, QStringLiteral("EXECUTE PROCEDURE INIZIALIZZA_DB"));
+            m_tran.commit();
         } catch (const db::DbError &) {
-            // without them the lists are slower to jump through, not wrong
-        }
-        try {
-            CodiciABarre::rendiUnici(m_conn);
-        } catch (const db::DbError &) {
-            // the articles window still refuses a code another article carries
-        }
-    }
-    try {
-        m_conn.executeImmediate(m_tran, QStringLiteral("EXECUTE PROCEDURE INIZIALIZZA_DB"));
-        m_tran.commit();
-    } catch (const db::DbError &) {
-        // A failing initialisation must not keep the program from working with what is there.
-        try {
-            m_tran.rollback();
-        } catch (const db::DbError &) {
+            // A failing initialisation must not keep the program from working with what is
+            // there.
+            try {
+                m_tran.rollback();
+            } catch (const db::DbError &) {
+            }
         }
     }
 

@@ -59,7 +59,7 @@ public:
     dataset::Dataset &Anni() override { return *m_anni; }
     void impostaTitolo(const QString &testo) override;
     void impostaAiuto(const QString &testo) override;
-    TfrmFastReport &frmFastReport() override { return *m_stampa; }
+    TfrmFastReport &frmFastReport() override;
 
     void LeggiConfigurazione();
     void SalvaConfigurazione();
@@ -96,7 +96,7 @@ public:
     QList<QWidget *> finestreAperte() const;
     void setAbout(QWidget *about) { m_about = about; }
     QWidget *about() const { return m_about; }
-    TfrmSelezioneAnno *frmSelezioneAnno() const { return m_selezioneAnno; }
+    TfrmSelezioneAnno &frmSelezioneAnno();
     AreaDiLavoro *workspace() const { return m_area; }
     Navigatore *Outlook() const { return m_navigatore; }
     QLabel *pnlAbout() const { return m_pnlAbout; }

@@ -1,0 +1,109 @@
+// The program's start on the sample archive (factor 1): the main window built, shown, connected,
+// on its fiscal year and painted, against a bare Qt main window (menu bar, status bar) shown and
+// painted plus an attachment to the same archive ("bare"), and the same plus a read of the years
+// ("bare+years"). Rounds alternate; medians of 15 after one warm-up round of each.
+// Usage: bench_avvio [--server HOST] [--folder DIR]
+#include "ArchivioBench.h"
+#include "Attachment.h"
+#include "DbError.h"
+#include "Misure.h"
+#include "OpzioniBench.h"
+#include "ProgrammaBench.h"
+#include "ScriptedMessageService.h"
+#include "Statement.h"
+#include "TfrmMaster.h"
+#include "Transaction.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace
+{
+
+using Misure::median;
+using Misure::ms;
+
+double programStart(const QString &folder)
+{
+    QElapsedTimer t;
+    t.start();
+    TfrmMaster main;
+    if (!ProgrammaBench::mostra(main, folder))
+        return -1;
+    QCoreApplication::processEvents();
+    main.repaint();
+    const double elapsed = ms(t);
+    return main.annoCorrente() ? elapsed : -1;
+}
+
+double bareStart(const db::ConnectionParams &params, bool readYears)
+{
+    QElapsedTimer t;
+    t.start();
+    QMainWindow window;
+    window.menuBar()->addMenu(QStringLiteral("&Archivi"))->addAction(QStringLiteral("Clienti"));
+    window.statusBar()->addWidget(new QLabel(QStringLiteral("Esercizio :")));
+    window.setCentralWidget(new QLabel(QStringLiteral("Carnovelta")));
+    window.resize(1280, 1000);
+    window.show();
+    db::Attachment conn;
+    conn.connect(params);
+    if (readYears) {
+        db::Transaction tr(conn);
+        db::Statement years(conn, tr, QStringLiteral("SELECT * FROM ANNI ORDER BY ANNO"));
+        years.execute();
+        while (years.fetch()) {
+        }
+        years.close();
+        tr.commit();
+    }
+    QCoreApplication::processEvents();
+    window.repaint();
+    return ms(t);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const OpzioniBench opzioni = OpzioniBench::leggi(app.arguments());
+    QTemporaryDir temporary;
+    const QString folder = ArchivioBench::cartellaEsempio(opzioni.radice(temporary), 1);
+    ProgrammaBench::usaCartella(folder, opzioni.server);
+    const db::ConnectionParams params = opzioni.archivio(ArchivioBench::percorso(folder));
+    services::ScriptedMessageService messages;
+    try {
+        QVector<double> program, bare, bareYears;
+        for (int round = 0; round <= 15; ++round) {
+            const double p = programStart(folder);
+            const double b = bareStart(params, false);
+            const double y = bareStart(params, true);
+            if (p < 0)
+                return 1;
+            if (round == 0)
+                continue; // the first of each loads what every later one finds ready
+            program.append(p);
+            bare.append(b);
+            bareYears.append(y);
+        }
+        std::printf("start, %s (medians of %d rounds, ms)\n", qPrintable(opzioni.descrizione()),
+                    int(program.size()));
+        std::printf("%10s %10s %10s %10s %12s\n", "program", "bare", "bare+years", "ratio",
+                    "ratio+years");
+        std::printf("%10.2f %10.2f %10.2f %10.2f %12.2f\n", median(program), median(bare),
+                    median(bareYears), median(program) / median(bare),
+                    median(program) / median(bareYears));
+    } catch (const db::DbError &e) {
+        std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}
