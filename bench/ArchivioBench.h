@@ -73,4 +73,35 @@ inline QString cartellaEsempio(const QString &root, int factor)
     return folder;
 }
 
+// The name of the customer standing at `fraction` of the list ordered by name, in an archive of
+// cartellaClienti().
+inline QString nominativoA(int rows, double fraction)
+{
+    const int position = qMin(rows - 1, int(rows * fraction));
+    return QStringLiteral("CLIENTE %1").arg(position, 8, 10, QLatin1Char('0'));
+}
+
+// A program folder whose archive holds `rows` customers, names in another order than codes,
+// made the first time it is asked for.
+inline QString cartellaClienti(const QString &root, int rows)
+{
+    const QString folder = QStringLiteral("%1/clienti_%2").arg(root).arg(rows);
+    db::Attachment conn;
+    if (!crea(folder, conn))
+        return folder;
+    // indexes are built once after the load rather than row by row
+    indiciOrdinamento(conn, QStringLiteral("CLIENTI"), false);
+    esegui(conn,
+           QStringLiteral(
+               "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+               "INSERT INTO CLIENTI (CODICE, ATTIVO, NOMINATIVO, INDIRIZZO, TELEFONO1, SALDO) "
+               "VALUES (:I + 1, 'S', 'CLIENTE ' || LPAD(MOD(:I * 7919, %1), 8, '0'), 'VIA ROMA ' "
+               "|| MOD(:I, 500), '0521 ' || :I, MOD(:I, 1000)); I = I + 1; END END")
+               .arg(rows));
+    esegui(conn, QStringLiteral("SET GENERATOR GEN_CLIENTI TO %1").arg(rows));
+    indiciOrdinamento(conn, QStringLiteral("CLIENTI"), true);
+    chiudi(folder, conn);
+    return folder;
+}
+
 } // namespace ArchivioBench

@@ -70,3 +70,74 @@ inline double letturaNuda(isc_db_handle *db, const char *sql,
         std::fprintf(stderr, "bare query read no row: %s\n", sql);
     return Misure::ms(t);
 }
+
+// The rows of a whole-number key (one row by its key, the lines of an order, a screen from a
+// row) read through the plain client API, the statement prepared once and kept, in a
+// read-committed transaction kept open: the yardstick of reads the program makes with its
+// statements kept prepared too.
+class LetturaNudaPerChiave
+{
+public:
+    LetturaNudaPerChiave(isc_db_handle *db, const char *sql) : m_out(XSQLDA_LENGTH(60))
+    {
+        static char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                             isc_tpb_rec_version};
+        isc_start_transaction(m_status, &m_tr, 1, db, short(sizeof tpb), tpb);
+        isc_dsql_allocate_statement(m_status, db, &m_stmt);
+        auto *out = sqlda();
+        out->version = SQLDA_VERSION1;
+        out->sqln = 60;
+        isc_dsql_prepare(m_status, &m_tr, &m_stmt, 0, sql, 3, out);
+        m_data.resize(out->sqld);
+        m_nulls.resize(out->sqld);
+        for (int i = 0; i < out->sqld; ++i) {
+            XSQLVAR &v = out->sqlvar[i];
+            m_data[i].resize(v.sqllen + 2);
+            v.sqldata = m_data[i].data();
+            v.sqlind = &m_nulls[i];
+        }
+    }
+    ~LetturaNudaPerChiave()
+    {
+        isc_dsql_free_statement(m_status, &m_stmt, DSQL_drop);
+        isc_commit_transaction(m_status, &m_tr);
+    }
+    LetturaNudaPerChiave(const LetturaNudaPerChiave &) = delete;
+    LetturaNudaPerChiave &operator=(const LetturaNudaPerChiave &) = delete;
+
+    // Milliseconds to read every row the statement gives for `key`.
+    double leggi(int key)
+    {
+        QElapsedTimer t;
+        t.start();
+        ISC_LONG value = key;
+        short notNull = 0;
+        std::vector<char> inBuffer(XSQLDA_LENGTH(1));
+        auto *in = reinterpret_cast<XSQLDA *>(inBuffer.data());
+        in->version = SQLDA_VERSION1;
+        in->sqln = in->sqld = 1;
+        in->sqlvar[0].sqltype = SQL_LONG + 1;
+        in->sqlvar[0].sqlscale = 0;
+        in->sqlvar[0].sqllen = sizeof(ISC_LONG);
+        in->sqlvar[0].sqldata = reinterpret_cast<char *>(&value);
+        in->sqlvar[0].sqlind = &notNull;
+        isc_dsql_execute(m_status, &m_tr, &m_stmt, 1, in);
+        int rows = 0;
+        while (isc_dsql_fetch(m_status, &m_stmt, 1, sqlda()) == 0)
+            ++rows;
+        isc_dsql_free_statement(m_status, &m_stmt, DSQL_close);
+        if (rows == 0)
+            std::fprintf(stderr, "bare read by key %d gave no row\n", key);
+        return Misure::ms(t);
+    }
+
+private:
+    XSQLDA *sqlda() { return reinterpret_cast<XSQLDA *>(m_out.data()); }
+
+    ISC_STATUS_ARRAY m_status{};
+    isc_tr_handle m_tr = 0;
+    isc_stmt_handle m_stmt = 0;
+    std::vector<char> m_out;
+    std::vector<std::vector<char>> m_data;
+    std::vector<short> m_nulls;
+};

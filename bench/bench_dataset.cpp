@@ -45,35 +45,6 @@ using Misure::median;
 using Misure::ms;
 using Misure::residentKb;
 
-// The name of the customer standing at `fraction` of the list ordered by name.
-QString nameAt(int rows, double fraction)
-{
-    const int position = qMin(rows - 1, int(rows * fraction));
-    return QStringLiteral("CLIENTE %1").arg(position, 8, 10, QLatin1Char('0'));
-}
-
-// A program folder whose archive holds `rows` customers, names in another order than codes.
-QString folderWith(const QString &root, int rows)
-{
-    const QString folder = QStringLiteral("%1/clienti_%2").arg(root).arg(rows);
-    db::Attachment conn;
-    if (!ArchivioBench::crea(folder, conn))
-        return folder;
-    auto run = [&](const QString &sql) { ArchivioBench::esegui(conn, sql); };
-    // indexes are built once after the load rather than row by row
-    ArchivioBench::indiciOrdinamento(conn, QStringLiteral("CLIENTI"), false);
-    run(QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-            "INSERT INTO CLIENTI (CODICE, ATTIVO, NOMINATIVO, INDIRIZZO, TELEFONO1, SALDO) VALUES "
-            "(:I + 1, 'S', 'CLIENTE ' || LPAD(MOD(:I * 7919, %1), 8, '0'), 'VIA ROMA ' || "
-            "MOD(:I, 500), '0521 ' || :I, MOD(:I, 1000)); I = I + 1; END END")
-            .arg(rows));
-    run(QStringLiteral("SET GENERATOR GEN_CLIENTI TO %1").arg(rows));
-    ArchivioBench::indiciOrdinamento(conn, QStringLiteral("CLIENTI"), true);
-    ArchivioBench::chiudi(folder, conn);
-    return folder;
-}
-
 // The dataset alone, on its own transaction, with the customers window's ordering.
 double bareDatasetLocate(db::Attachment &conn, int rows, double fraction)
 {
@@ -87,7 +58,7 @@ double bareDatasetLocate(db::Attachment &conn, int rows, double fraction)
     d.open();
     QElapsedTimer t;
     t.start();
-    d.locateIncremental(nameAt(rows, fraction));
+    d.locateIncremental(ArchivioBench::nominativoA(rows, fraction));
     return ms(t);
 }
 
@@ -107,7 +78,7 @@ Figures measure(TfrmMaster &main, int rows)
         b.append(letturaNuda(main.Conn().handle(),
                              "SELECT FIRST 50 * FROM CLIENTI WHERE NOMINATIVO >= ? ORDER BY "
                              "NOMINATIVO",
-                             {nameAt(rows, 0.5).toLatin1()}, 50));
+                             {ArchivioBench::nominativoA(rows, 0.5).toLatin1()}, 50));
 
         QElapsedTimer t;
         t.start();
@@ -117,7 +88,7 @@ Figures measure(TfrmMaster &main, int rows)
         for (auto [fraction, into] : {std::pair{0.2, &l20}, {0.5, &l50}, {0.99, &l99}}) {
             w.data->first();
             t.start();
-            w.data->locateIncremental(nameAt(rows, fraction));
+            w.data->locateIncremental(ArchivioBench::nominativoA(rows, fraction));
             into->append(ms(t));
         }
 
@@ -125,7 +96,7 @@ Figures measure(TfrmMaster &main, int rows)
         w.data->first();
         paint(w);
         t.start();
-        w.search->insert(nameAt(rows, 0.5)); // one change of the text: one jump, then paint
+        w.search->insert(ArchivioBench::nominativoA(rows, 0.5)); // one change of the text: one jump, then paint
         paint(w);
         key.append(ms(t));
 
@@ -152,13 +123,13 @@ Figures measure(TfrmMaster &main, int rows)
     Window w = openCustomers(main);
     for (int i = 0; i < 20; ++i) { // settle allocations before counting
         w.data->last();
-        w.data->locateIncremental(nameAt(rows, (i % 10) / 10.0));
+        w.data->locateIncremental(ArchivioBench::nominativoA(rows, (i % 10) / 10.0));
     }
     const long before = residentKb();
     for (int i = 0; i < 300; ++i) {
         w.data->last();
         paint(w);
-        w.data->locateIncremental(nameAt(rows, (i % 97) / 97.0));
+        w.data->locateIncremental(ArchivioBench::nominativoA(rows, (i % 97) / 97.0));
         paint(w);
     }
     f.memoryKb = residentKb() - before;
@@ -207,7 +178,7 @@ LookupFigures measureLookup(db::Attachment &conn, int rows)
     QElapsedTimer t;
     for (int round = 0; round < 9; ++round) {
         const double fraction = QVector<double>{0.2, 0.5, 0.99}[round % 3];
-        const QString name = nameAt(rows, fraction);
+        const QString name = ArchivioBench::nominativoA(rows, fraction);
         bare.append(letturaNuda(conn.handle(),
                                 "SELECT FIRST 50 * FROM CLIENTI WHERE NOMINATIVO >= ? ORDER BY "
                                 "NOMINATIVO",
@@ -269,7 +240,7 @@ int main(int argc, char **argv)
                     "mem kB", "held");
         QVector<QPair<int, LookupFigures>> lookups;
         for (int rows : sizes) {
-            const QString folder = folderWith(root, rows);
+            const QString folder = ArchivioBench::cartellaClienti(root, rows);
             ProgrammaBench::usaCartella(folder, server);
             TfrmMaster main;
             if (!ProgrammaBench::mostra(main, folder))

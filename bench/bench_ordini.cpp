@@ -6,7 +6,8 @@
 // does until the screen's rows are in hand (reads, models, state changes, fields), and "shown",
 // when Qt has also painted what changed. "window" is opening the whole window until its list is
 // painted, widgets built. Memory after.
-// Usage: bench_ordini [--server HOST] [--folder DIR] [--sizes 100,10000,100000]
+// Then, with --esempio F, orders reached far from those held on the sample archive of factor F.
+// Usage: bench_ordini [--server HOST] [--folder DIR] [--sizes 100,10000,100000] [--esempio 100]
 #include "ArchivioBench.h"
 #include "AreaDiLavoro.h"
 #include "Attachment.h"
@@ -261,6 +262,49 @@ Figures measure(TfrmMaster &main, int orders, int year)
     return f;
 }
 
+// Orders spread over the whole year, never among those the window holds, reached by their
+// number with the lines page shown. The bare reads are what the window then shows: a screen of
+// orders from it, its lines, its customer.
+Misura measureFar(TfrmMaster &main, int year, int orders)
+{
+    TfrmOrdini *w = openOrders(main);
+    w->PageControl1->setCurrentWidget(w->tsRighe);
+    QApplication::processEvents();
+    isc_db_handle *h = main.Conn().handle();
+    const QByteArray y = QByteArray::number(year);
+    LetturaNudaPerChiave screen(h, "SELECT FIRST 50 * FROM ORDINI WHERE ANNO = " + y +
+                                       " AND NUMERO >= ? ORDER BY ANNO, NUMERO");
+    LetturaNudaPerChiave lines(
+        h, "SELECT ORDINI_DETTAGLI.*, (SELECT DES_FORNITORE FROM ARTICOLI WHERE ARTICOLI.CODICE "
+           "= ORDINI_DETTAGLI.C_ARTICOLO) FORNITORE FROM ORDINI_DETTAGLI WHERE ANNO = " +
+               y + " AND NUMERO = ? ORDER BY C_ARTICOLO, ANNO, NUMERO, CODICE");
+    LetturaNudaPerChiave customer(h, "SELECT * FROM CLIENTI WHERE CODICE = ?");
+    Misura m;
+    for (int round = 0; round < Rounds; ++round) {
+        const int target = 1 + int((qint64(round) * 7919 + orders / 2) % orders);
+        int cliente = 0;
+        {
+            db::Transaction r(main.Conn(), db::Transaction::Access::ReadOnly);
+            db::Statement s(main.Conn(), r,
+                            QStringLiteral("SELECT C_CLIENTE FROM ORDINI WHERE ANNO = %1 AND "
+                                           "NUMERO = %2")
+                                .arg(year)
+                                .arg(target));
+            s.execute();
+            if (s.fetch())
+                cliente = int(s.value(0).toInt());
+        }
+        const double bare = screen.leggi(target) + lines.leggi(target) + customer.leggi(cliente);
+        m.aggiungi(bare, cronometra([&] {
+                       if (!w->Principale->locate(QStringLiteral("NUMERO"), target))
+                           std::fprintf(stderr, "order %d not found\n", target);
+                   }));
+    }
+    main.workspace()->closeAllSubWindows();
+    QApplication::processEvents();
+    return m;
+}
+
 QByteArray titoli(const char *bare)
 {
     return QString::asprintf(" %8s %7s %6s %7s %6s ", bare, "work", "ratio", "shown", "ratio").toLatin1();
@@ -290,6 +334,10 @@ int main(int argc, char **argv)
             for (const QString &n : opzioni.rest[i + 1].split(QLatin1Char(',')))
                 sizes.append(n.toInt());
         }
+    // --esempio F alone: only the far moves on the sample archive of that factor
+    const int factor = opzioni.numero(QStringLiteral("--esempio"), 0);
+    if (factor > 0 && !opzioni.rest.contains(QStringLiteral("--sizes")))
+        sizes.clear();
     QTemporaryDir temporary;
     const QString root = opzioni.radice(temporary);
     const int year = QDate::currentDate().year();
@@ -311,6 +359,27 @@ int main(int argc, char **argv)
                         colonne(f.move).constData(), colonne(f.post).constData(), f.open,
                         f.memoryKb);
             std::fflush(stdout);
+        }
+        if (factor > 0) {
+            const QString folder = ArchivioBench::cartellaEsempio(root, factor);
+            ProgrammaBench::usaCartella(folder, opzioni.server);
+            TfrmMaster main;
+            if (!ProgrammaBench::mostra(main, folder, year))
+                return 1;
+            int orders = 0;
+            {
+                db::Transaction r(main.Conn(), db::Transaction::Access::ReadOnly);
+                db::Statement s(main.Conn(), r,
+                                QStringLiteral("SELECT COUNT(*) FROM ORDINI WHERE ANNO = %1")
+                                    .arg(year));
+                s.execute();
+                s.fetch();
+                orders = int(s.value(0).toInt());
+            }
+            const Misura far = measureFar(main, year, orders);
+            std::printf("\nfar moves, sample data factor %d (%d orders in %d)\n", factor, orders,
+                        year);
+            std::printf("%s\n%s\n", titoli("bare").constData(), colonne(far).constData());
         }
     } catch (const db::DbError &e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());

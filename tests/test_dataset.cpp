@@ -900,6 +900,21 @@ private slots:
             QVERIFY(!s.fetch());
             d.close();
         }
+        // a row located by its key, far from the rows held, is read by the key; the list goes on
+        // from it in its own order
+        for (int ordering : {2, -2}) {
+            d.setOrdering(ordering);
+            d.open();
+            QVERIFY(d.locate("CODICE", db::Value(qint64(2222))));
+            QCOMPARE(code(d), 2222);
+            QVERIFY2(d.fetchedRows() <= 100, qPrintable(QString::number(d.fetchedRows())));
+            const QString direction = ordering < 0 ? QStringLiteral(" DESC") : QString();
+            readsOnAsTheServerOrders(d, "ARTICOLI",
+                                     QStringLiteral("DESCRIZIONE%1, CODICE%1").arg(direction));
+            QVERIFY(!d.locate("CODICE", db::Value(qint64(9999))));
+            QVERIFY(!d.locate("CODICE", db::Value()));
+            d.close();
+        }
     }
 
     // An ordering by a copy the archive does not hold (yet) orders by the column itself.

@@ -354,6 +354,19 @@ RowWindow::Seek RowWindow::seekEqual(int column, const db::Value &value)
     for (int row = 0; row < m_rows.size(); ++row)
         if (equal(m_rows[row]))
             return {Seek::Held, row, {}};
+    if (m_columns.keys().size() == 1 && m_columns.indexOf(m_columns.keys().first()) == column) {
+        // the key is unique: the row is read by it, without the list's order, which would make
+        // the server walk the ordering's index up to the row
+        if (value.isNull())
+            return {};
+        QVector<db::Value> probe(m_columns.count());
+        probe[column] = value;
+        const std::optional<QVector<db::Value>> found = m_query.rereadRow(probe);
+        if (!found)
+            return {};
+        showFrom(*found);
+        return {Seek::Jumped, m_current, {}};
+    }
     KeysetPart wanted;
     const QString target = m_query.parts().qualified(c.tableColumn);
     if (value.isNull()) {
