@@ -356,7 +356,8 @@ RowWindow::Seek RowWindow::seekEqual(int column, const db::Value &value)
             return {Seek::Held, row, {}};
     if (m_columns.keys().size() == 1 && m_columns.indexOf(m_columns.keys().first()) == column) {
         // the key is unique: the row is read by it, without the list's order, which would make
-        // the server walk the ordering's index up to the row
+        // the server walk the ordering's index up to the row. The rows after it come when a
+        // view asks for them: a look-up moved to a row shows none.
         if (value.isNull())
             return {};
         QVector<db::Value> probe(m_columns.count());
@@ -364,7 +365,7 @@ RowWindow::Seek RowWindow::seekEqual(int column, const db::Value &value)
         const std::optional<QVector<db::Value>> found = m_query.rereadRow(probe);
         if (!found)
             return {};
-        showFrom(*found);
+        showFrom(*found, 0);
         return {Seek::Jumped, m_current, {}};
     }
     KeysetPart wanted;
