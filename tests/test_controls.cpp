@@ -620,6 +620,32 @@ private slots:
         d->cancel();
     }
 
+    // A look-up moved to a row far down its list holds that row alone while its box is closed:
+    // the hidden list reads nothing. Dropped down, it shows the rows around it and reads on as it
+    // is scrolled.
+    void closedLookupBoxReadsNoRows()
+    {
+        tenThousandMunicipalities();
+        LookupBox box(*this);
+        QVERIFY(QTest::qWaitForWindowExposed(&box.window));
+        Dataset *lookup = box.lookup.get();
+        const db::Value far =
+            a->scalar("SELECT CODICE FROM COMUNI WHERE DESCRIZIONE = 'C08000'");
+        box.source->setValue("C_COMUNE", far); // the look-up follows its source there
+        QTest::qWait(50);
+        QCOMPARE(lookup->fetchedRows(), 1);
+        QCOMPARE(lookup->value("DESCRIZIONE").toString(), QStringLiteral("C08000"));
+
+        box.combo->showPopup();
+        QTRY_VERIFY(box.combo->view()->isVisible());
+        const int shown = lookup->fetchedRows();
+        QVERIFY2(shown > controls::DbLookupCombo::MostRowsShown, qPrintable(QString::number(shown)));
+        box.combo->view()->scrollToBottom();
+        QTRY_VERIFY(lookup->fetchedRows() > shown);
+        box.combo->hidePopup();
+        box.source->cancel();
+    }
+
     void gridModelStaysConsistent()
     {
         auto d = comuni();

@@ -917,6 +917,46 @@ private slots:
         }
     }
 
+    // A part of the key located: the row it names when only one in the list has it, read without
+    // the list's order; the first of the list when several have it.
+    void locatingAPartOfTheKey()
+    {
+        a->addYear(2029);
+        a->addYear(2030);
+        for (int n = 1; n <= 120; ++n) {
+            a->addOrder(2029, n, QDate(2029, 1, 1).addDays(n));
+            a->addOrder(2030, n, QDate(2030, 1, 1).addDays(n));
+        }
+        Dataset d(a->conn(), *tran);
+        d.setSql("SELECT * FROM ORDINI");
+        d.setKeyLinks({"ANNO", "NUMERO"});
+        d.setOrderingItems({"DATA=DATA;DATA DESC"});
+        d.setFetchBatch(50);
+        d.setOrdering(-1);
+        d.open();
+        QVERIFY(d.locate("NUMERO", db::Value(qint64(7))));
+        QCOMPARE(d.value("ANNO").toInt(), qint64(2030)); // the later year comes first
+        QCOMPARE(d.value("NUMERO").toInt(), qint64(7));
+        d.close();
+
+        d.setSql("SELECT * FROM ORDINI WHERE ANNO = 2029");
+        d.open();
+        QVERIFY(d.locate("NUMERO", db::Value(qint64(30))));
+        QCOMPARE(d.value("NUMERO").toInt(), qint64(30));
+        QVERIFY2(d.fetchedRows() <= 100, qPrintable(QString::number(d.fetchedRows())));
+        for (int n = 29; n >= 1; --n) { // the list goes on in its order
+            QVERIFY(d.next());
+            QCOMPARE(d.value("NUMERO").toInt(), qint64(n));
+        }
+        QVERIFY(!d.next());
+        QVERIFY(d.prior());
+        QVERIFY(d.locate("NUMERO", db::Value(qint64(100))));
+        QVERIFY(d.prior());
+        QCOMPARE(d.value("NUMERO").toInt(), qint64(101));
+        QVERIFY(!d.locate("NUMERO", db::Value(qint64(500))));
+        QCOMPARE(d.value("NUMERO").toInt(), qint64(101));
+    }
+
     // An ordering by a copy the archive does not hold (yet) orders by the column itself.
     void anOrderingByAMissingCopyUsesItsColumn()
     {

@@ -409,6 +409,26 @@ private slots:
         QCOMPARE(f->GrigliaDett->model()->rowCount(), 2);
     }
 
+    // Moving to an order whose line shows an article far down the articles' list reads that
+    // article by its key, and no list of articles for the closed box that shows it.
+    void aLineShowsItsArticleWithoutReadingTheirList()
+    {
+        exec("EXECUTE BLOCK AS DECLARE I INTEGER = 3; BEGIN WHILE (I <= 3000) DO BEGIN "
+             "INSERT INTO ARTICOLI (CODICE, SIGLA, DESCRIZIONE) VALUES (:I, 'A' || :I, "
+             "'ARTICOLO ' || LPAD(:I, 5, '0')); I = I + 1; END END");
+        exec(QStringLiteral("INSERT INTO ORDINI_DETTAGLI (ANNO, NUMERO, CODICE, C_ARTICOLO, "
+                            "DES_ARTICOLO, QUANTITA) VALUES (%1, 2, 1, 2500, 'ARTICOLO 02500', 1)")
+                 .arg(anno));
+        auto *f = ordini();
+        f->PageControl1->setCurrentWidget(f->tsRighe);
+        QVERIFY(f->Principale->locate("NUMERO", db::Value(qint64(2))));
+        QTest::qWait(50);
+        QCOMPARE(f->OrdiniDett->value("C_ARTICOLO").toInt(), qint64(2500));
+        QCOMPARE(f->Articoli->value("CODICE").toInt(), qint64(2500));
+        QVERIFY2(f->Articoli->fetchedRows() <= 1,
+                 qPrintable(QString::number(f->Articoli->fetchedRows())));
+    }
+
     void pagesFollowTheStateAndTheFilter()
     {
         auto *f = ordini();

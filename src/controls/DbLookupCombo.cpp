@@ -29,6 +29,9 @@ DbLookupCombo::DbLookupCombo(dataset::Dataset *lookup, const QString &shownColum
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setModel(m_model);
     setView(list);
+    // the list, hidden, does not read rows as it would when shown: the look-up reads them as it
+    // drops down
+    m_model->setFetchAllowed([list] { return list->isVisible(); });
     // a list of its own colours (not the box's state colour), at most 15 rows high: a drop-down,
     // not a list over the whole screen
     list->setPalette(QApplication::palette(list));

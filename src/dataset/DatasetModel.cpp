@@ -332,7 +332,7 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
 bool DatasetModel::canFetchMore(const QModelIndex &parent) const
 {
     return !parent.isValid() && !m_resetting && m_dataset && m_dataset->isOpen() &&
-           !m_dataset->allFetched();
+           !m_dataset->allFetched() && (!m_fetchAllowed || m_fetchAllowed());
 }
 
 void DatasetModel::fetchMore(const QModelIndex &parent)

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <functional>
 
 namespace dataset
 {
@@ -30,6 +31,9 @@ public:
     int datasetColumn(int modelColumn) const;
     int modelColumn(const QString &name) const;
 
+    // Views fetch more rows only while `allowed` says so (a drop-down's list while it is open);
+    // always when unset.
+    void setFetchAllowed(std::function<bool()> allowed) { m_fetchAllowed = std::move(allowed); }
     // Shows the row being inserted and lets the dataset's own writable columns be edited.
     void setEditable(bool editable);
     bool isEditable(int modelColumn) const;
@@ -75,6 +79,7 @@ private:
     QVector<int> m_map;
     bool m_explicitColumns = false;
     bool m_resetting = false; // views must not fetch while the rows are being replaced
+    std::function<bool()> m_fetchAllowed;
     bool m_editable = false;
     int m_pending = -1;
     bool m_becomingStored = false; // the inserted row is being stored where it was shown

@@ -166,13 +166,24 @@ std::unique_ptr<db::Statement> RowQuery::prepareForColumns() const
 std::unique_ptr<db::Statement> RowQuery::open(const KeysetPart &part, bool reversed,
                                               int limit) const
 {
+    return openOrdered(part, reversed ? keysetOrdering(m_terms, true) : orderingSql(), limit);
+}
+
+std::unique_ptr<db::Statement> RowQuery::openUnordered(const KeysetPart &part, int limit) const
+{
+    return openOrdered(part, QString(), limit);
+}
+
+std::unique_ptr<db::Statement> RowQuery::openOrdered(const KeysetPart &part,
+                                                     const QString &ordering, int limit) const
+{
     QMap<QString, db::Value> parameters = allParameters();
     QStringList where = conditions(&parameters);
     if (!part.condition.isEmpty())
         where.append(part.condition);
     for (auto it = part.parameters.begin(); it != part.parameters.end(); ++it)
         parameters.insert(it.key(), it.value());
-    QString sql = m_parts.compose(where, reversed ? keysetOrdering(m_terms, true) : orderingSql());
+    QString sql = m_parts.compose(where, ordering);
     if (limit > 0)
         sql += QStringLiteral("\nROWS %1").arg(limit);
     db::Attachment &connection = attached(m_connection);

@@ -79,6 +79,8 @@ public:
     // A cursor over the rows of the list that also satisfy `part`, in the ordering or its
     // reverse; `limit` > 0 reads at most that many.
     std::unique_ptr<db::Statement> open(const KeysetPart &part, bool reversed, int limit = 0) const;
+    // The same rows in no order, which the server then need not walk an index to keep.
+    std::unique_ptr<db::Statement> openUnordered(const KeysetPart &part, int limit) const;
     // The first row of the list satisfying `part`, or an empty row.
     QVector<db::Value> firstRowWhere(const KeysetPart &part) const;
     // The condition that picks the row by its key, in the statement's own names.
@@ -101,6 +103,8 @@ public:
     void endRead();
 
 private:
+    std::unique_ptr<db::Statement> openOrdered(const KeysetPart &part, const QString &ordering,
+                                               int limit) const;
     // The row by its key, within the list's conditions or regardless of them.
     std::optional<QVector<db::Value>> readByKey(const QVector<db::Value> &row,
                                                 bool inTheList) const;

@@ -354,7 +354,7 @@ RowWindow::Seek RowWindow::seekEqual(int column, const db::Value &value)
     for (int row = 0; row < m_rows.size(); ++row)
         if (equal(m_rows[row]))
             return {Seek::Held, row, {}};
-    if (m_columns.keys().size() == 1 && m_columns.indexOf(m_columns.keys().first()) == column) {
+    if (m_columns.keys().size() == 1 && partOfKey(column)) {
         // the key is unique: the row is read by it, without the list's order, which would make
         // the server walk the ordering's index up to the row. The rows after it come when a
         // view asks for them: a look-up moved to a row shows none.
@@ -375,8 +375,30 @@ RowWindow::Seek RowWindow::seekEqual(int column, const db::Value &value)
     } else {
         wanted.condition = target + QStringLiteral(" = :LOCATE");
         wanted.parameters.insert(QStringLiteral("LOCATE"), value);
+        if (partOfKey(column)) {
+            // within the list a part of the key mostly names one row (an order's number in its
+            // year): two rows asked for in no order tell whether it does, and that one is shown
+            // without the server walking the ordering's index up to it
+            const std::unique_ptr<db::Statement> probe = m_query.openUnordered(wanted, 2);
+            if (!probe->fetch())
+                return {};
+            const QVector<db::Value> first = probe->row();
+            if (!probe->fetch()) {
+                probe->close();
+                showFrom(first, 0);
+                return {Seek::Jumped, m_current, {}};
+            }
+        }
     }
     return jumpToFirstWhere(wanted);
+}
+
+bool RowWindow::partOfKey(int column) const
+{
+    for (const QString &key : m_columns.keys())
+        if (m_columns.indexOf(key) == column)
+            return true;
+    return false;
 }
 
 namespace
