@@ -444,18 +444,24 @@ private slots:
         w.reset();
         QVERIFY(avviaProgramma());
         QVERIFY(CodiciABarre::sonoUnici(*other));
-        QCOMPARE(scalar("SELECT GEN_ID(GEN_VERSIONE_ARCHIVIO, 0) FROM RDB$DATABASE").toInt(),
-                 qint64(VersioneArchivio::Attuale));
-        // the plain index goes once nobody else has the table in use
+        // the plain index goes once nobody else has the table in use; until then the archive is
+        // not up to date
+        const QString plainIndex = QStringLiteral(
+            "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_ARTICOLI_CODICEBARRE'");
+        const QString numbered = QStringLiteral(
+            "SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = "
+            "'GEN_VERSIONE_ARCHIVIO'");
+        QCOMPARE(scalar(plainIndex).toInt(), qint64(1));
+        QCOMPARE(scalar(numbered).toInt(), qint64(0));
         w.reset();
         const db::ConnectionParams archive = other->params();
+        other.reset();
+        QVERIFY(avviaProgramma());
         other = std::make_unique<db::Attachment>();
         other->connect(archive);
-        QVERIFY(CodiciABarre::rendiUnici(*other));
-        QCOMPARE(scalar("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = "
-                        "'IX_ARTICOLI_CODICEBARRE'")
-                     .toInt(),
-                 qint64(0));
+        QCOMPARE(scalar(plainIndex).toInt(), qint64(0));
+        QCOMPARE(scalar("SELECT GEN_ID(GEN_VERSIONE_ARCHIVIO, 0) FROM RDB$DATABASE").toInt(),
+                 qint64(VersioneArchivio::Attuale));
     }
 
     void vatFieldTakesDigitsOnly_data()

@@ -621,8 +621,8 @@ private slots:
     }
 
     // A look-up moved to a row far down its list holds that row alone while its box is closed:
-    // the hidden list reads nothing. Dropped down, it shows the rows around it and reads on as it
-    // is scrolled.
+    // the hidden list reads nothing. Walked with the keys it reads on; dropped down, it shows the
+    // rows around it and reads on as it is scrolled.
     void closedLookupBoxReadsNoRows()
     {
         tenThousandMunicipalities();
@@ -635,6 +635,11 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(lookup->fetchedRows(), 1);
         QCOMPARE(lookup->value("DESCRIZIONE").toString(), QStringLiteral("C08000"));
+        // walked while closed, it reads on
+        QTest::keyClick(box.combo, Qt::Key_Down);
+        QCOMPARE(box.combo->currentText(), QStringLiteral("C08001"));
+        QTest::keyClick(box.combo, Qt::Key_Down);
+        QCOMPARE(box.combo->currentText(), QStringLiteral("C08002"));
 
         box.combo->showPopup();
         QTRY_VERIFY(box.combo->view()->isVisible());

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QTableView>
@@ -264,13 +265,27 @@ void DbLookupCombo::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
+    if (!(event->modifiers() & Qt::AltModifier) &&
+        (key == Qt::Key_Down || key == Qt::Key_PageDown || key == Qt::Key_End))
+        readOnWhileClosed();
     QComboBox::keyPressEvent(event);
+}
+
+void DbLookupCombo::readOnWhileClosed()
+{
+    // closed, the list reads no rows of itself: walked past the last one held, it reads on
+    if (!view()->isVisible() && currentIndex() >= count() - MostRowsShown &&
+        !m_lookup->allFetched())
+        m_lookup->fetchMore(MostRowsShown);
 }
 
 void DbLookupCombo::wheelEvent(QWheelEvent *event)
 {
-    if (isEditable())
-        QComboBox::wheelEvent(event);
+    if (!isEditable())
+        return;
+    if (event->angleDelta().y() < 0)
+        readOnWhileClosed();
+    QComboBox::wheelEvent(event);
 }
 
 } // namespace controls

@@ -54,6 +54,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void readOnWhileClosed();
     void followLookup();
     void chosen(int row);
     // Seeks `typed` (empty: the typing given up, the previous row back).

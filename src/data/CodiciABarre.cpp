@@ -36,9 +36,11 @@ bool rendiUnici(db::Attachment &archivio)
                                .arg(IndiceUnico)}))
             return false;
     }
-    // the unique index serves the look-ups the plain one served; one in use now goes next time
+    // the unique index serves the look-ups the plain one served; one in use now goes next time,
+    // and until then the work is not done
     if (ModificaSchema::indici(archivio).contains(IndiceSemplice))
-        ModificaSchema::esegui(archivio, {QStringLiteral("DROP INDEX %1").arg(IndiceSemplice)});
+        return ModificaSchema::esegui(archivio,
+                                      {QStringLiteral("DROP INDEX %1").arg(IndiceSemplice)});
     return true;
 }
 

@@ -22,7 +22,8 @@ bool sonoUnici(db::Attachment &archivio);
 
 // Turns blank codes into no code, then puts the unique index in the place of the plain one.
 // False, with only the blanks changed, while some code belongs to several articles (or the
-// index could not be made now: it is tried again at the next opening).
+// index could not be made now: it is tried again at the next opening); false too while the plain
+// index could not go yet (the table in use elsewhere).
 bool rendiUnici(db::Attachment &archivio);
 
 struct Doppione {

@@ -109,12 +109,25 @@ QStringList tabelleDaCompletare(db::Attachment &archivio, QVector<Colonna> &manc
     return tabelle;
 }
 
+// The indexes on a column itself that its copy's take the place of.
+QString indiceSuperato(const Colonna &c, const char *verso)
+{
+    return QStringLiteral("%1_%2_%3").arg(QLatin1String(verso), c.tabella, c.colonna).left(31);
+}
+
 } // namespace
 
 bool complete(db::Attachment &archivio)
 {
     QVector<Colonna> mancanti;
-    return tabelleDaCompletare(archivio, mancanti).isEmpty();
+    if (!tabelleDaCompletare(archivio, mancanti).isEmpty())
+        return false;
+    const QSet<QString> indici = ModificaSchema::indici(archivio);
+    for (const Colonna &c : colonne())
+        for (const char *verso : {"XA", "XD"})
+            if (indici.contains(indiceSuperato(c, verso)))
+                return false;
+    return true;
 }
 
 int aggiungiMancanti(db::Attachment &archivio, const std::function<void(int, int)> &avanza)
@@ -143,8 +156,7 @@ int aggiungiMancanti(db::Attachment &archivio, const std::function<void(int, int
         if (tabelle.contains(c.tabella) && !fatte.contains(c.tabella))
             continue;
         for (const char *verso : {"XA", "XD"}) {
-            const QString nome =
-                QStringLiteral("%1_%2_%3").arg(QLatin1String(verso), c.tabella, c.colonna).left(31);
+            const QString nome = indiceSuperato(c, verso);
             if (indici.contains(nome))
                 ModificaSchema::esegui(archivio, {QStringLiteral("DROP INDEX %1").arg(nome)});
         }

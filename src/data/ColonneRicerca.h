@@ -41,7 +41,7 @@ QString ordinamento(const QString &tabella, const QString &colonna);
 int aggiungiMancanti(db::Attachment &archivio,
                      const std::function<void(int fatti, int totale)> &avanza = {});
 
-// Every copy is there, kept and filled.
+// Every copy is there, kept and filled, and the indexes on the columns themselves are gone.
 bool complete(db::Attachment &archivio);
 
 } // namespace ColonneRicerca

@@ -8,6 +8,8 @@
 #include "Statement.h"
 #include "TextCompare.h"
 
+#include <ibase.h>
+
 namespace dataset
 {
 
@@ -434,20 +436,6 @@ int compareOrdered(const db::Value &a, const db::Value &b)
 
 } // namespace
 
-// The least text above every text starting with `prefix`, as the archive compares texts (byte
-// by byte, UTF-8 keeping the order of the characters): its last character the next one. Empty
-// when there is none to take.
-QString RowWindow::nextPrefix(const QString &prefix)
-{
-    if (prefix.isEmpty())
-        return {};
-    const char16_t last = prefix.back().unicode();
-    const char16_t next = char16_t(last + 1);
-    if (QChar(last).isSurrogate() || QChar(next).isSurrogate() || last == 0xFFFF)
-        return {};
-    return prefix.left(prefix.size() - 1) + QChar(next);
-}
-
 int RowWindow::firstHeld(const RowTest &wanted, bool together) const
 {
     for (int row = 0; row < m_rows.size(); ++row) {
@@ -465,15 +453,20 @@ RowWindow::Seek RowWindow::seekAtOrAfter(int column, const QString &typed)
     const Column &c = m_columns.at(column);
     const bool descending = m_query.orderingDescending();
     // a date names days (one, a month, a year): going down the list, the first row reached is
-    // the last moment of them
+    // at their last moment as the column keeps it. An inclusive bound lets the server's
+    // descending index start there; "before the next day" would make it step over every row of
+    // that next day first.
     db::Value bound;
-    bool before = false;
     if (c.isDate()) {
         const DatePeriod period = readDatePeriod(typed);
         if (!period.isValid())
             return {};
-        bound = descending ? db::Value(period.end) : db::Value(period.first);
-        before = descending;
+        if (!descending)
+            bound = db::Value(period.first);
+        else if (c.type == SQL_TYPE_DATE)
+            bound = db::Value(period.end.addDays(-1));
+        else
+            bound = db::Value(QDateTime(period.end, QTime(0, 0)).addMSecs(-1));
     } else {
         bound = typedNumber(c, typed);
     }
@@ -483,7 +476,7 @@ RowWindow::Seek RowWindow::seekAtOrAfter(int column, const QString &typed)
         if (r[column].isNull())
             return false;
         const int order = compareOrdered(r[column], bound);
-        return descending ? (before ? order < 0 : order <= 0) : order >= 0;
+        return descending ? order <= 0 : order >= 0;
     };
     // the rows reached stand together at the end of the list (nulls aside)
     const int held = firstHeld(reached, true);
@@ -491,9 +484,8 @@ RowWindow::Seek RowWindow::seekAtOrAfter(int column, const QString &typed)
         return {Seek::Held, held, {}};
     const QString target = m_query.terms().first().expression;
     KeysetPart part;
-    part.condition = target + (!descending ? QStringLiteral(" >= :INCREMENTAL")
-                               : before    ? QStringLiteral(" < :INCREMENTAL")
-                                           : QStringLiteral(" <= :INCREMENTAL"));
+    part.condition = target + (descending ? QStringLiteral(" <= :INCREMENTAL")
+                                          : QStringLiteral(" >= :INCREMENTAL"));
     part.parameters.insert(QStringLiteral("INCREMENTAL"), bound);
     return openAt(part, descending ? nullsAfter() : QVector<KeysetPart>());
 }
@@ -539,21 +531,13 @@ RowWindow::Seek RowWindow::seekText(int column, const QString &wanted, bool capi
         part.parameters.insert(QStringLiteral("INCREMENTAL"), wanted);
         return openAt(part, {}, matches);
     }
+    // Going down, the first match is sought and the list read on from it by keyset: a cursor
+    // bounded by "below the prefix" or "below the next prefix" would make the server's
+    // descending index step over every row holding the bound itself.
     if (together) {
-        // going down, the matches come first among the values below the next prefix, then the
-        // values below the prefix, then the nulls
-        const QString next = nextPrefix(wanted);
-        if (!next.isEmpty()) {
-            part.condition = target + QStringLiteral(" < :INCREMENTAL");
-            part.parameters.insert(QStringLiteral("INCREMENTAL"), next);
-            return openAt(part, nullsAfter(), matches);
-        }
         part.condition = target + QStringLiteral(" STARTING WITH :INCREMENTAL");
         part.parameters.insert(QStringLiteral("INCREMENTAL"), wanted);
-        KeysetPart below{target + QStringLiteral(" < :INCREMENTAL"), part.parameters};
-        return openAt(part, QVector<KeysetPart>{below} + nullsAfter());
-    }
-    if (c.isText()) {
+    } else if (c.isText()) {
         part.condition = QStringLiteral("UPPER(%1) STARTING WITH :INCREMENTAL").arg(target);
         part.parameters.insert(QStringLiteral("INCREMENTAL"), asciiUpper(wanted));
     } else {

@@ -171,7 +171,6 @@ private:
                 const RowTest &wanted = {});
     // The rows of a descending ordering past all its values: those without one.
     QVector<KeysetPart> nullsAfter() const;
-    static QString nextPrefix(const QString &prefix);
     bool partOfKey(int column) const;
     // Reads the list's first and last ordering values once; false when there are none.
     bool readBounds();
