@@ -45,12 +45,10 @@ inline void esegui(db::Attachment &conn, const QString &sql)
 // The ordering indexes of a table off while it is loaded, on again (built once) after.
 inline void indiciOrdinamento(db::Attachment &conn, const QString &tabella, bool attivi)
 {
-    const QString parte = QStringLiteral("_%1_").arg(tabella);
-    for (const auto &i : IndiciOrdinamento::indici())
-        if (i.nome.contains(parte))
-            esegui(conn, QStringLiteral("ALTER INDEX %1 %2")
-                             .arg(i.nome,
-                                  attivi ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
+    if (attivi)
+        IndiciOrdinamento::aggiungiMancanti(conn);
+    else
+        IndiciOrdinamento::sospendi(conn, {tabella});
 }
 
 // Detaches and leaves the archive open to the server.

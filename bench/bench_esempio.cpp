@@ -6,11 +6,11 @@
 // Disk writes are what the kernel counted for the process that writes the archive (this one on
 // the embedded engine, the server's otherwise).
 // Usage: bench_esempio [--server HOST] [--folder DIR] [--fattore 100]
-#include "ArchivioBench.h"
 #include "Attachment.h"
 #include "CreazioneArchivio.h"
 #include "DatiEsempio.h"
 #include "DbError.h"
+#include "IndiciOrdinamento.h"
 #include "Misure.h"
 #include "OpzioniBench.h"
 #include "Statement.h"
@@ -146,8 +146,7 @@ int main(int argc, char **argv)
         conn.disconnect();
 
         conn.connect(plain);
-        for (const QString &name : Tables)
-            ArchivioBench::indiciOrdinamento(conn, name, false);
+        IndiciOrdinamento::sospendi(conn, Tables);
         written = bytesWritten(writer);
         t.restart();
         {
@@ -162,8 +161,7 @@ int main(int argc, char **argv)
                     loop, loopWritten / 1e9);
         written = bytesWritten(writer);
         t.restart();
-        for (const QString &name : Tables)
-            ArchivioBench::indiciOrdinamento(conn, name, true);
+        IndiciOrdinamento::aggiungiMancanti(conn);
         const double indexes = seconds(t);
         std::printf("%-34s %9.1f s  %8.2f GB written\n", "its ordering indexes built after",
                     indexes, double(bytesWritten(writer) - written) / 1e9);

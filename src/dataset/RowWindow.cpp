@@ -356,20 +356,6 @@ RowWindow::Seek RowWindow::seekEqual(int column, const db::Value &value)
     for (int row = 0; row < m_rows.size(); ++row)
         if (equal(m_rows[row]))
             return {Seek::Held, row, {}};
-    if (m_columns.keys().size() == 1 && partOfKey(column)) {
-        // the key is unique: the row is read by it, without the list's order, which would make
-        // the server walk the ordering's index up to the row. The rows after it come when a
-        // view asks for them: a look-up moved to a row shows none.
-        if (value.isNull())
-            return {};
-        QVector<db::Value> probe(m_columns.count());
-        probe[column] = value;
-        const std::optional<QVector<db::Value>> found = m_query.rereadRow(probe);
-        if (!found)
-            return {};
-        showFrom(*found, 0);
-        return {Seek::Jumped, m_current, {}};
-    }
     KeysetPart wanted;
     const QString target = m_query.parts().qualified(c.tableColumn);
     if (value.isNull()) {
@@ -378,9 +364,10 @@ RowWindow::Seek RowWindow::seekEqual(int column, const db::Value &value)
         wanted.condition = target + QStringLiteral(" = :LOCATE");
         wanted.parameters.insert(QStringLiteral("LOCATE"), value);
         if (partOfKey(column)) {
-            // within the list a part of the key mostly names one row (an order's number in its
-            // year): two rows asked for in no order tell whether it does, and that one is shown
-            // without the server walking the ordering's index up to it
+            // the key, or within the list a part of it (an order's number in its year), mostly
+            // names one row: two rows asked for in no order tell whether it does, and that one is
+            // shown without the server walking the ordering's index up to it. The rows after it
+            // come when a view asks for them: a look-up moved to a row shows none.
             const std::unique_ptr<db::Statement> probe = m_query.openUnordered(wanted, 2);
             if (!probe->fetch())
                 return {};

@@ -106,7 +106,7 @@ public:
     // The same from a cursor already standing on `row`, with `left` rows still to give; when
     // it runs out before, the list goes on with the rows of `rest`.
     void showFromCursor(std::unique_ptr<db::Statement> cursor, int left,
-                        const QVector<KeysetPart> &rest = {});
+                        const QVector<KeysetPart> &rest);
     // The first row held that satisfies `wanted` when it is surely the first of the list: the
     // window starts the list, or (`together`) the rows satisfying it stand together and one
     // before it is held. NotFound otherwise.
