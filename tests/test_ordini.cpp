@@ -655,6 +655,29 @@ private slots:
                 f->Griglia->fontMetrics().horizontalAdvance(QStringLiteral("ORD-2026-00042")));
     }
 
+    // The window shows the figures its document prints: 3 x 0,3333 at 22 % is 0,99 + 0,22 on
+    // paper, so 1,21 in the totals panel and in the list, not the 1,22 of the lines' 1,2199.
+    void theTotalsAreTheDocumentsFigures()
+    {
+        for (int codice = 1; codice <= 3; ++codice)
+            exec(QStringLiteral("INSERT INTO ORDINI_DETTAGLI (ANNO, NUMERO, CODICE, QUANTITA, "
+                                "PREZZOVENDITA, IMPONIBILE, ALIQUOTAIVA, IMPOSTA, TOTALE) VALUES "
+                                "(%1, 1, %2, 1, 0.3333, 0.3333, 22, 0.0733, 0.4066)")
+                     .arg(anno)
+                     .arg(codice));
+        auto *f = ordini();
+        QVERIFY(f->Principale->locate("NUMERO", 1));
+        QCOMPARE(f->edtImponibile->text(), QStringLiteral("0,99"));
+        QCOMPARE(f->edtImposta->text(), QStringLiteral("0,22"));
+        QCOMPARE(f->edtTotale->text(), QStringLiteral("1,21"));
+        const int column = f->Griglia->datasetModel()->modelColumn(QStringLiteral("TOTALEDOC"));
+        QVERIFY(column >= 0);
+        QCOMPARE(f->Griglia->model()->headerData(column, Qt::Horizontal).toString(),
+                 QStringLiteral("Totale"));
+        QCOMPARE(f->Griglia->model()->index(f->Principale->currentRow(), column).data().toString(),
+                 QStringLiteral("1,21"));
+    }
+
     void theOrderWorkedOnStaysInView()
     {
         auto *f = ordini();

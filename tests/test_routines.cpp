@@ -42,6 +42,25 @@ class TestRoutines : public QObject
         return row;
     }
 
+    // A line of order 2030/1 whose stored taxable amount is `imponibile` ten-thousandths.
+    void lineWithAmount(qint64 imponibile, double rate)
+    {
+        a->addLine(2030, 1, 0, 1, Money::fromUnits(imponibile), rate);
+    }
+
+    // The document's figures of order 2030/1, one "rate:taxable:VAT" per rate in cents, and
+    // the three totals as the order keeps them.
+    QStringList summary()
+    {
+        QStringList rows;
+        for (const auto &r : a->rows("SELECT ALIQUOTA, IMPONIBILE, IMPOSTA FROM RIEPILOGO_IVA(2030, 1)"))
+            rows.append(QStringLiteral("%1:%2:%3")
+                            .arg(r[0].toDouble())
+                            .arg(r[1].toMoney().units() / 100)
+                            .arg(r[2].toMoney().units() / 100));
+        return rows;
+    }
+
 private slots:
     void init() { a = std::make_unique<ArchiveFixture>(); }
     void cleanup() { a.reset(); }
@@ -165,9 +184,10 @@ private slots:
         QCOMPARE(h.value("DES_FAX").toString(), QStringLiteral("0521 2"));
         QCOMPARE(h.value("DES_PIVACODFISC").toString(), QStringLiteral("RSSMRA"));
         QCOMPARE(h.value("DES_NOTEBREVI").toString(), QStringLiteral("NOTA"));
+        // the document's figures, to the cent: 12,65 + 0,30 of VAT
         QCOMPARE(h.value("IMPONIBILE").toMoney(), Money::fromUnits(630000));
-        QCOMPARE(h.value("IMPOSTA").toMoney(), Money::fromUnits(129525));
-        QCOMPARE(h.value("TOTALE").toMoney(), Money::fromUnits(759525));
+        QCOMPARE(h.value("IMPOSTA").toMoney(), Money::fromUnits(129500));
+        QCOMPARE(h.value("TOTALE").toMoney(), Money::fromUnits(759500));
         QCOMPARE(h.value("NOTA").toString(), QStringLiteral("Consegna entro venerdì"));
         QCOMPARE(h.value("NOTERIGHE").toString(), QStringLiteral("Merce salvo venduto"));
 
@@ -178,7 +198,7 @@ private slots:
         QCOMPARE(h.value("DESCR_RIEP2").toString(), QStringLiteral("ALIQUOTA 5,5%"));
         QCOMPARE(h.value("PERCVAL_RIEP2").toString(), QStringLiteral("5,5"));
         QCOMPARE(h.value("IMPON_RIEP2").toMoney(), Money::fromUnits(55000));
-        QCOMPARE(h.value("IMPORTO_RIEP2").toMoney(), Money::fromUnits(3025)); // 5,5 x 5,5 %
+        QCOMPARE(h.value("IMPORTO_RIEP2").toMoney(), Money::fromUnits(3000)); // 5,5 x 5,5 %
         QVERIFY(h.value("DESCR_RIEP3").isNull());
         QVERIFY(h.value("IMPON_RIEP3").isNull());
         QVERIFY(h.value("DESCR_RIEP4").isNull());
@@ -223,6 +243,111 @@ private slots:
         }
         QCOMPARE(summaryVat, vat); // nothing lost in the summary
         QCOMPARE(h.value("IMPOSTA").toMoney(), vat);
+    }
+
+    // The figures of a document to the cent: each line's amount rounded half away from zero,
+    // summed by rate; the VAT of a rate is that sum times the rate, rounded the same way; the
+    // totals are the sums of the rates' figures. Amounts in ten-thousandths, figures in cents.
+    void documentFiguresAddUpToTheCent_data()
+    {
+        QTest::addColumn<QList<qint64>>("amounts");
+        QTest::addColumn<QList<double>>("rates");
+        QTest::addColumn<QStringList>("rows"); // rate:taxable:VAT, in cents
+        QTest::addColumn<qint64>("total");     // cents
+        QTest::newRow("one line") << QList<qint64>{29637} << QList<double>{22}
+                                  << QStringList{"22:296:65"} << qint64(361);
+        QTest::newRow("lines rounded before they are summed")
+            << QList<qint64>{3333, 3333, 3333} << QList<double>{22, 22, 22}
+            << QStringList{"22:99:22"} << qint64(121); // 0,9999 + 0,2200 would print 1,22
+        QTest::newRow("a half cent of a line goes away from zero")
+            << QList<qint64>{10050, -20050} << QList<double>{0, 4}
+            << QStringList{"4:-201:-8", "0:101:0"} << qint64(-108);
+        QTest::newRow("a half cent of VAT goes away from zero")
+            << QList<qint64>{5000, -5000} << QList<double>{1, 3}
+            << QStringList{"3:-50:-2", "1:50:1"} << qint64(-1);
+        QTest::newRow("negative and positive lines of one rate")
+            << QList<qint64>{100000, -33350} << QList<double>{22, 22}
+            << QStringList{"22:666:147"} << qint64(813); // 10,00 - 3,34; 1,4652 of VAT
+        QTest::newRow("a rate with decimals") << QList<qint64>{55000} << QList<double>{5.5}
+                                              << QStringList{"5.5:550:30"} << qint64(580);
+        QTest::newRow("many rates, highest first")
+            << QList<qint64>{418837, 12345, 99999, 1} << QList<double>{10, 4, 22, 0}
+            << QStringList{"22:1000:220", "10:4188:419", "4:123:5", "0:0:0"} << qint64(5955);
+        QTest::newRow("no lines") << QList<qint64>{} << QList<double>{} << QStringList{}
+                                  << qint64(0);
+    }
+
+    void documentFiguresAddUpToTheCent()
+    {
+        QFETCH(QList<qint64>, amounts);
+        QFETCH(QList<double>, rates);
+        QFETCH(QStringList, rows);
+        QFETCH(qint64, total);
+        a->addYear(2030);
+        a->addOrder(2030, 1, QDate(2030, 1, 1));
+        for (int i = 0; i < amounts.size(); ++i)
+            lineWithAmount(amounts[i], rates[i]);
+        QCOMPARE(summary(), rows);
+
+        // the order keeps the same figures, and its document prints them
+        const auto kept = a->rows("SELECT IMPONIBILEDOC, IMPOSTADOC, TOTALEDOC FROM ORDINI");
+        qint64 taxable = 0, vat = 0;
+        for (const QString &r : rows) {
+            taxable += r.section(':', 1, 1).toLongLong();
+            vat += r.section(':', 2, 2).toLongLong();
+        }
+        QCOMPARE(kept[0][0].toMoney().units(), taxable * 100);
+        QCOMPARE(kept[0][1].toMoney().units(), vat * 100);
+        QCOMPARE(kept[0][2].toMoney().units(), total * 100);
+        QCOMPARE(taxable + vat, total);
+        const auto h = header(2030, 1);
+        QCOMPARE(h.value("IMPONIBILE").toMoney(), kept[0][0].toMoney());
+        QCOMPARE(h.value("IMPOSTA").toMoney(), kept[0][1].toMoney());
+        QCOMPARE(h.value("TOTALE").toMoney(), kept[0][2].toMoney());
+    }
+
+    // The document: 41,8837 + 4,1232 was printed as 46,01 under 41,88 and 4,12. Whatever
+    // the lines, edited or deleted, the three totals are the sums of what is printed above them.
+    void printedTotalsAreTheSumsOfThePrintedFigures()
+    {
+        a->addYear(2030);
+        a->addOrder(2030, 1, QDate(2030, 1, 1));
+        // 23 lines of three rates, with amounts at the ten-thousandth
+        for (int i = 0; i < 23; ++i)
+            a->addLine(2030, 1, 0, 0.333 * (i + 1), Money::fromUnits(35216 + 17 * i),
+                       i % 3 == 0 ? 22 : i % 3 == 1 ? 10 : 4);
+        auto check = [this] {
+            const auto h = header(2030, 1);
+            Money taxable, vat;
+            for (int i = 1; i <= 4; ++i) {
+                const Money t = h.value(QStringLiteral("IMPON_RIEP%1").arg(i)).toMoney();
+                const Money v = h.value(QStringLiteral("IMPORTO_RIEP%1").arg(i)).toMoney();
+                QCOMPARE(t.units() % 100, qint64(0));
+                QCOMPARE(v.units() % 100, qint64(0));
+                taxable = taxable + t;
+                vat = vat + v;
+            }
+            QCOMPARE(h.value("IMPONIBILE").toMoney(), taxable);
+            QCOMPARE(h.value("IMPOSTA").toMoney(), vat);
+            QCOMPARE(h.value("TOTALE").toMoney(), taxable + vat);
+            // the taxable amount of a rate is the sum of its lines as printed (to the cent)
+            qint64 lines = 0;
+            for (const auto &r : printedLines(2030, 1, 0))
+                lines += (r[6].toMoney().units() + (r[6].toMoney().units() < 0 ? -50 : 50)) / 100;
+            QCOMPARE(lines * 100, taxable.units());
+            const auto kept = a->rows("SELECT IMPONIBILEDOC, IMPOSTADOC, TOTALEDOC FROM ORDINI");
+            QCOMPARE(kept[0][0].toMoney(), taxable);
+            QCOMPARE(kept[0][1].toMoney(), vat);
+            QCOMPARE(kept[0][2].toMoney(), taxable + vat);
+        };
+        check();
+        a->exec("UPDATE ORDINI_DETTAGLI SET IMPONIBILE = IMPONIBILE + 0.0049, ALIQUOTAIVA = 10 "
+                "WHERE MOD(CODICE, 5) = 0");
+        check();
+        a->exec("DELETE FROM ORDINI_DETTAGLI WHERE MOD(CODICE, 4) = 0");
+        check();
+        a->exec("DELETE FROM ORDINI_DETTAGLI");
+        QCOMPARE(a->scalar("SELECT TOTALEDOC FROM ORDINI").toMoney(), Money());
     }
 
     void headerOfAMissingOrderIsEmpty() { QVERIFY(header(2030, 99).isEmpty()); }

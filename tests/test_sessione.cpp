@@ -251,6 +251,58 @@ private slots:
         QVERIFY2(m_messages->shown().isEmpty(), qPrintable(m_messages->texts().join('\n')));
     }
 
+    // An archive made before the document's figures were kept: the start adds and fills them,
+    // and from then on the database keeps them for every program that writes lines.
+    void anEarlierArchiveGetsItsDocumentsFigures()
+    {
+        QStringList earlier{
+            "INSERT INTO ANNI (ANNO) VALUES (2024)",
+            "CREATE OR ALTER PROCEDURE RICALCOLA_TOTALI_ORDINE (ANNO INTEGER, NUMERO INTEGER) AS "
+            "BEGIN UPDATE ORDINI SET IMPONIBILE = (SELECT COALESCE(SUM(IMPONIBILE), 0) FROM "
+            "ORDINI_DETTAGLI D WHERE D.ANNO = ORDINI.ANNO AND D.NUMERO = ORDINI.NUMERO) WHERE "
+            "ANNO = :ANNO AND NUMERO = :NUMERO; END",
+            "CREATE OR ALTER PROCEDURE STAMPA_FR_ORDINI (ANNO INTEGER, NUMERO INTEGER) RETURNS "
+            "(NUMERODOC INTEGER) AS BEGIN END",
+            "DROP PROCEDURE RIEPILOGO_IVA"};
+        for (const char *colonna : {"IMPONIBILEDOC", "IMPOSTADOC", "TOTALEDOC"})
+            earlier << QStringLiteral("DROP INDEX XA_ORDINI_%1").arg(colonna)
+                    << QStringLiteral("DROP INDEX XD_ORDINI_%1").arg(colonna)
+                    << QStringLiteral("ALTER TABLE ORDINI DROP %1").arg(colonna);
+        earlier << "DROP SEQUENCE GEN_VERSIONE_ARCHIVIO"
+                << "INSERT INTO ORDINI (ANNO, NUMERO) VALUES (2024, 1)"
+                // 3 x 0,3333 at 22 %: 0,9999 taxable, 1,2199 in all; on paper 0,99 + 0,22
+                << "INSERT INTO ORDINI_DETTAGLI (ANNO, NUMERO, CODICE, IMPONIBILE, ALIQUOTAIVA) "
+                   "SELECT 2024, 1, R, 0.3333, 22 FROM (SELECT 1 R FROM RDB$DATABASE UNION ALL "
+                   "SELECT 2 FROM RDB$DATABASE UNION ALL SELECT 3 FROM RDB$DATABASE)";
+        prepare(earlier);
+        QCOMPARE(ask("SELECT IMPONIBILE FROM ORDINI").toMoney(), db::Money::fromUnits(9999));
+
+        start().reset();
+        const QString figures =
+            QStringLiteral("SELECT CAST(IMPONIBILEDOC AS VARCHAR(20)) || ' ' || "
+                           "CAST(IMPOSTADOC AS VARCHAR(20)) || ' ' || "
+                           "CAST(TOTALEDOC AS VARCHAR(20)) FROM ORDINI");
+        QCOMPARE(ask(figures).toString(), QStringLiteral("0.9900 0.2200 1.2100"));
+        QCOMPARE(ask("SELECT CAST(TOTALE AS VARCHAR(20)) FROM STAMPA_FR_ORDINI(2024, 1)")
+                     .toString(),
+                 QStringLiteral("1.2100"));
+        QCOMPARE(ask("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = "
+                     "'XD_ORDINI_TOTALEDOC'")
+                     .toInt(),
+                 qint64(1));
+        QCOMPARE(ask("SELECT GEN_ID(GEN_VERSIONE_ARCHIVIO, 0) FROM RDB$DATABASE").toInt(),
+                 qint64(VersioneArchivio::Attuale));
+
+        // the lines' trigger keeps them now, and a new order starts from nothing
+        change({"UPDATE ORDINI_DETTAGLI SET IMPONIBILE = 1 WHERE CODICE = 1",
+                "INSERT INTO ORDINI (ANNO, NUMERO) VALUES (2024, 2)"});
+        QCOMPARE(ask(figures + " WHERE NUMERO = 1").toString(),
+                 QStringLiteral("1.6600 0.3700 2.0300"));
+        QCOMPARE(ask(figures + " WHERE NUMERO = 2").toString(),
+                 QStringLiteral("0.0000 0.0000 0.0000"));
+        QVERIFY2(m_messages->shown().isEmpty(), qPrintable(m_messages->texts().join('\n')));
+    }
+
     void failedConnectionIsReportedOncePerAttempt()
     {
         auto w = start(); // no archive in the folder

@@ -83,6 +83,9 @@ TfrmArchivioElenco::Descrizione descrizione()
     d.predefiniti = {{QStringLiteral("IMPONIBILE"), db::Value(db::Money())},
                      {QStringLiteral("IMPOSTA"), db::Value(db::Money())},
                      {QStringLiteral("TOTALE"), db::Value(db::Money())},
+                     {QStringLiteral("IMPONIBILEDOC"), db::Value(db::Money())},
+                     {QStringLiteral("IMPOSTADOC"), db::Value(db::Money())},
+                     {QStringLiteral("TOTALEDOC"), db::Value(db::Money())},
                      {QStringLiteral("TIPOTRASPORTO"), db::Value("M")},
                      {QStringLiteral("SPESE"), db::Value(db::Money())},
                      {QStringLiteral("SCONTI"), db::Value(db::Money())},
@@ -96,7 +99,8 @@ TfrmArchivioElenco::Descrizione descrizione()
          "DATATRASPORTO", "ORA",           "NUMEROCOLLI", "PESOCOLLI",
          "C_VETTORE",     "TIPOTRASPORTO", "IMPONIBILE",  "IMPOSTA",
          "SPESE",         "SCONTI",        "SPESEIVATE",  "SCONTIIVATI",
-         "TOTALE",        "C_CAUSALE",     "C_PORTO",     "C_CONDPAGAMENTO"});
+         "TOTALE",        "C_CAUSALE",     "C_PORTO",     "C_CONDPAGAMENTO",
+         "IMPONIBILEDOC", "IMPOSTADOC",    "TOTALEDOC"});
     d.ordinamentoIniziale = 1;
     d.etichette = {{QStringLiteral("C_CLIENTE"), QStringLiteral("Cliente")}};
     d.etichetteGriglia = {{QStringLiteral("ANNO"), QStringLiteral("Anno")},
@@ -105,10 +109,14 @@ TfrmArchivioElenco::Descrizione descrizione()
                           {QStringLiteral("NUMERO"), QStringLiteral("Numero")},
                           {QStringLiteral("DATA"), QStringLiteral("Data")},
                           {QStringLiteral("SIGLA"), QStringLiteral("Sigla")},
-                          {QStringLiteral("TOTALE"), QStringLiteral("Totale")}};
+                          {QStringLiteral("TOTALE"), QStringLiteral("Totale righe")},
+                          {QStringLiteral("IMPONIBILEDOC"), QStringLiteral("Imponibile IVA")},
+                          {QStringLiteral("IMPOSTADOC"), QStringLiteral("Importo IVA")},
+                          {QStringLiteral("TOTALEDOC"), QStringLiteral("Totale")}};
+    // the totals the order's document prints, to the cent
     d.colonneGriglia = {{QStringLiteral("NUMERO"), 0}, {QStringLiteral("DATA"), 86},
                         {QStringLiteral("SIGLA"), 56}, {QStringLiteral("DES_NOMINATIVO"), 0},
-                        {QStringLiteral("TOTALE"), 0}, {QStringLiteral("NOTEBREVI"), 73}};
+                        {QStringLiteral("TOTALEDOC"), 0}, {QStringLiteral("NOTEBREVI"), 73}};
     d.colonnaEstesa = QStringLiteral("DES_NOMINATIVO");
     d.fileGriglia = QStringLiteral("Ordini.grd");
     d.invio = TfrmArchivioElenco::Invio::Sempre;
@@ -340,9 +348,10 @@ QWidget *TfrmOrdini::creaTotali()
     riga->addStretch();
     edtSpese = totale("Spese", "SPESE", false);
     edtSconti = totale("Sconti", "SCONTI", false);
-    edtImponibile = totale("Imponibile IVA", "IMPONIBILE", true);
-    edtImposta = totale("Imposta", "IMPOSTA", true);
-    edtTotale = totale("Totale", "TOTALE", true);
+    // the figures of the order's document, to the cent
+    edtImponibile = totale("Imponibile IVA", "IMPONIBILEDOC", true);
+    edtImposta = totale("Imposta", "IMPOSTADOC", true);
+    edtTotale = totale("Totale", "TOTALEDOC", true);
     QFont grassetto = edtTotale->font();
     grassetto.setBold(true);
     edtTotale->setFont(grassetto);

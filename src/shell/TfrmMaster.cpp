@@ -4,6 +4,7 @@
 #include "ColonneRicerca.h"
 #include "IndiciOrdinamento.h"
 #include "SegnaliDiChiusura.h"
+#include "TotaliDocumento.h"
 #include "VersioneArchivio.h"
 
 #include "Applicazione.h"
@@ -60,6 +61,8 @@ const QString TfrmMaster::MessaggioNonDisponibile =
 const QString TfrmMaster::TitoloAttesa = QStringLiteral("ATTENDERE... OPERAZIONE IN CORSO...");
 const QString TfrmMaster::MessaggioAggiornamentoTabelle =
     QStringLiteral("Aggiornamento dell'archivio: tabella %1 di %2…");
+const QString TfrmMaster::MessaggioAggiornamentoTotali =
+    QStringLiteral("Aggiornamento dell'archivio: totali dei documenti, passo %1 di %2…");
 const QString TfrmMaster::MessaggioAggiornamentoIndici =
     QStringLiteral("Aggiornamento dell'archivio: indice %1 di %2…");
 const QString TfrmMaster::DomandaCopia =
@@ -744,10 +747,15 @@ void TfrmMaster::aggiornaArchivio()
         ColonneRicerca::aggiungiMancanti(m_conn, [&](int fatti, int totale) {
             avanza(MessaggioAggiornamentoTabelle, fatti, totale);
         });
+        // before the indexes: some of them are on the new columns
+        TotaliDocumento::aggiungiMancanti(m_conn, [&](int fatti, int totale) {
+            avanza(MessaggioAggiornamentoTotali, fatti, totale);
+        });
         IndiciOrdinamento::aggiungiMancanti(m_conn, [&](int fatti, int totale) {
             avanza(MessaggioAggiornamentoIndici, fatti, totale);
         });
-        completo = ColonneRicerca::complete(m_conn) && IndiciOrdinamento::tuttiPresenti(m_conn);
+        completo = ColonneRicerca::complete(m_conn) && TotaliDocumento::completi(m_conn) &&
+                   IndiciOrdinamento::tuttiPresenti(m_conn);
     } catch (const db::DbError &) {
         // without them the lists are slower to jump through, not wrong
     }

@@ -38,6 +38,7 @@ public:
     static const QString TitoloAttesa;
     static const QString MessaggioAggiornamentoTabelle; // %1 of %2
     static const QString MessaggioAggiornamentoIndici;  // %1 of %2
+    static const QString MessaggioAggiornamentoTotali;  // %1 of %2
     static const QString DomandaCopia;
     static const QString DomandaRipristino;
     static const QString DomandaCopiaSenzaProva;
