@@ -383,6 +383,43 @@ private slots:
         QCOMPARE(m.toString(), text);
     }
 
+    // Amounts as printed: half away from zero, the decimals asked for, points for thousands.
+    void moneyAsPrinted_data()
+    {
+        QTest::addColumn<qint64>("units");
+        QTest::addColumn<int>("least");
+        QTest::addColumn<int>("most");
+        QTest::addColumn<bool>("grouped");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("to the cent") << qint64(418837) << 2 << 2 << false << "41,88";
+        QTest::newRow("half a cent up") << qint64(29650) << 2 << 2 << false << "2,97";
+        QTest::newRow("half a cent of a negative") << qint64(-29650) << 2 << 2 << false
+                                                   << "-2,97";
+        QTest::newRow("less than half a cent of a negative is zero")
+            << qint64(-49) << 2 << 2 << false << "0,00";
+        QTest::newRow("grouped") << qint64(994177834) << 2 << 2 << true << "99.417,78";
+        QTest::newRow("grouped negative, a million")
+            << qint64(-10000000000LL) << 2 << 2 << true << "-1.000.000,00";
+        QTest::newRow("grouped under a thousand") << qint64(9990000) << 2 << 2 << true << "999,00";
+        QTest::newRow("a price with three decimals") << qint64(352160) << 2 << 4 << true
+                                                     << "35,216";
+        QTest::newRow("a price with none") << qint64(350000) << 2 << 4 << true << "35,00";
+        QTest::newRow("a quantity") << qint64(3330) << 0 << 4 << false << "0,333";
+        QTest::newRow("a whole quantity") << qint64(240000) << 0 << 4 << true << "24";
+        QTest::newRow("a whole amount, no decimals") << qint64(12345678) << 0 << 0 << true
+                                                     << "1.235";
+    }
+
+    void moneyAsPrinted()
+    {
+        QFETCH(qint64, units);
+        QFETCH(int, least);
+        QFETCH(int, most);
+        QFETCH(bool, grouped);
+        QFETCH(QString, text);
+        QCOMPARE(Money::fromUnits(units).toText(least, most, grouped), text);
+    }
+
     void textComparison_data()
     {
         QTest::addColumn<QString>("a");

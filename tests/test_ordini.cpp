@@ -676,6 +676,23 @@ private slots:
                  QStringLiteral("Totale"));
         QCOMPARE(f->Griglia->model()->index(f->Principale->currentRow(), column).data().toString(),
                  QStringLiteral("1,21"));
+
+        // a line: the quantity with its decimals, the unit price with those beyond two, the
+        // amount to the cent as printed
+        exec(QStringLiteral("UPDATE ORDINI_DETTAGLI SET QUANTITA = 1.5, PREZZOVENDITA = 0.2222 "
+                            "WHERE ANNO = %1 AND NUMERO = 1 AND CODICE = 1")
+                 .arg(anno));
+        f->OrdiniDett->refresh();
+        QVERIFY(f->OrdiniDett->locate("CODICE", 1));
+        auto cell = [f](const char *name) {
+            const auto *model = f->GrigliaDett->datasetModel();
+            return model->index(f->OrdiniDett->currentRow(), model->modelColumn(name))
+                .data()
+                .toString();
+        };
+        QCOMPARE(cell("QUANTITA"), QStringLiteral("1,5"));
+        QCOMPARE(cell("PREZZOVENDITA"), QStringLiteral("0,2222"));
+        QCOMPARE(cell("IMPONIBILE"), QStringLiteral("0,33"));
     }
 
     void theOrderWorkedOnStaysInView()

@@ -252,6 +252,27 @@ private slots:
         QTest::newRow("text stays text") << "#,##0.00" << QVariant("SEGUE") << "SEGUE";
         QTest::newRow("empty stays empty") << "#,##0.00" << QVariant() << "";
         QTest::newRow("plain double") << "text" << QVariant(0.333) << "0,333";
+        QTest::newRow("plain double, four decimals at most")
+            << "text" << QVariant(1.0 / 3) << "0,3333";
+        QTest::newRow("plain money grouped to the cent") << "text"
+                                                          << QVariant::fromValue(
+                                                                 db::Money::fromUnits(994177834))
+                                                          << "99.417,78";
+        // a quantity: the decimals it has, up to four
+        QTest::newRow("quantity, a third") << "0.####" << QVariant(0.333) << "0,333";
+        QTest::newRow("quantity, a half") << "0.####" << QVariant(1.5) << "1,5";
+        QTest::newRow("quantity, whole") << "0.####" << QVariant(24.0) << "24";
+        QTest::newRow("quantity, beyond four") << "0.####" << QVariant(0.33335) << "0,3334";
+        QTest::newRow("quantity, negative") << "0.####" << QVariant(-2.25) << "-2,25";
+        // a unit price: two decimals and those beyond them
+        QTest::newRow("price, three decimals")
+            << "#,##0.00##" << QVariant::fromValue(db::Money::fromUnits(352160)) << "35,216";
+        QTest::newRow("price, two") << "#,##0.00##"
+                                    << QVariant::fromValue(db::Money::fromUnits(352000))
+                                    << "35,20";
+        QTest::newRow("price, four and thousands")
+            << "#,##0.00##" << QVariant::fromValue(db::Money::fromUnits(12345678905LL))
+            << "1.234.567,8905";
         QTest::newRow("plain date") << "text" << QVariant(QDate(2024, 3, 5)) << "05/03/2024";
     }
 

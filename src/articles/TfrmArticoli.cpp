@@ -117,6 +117,14 @@ bool modificabile(dataset::State stato)
 
 } // namespace
 
+QStringList TfrmArticoli::prezziUnitari()
+{
+    return {QStringLiteral("PREZZOACQUISTO"),      QStringLiteral("PREZZOVENDITA"),
+            QStringLiteral("PREZZOPUBBLICO"),      QStringLiteral("PREZZOSCONTATO"),
+            QStringLiteral("PREZZOACQUISTONETTO"), QStringLiteral("PREZZOCATALOGO"),
+            QStringLiteral("PREZZONASCOSTO")};
+}
+
 QStringList TfrmArticoli::ordinamentiArticoli()
 {
     return TfrmArchivioElenco::ordinamenti(QStringLiteral("ARTICOLI"), {"CODICE",
@@ -166,6 +174,7 @@ TfrmArticoli::TfrmArticoli(Sessione &sessione, QWidget *parent)
     : TfrmArchivioElenco(sessione, descrizione(), parent)
 {
     setObjectName(QStringLiteral("frmArticoli"));
+    Principale->setUnitPriceColumns(prezziUnitari());
     connect(Principale, &dataset::Dataset::newRecord, this, &TfrmArticoli::NewRecord);
     connect(Principale, &dataset::Dataset::afterScroll, this, &TfrmArticoli::AggiornaFoto);
 

@@ -23,6 +23,8 @@ public:
 
     // The orderings of every articles list, in their fixed order; item 4 is DESCRIZIONE.
     static QStringList ordinamentiArticoli();
+    // The prices of one unit of an article, shown with the decimals they have beyond two.
+    static QStringList prezziUnitari();
 
     // The ellipsis of the photo path box: picks the picture file, or drops the one assigned.
     void btnFotoClick();

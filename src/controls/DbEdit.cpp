@@ -89,7 +89,7 @@ void DbEdit::show(const QVariant &value)
     const dataset::Column *c = m_link ? m_link->columnInfo() : nullptr;
     QString text = c && c->isNumeric() && !m_listFormat
                        ? dataset::numberEditText(db::Value::fromVariant(value))
-                       : dataset::DatasetModel::displayText(value);
+                       : dataset::DatasetModel::displayText(value, c && c->unitPrice);
     if (m_shortAmounts && text.contains(QLatin1Char(','))) {
         while (text.endsWith(QLatin1Char('0')))
             text.chop(1);

@@ -68,10 +68,10 @@ void aggiungiMancanti(db::Attachment &archivio, const std::function<void(int, in
         if (!ModificaSchema::esegui(archivio, {istruzione}))
             return;
     passo(2);
-    QStringList riempimento{QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE A INTEGER; DECLARE N INTEGER; BEGIN "
-        "FOR SELECT ANNO, NUMERO FROM ORDINI INTO :A, :N DO "
-        "EXECUTE PROCEDURE RICALCOLA_TOTALI_ORDINE :A, :N; END")};
+    QStringList riempimento{
+        QStringLiteral("EXECUTE BLOCK AS DECLARE A INTEGER; DECLARE N INTEGER; BEGIN "
+                       "FOR SELECT ANNO, NUMERO FROM ORDINI INTO :A, :N DO "
+                       "EXECUTE PROCEDURE RICALCOLA_TOTALI_ORDINE :A, :N; END")};
     for (const QString &colonna : Colonne)
         riempimento.append(
             QStringLiteral("ALTER TABLE ORDINI ALTER %1 SET DEFAULT 0").arg(colonna));

@@ -15,6 +15,7 @@ struct Column {
     bool readOnly = false;
     bool yesNo = false;    // "S" / "N"
     bool required = false; // a row is not written while it is empty
+    bool unitPrice = false; // an amount shown with the decimals it has beyond two
     int maxBytes = 0;   // text columns: the most the table column holds (UTF-8 bytes)
     QString displayLabel;
     QString gridLabel;

@@ -72,6 +72,7 @@ void ColumnSet::describe(const db::Statement &statement, const QString &table, b
         c.emptyIsNull = m_emptyIsNull.contains(c.name);
         c.yesNo = m_yesNo.contains(c.name);
         c.required = m_required.contains(c.name);
+        c.unitPrice = m_unitPrice.contains(c.name);
         c.readOnly = allReadOnly || m_readOnly.contains(c.name) || !c.isOwn();
         c.displayLabel = m_displayLabels.value(c.name, c.name);
         c.gridLabel = m_gridLabels.value(c.name, c.displayLabel);

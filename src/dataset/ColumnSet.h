@@ -31,6 +31,7 @@ public:
     void setYesNo(const QStringList &columns) { m_yesNo = upperCased(columns); }
     void setReadOnly(const QStringList &columns) { m_readOnly = upperCased(columns); }
     void setRequired(const QStringList &columns) { m_required = upperCased(columns); }
+    void setUnitPrice(const QStringList &columns) { m_unitPrice = upperCased(columns); }
     void setLabels(const QMap<QString, QString> &display, const QMap<QString, QString> &grid);
 
     // Takes the columns from the prepared statement; those of `table` are the ones written back,
@@ -52,7 +53,7 @@ private:
     static QStringList upperCased(const QStringList &names);
 
     QStringList m_keys;
-    QStringList m_upperCase, m_emptyIsNull, m_yesNo, m_readOnly, m_required;
+    QStringList m_upperCase, m_emptyIsNull, m_yesNo, m_readOnly, m_required, m_unitPrice;
     QMap<QString, QString> m_displayLabels, m_gridLabels;
     QVector<Column> m_columns;
     QHash<QString, int> m_byName; // positions by the names in capitals

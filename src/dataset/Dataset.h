@@ -81,6 +81,8 @@ public:
     void setReadOnlyColumns(const QStringList &columns) { m_columns.setReadOnly(columns); }
     // A row with one of these empty (null or blank) is refused, in words naming the field.
     void setRequiredColumns(const QStringList &columns) { m_columns.setRequired(columns); }
+    // Prices of one unit: shown with the decimals they have beyond two ("35,216").
+    void setUnitPriceColumns(const QStringList &columns) { m_columns.setUnitPrice(columns); }
     void setLabels(const QMap<QString, QString> &display, const QMap<QString, QString> &grid = {})
     {
         m_columns.setLabels(display, grid);

@@ -6,6 +6,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QLocale>
+#include <cmath>
 
 namespace dataset
 {
@@ -225,16 +226,22 @@ int DatasetModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : m_gridColumns.size();
 }
 
-QString DatasetModel::displayText(const QVariant &value)
+QString DatasetModel::displayText(const QVariant &value, bool unitPrice)
 {
     const QLocale locale(QLocale::Italian, QLocale::Italy);
     if (!value.isValid() || value.isNull())
         return QString();
+    // amounts to the cent as the documents print them, rounded half away from zero
     if (value.metaType() == QMetaType::fromType<db::Money>())
-        return locale.toString(value.value<db::Money>().toDouble(), 'f', 2);
+        return value.value<db::Money>().toText(2, unitPrice ? 4 : 2, true);
     switch (value.typeId()) {
-    case QMetaType::Double:
-        return locale.toString(value.toDouble(), 'g', 12);
+    case QMetaType::Double: {
+        // quantities and rates: up to four decimals, those that are not zero ("0,333", "1,5")
+        const double number = value.toDouble();
+        if (std::isfinite(number) && std::fabs(number) < 1e14)
+            return db::Money::fromDouble(number).toText(0, 4, true);
+        return locale.toString(number, 'g', 12);
+    }
     case QMetaType::LongLong:
         return QString::number(value.toLongLong());
     case QMetaType::QDate:
@@ -257,7 +264,8 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(valueAt(index.row(), column).toVariant());
+        return displayText(valueAt(index.row(), column).toVariant(),
+                           m_dataset->column(column).unitPrice);
     case Qt::EditRole:
         return m_editable ? QVariant(editText(valueAt(index.row(), column)))
                           : valueAt(index.row(), column).toVariant();

@@ -60,7 +60,8 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
     // The text a value shows in a grid: Italian number and date forms.
-    static QString displayText(const QVariant &value);
+    // `unitPrice`: an amount keeps the decimals it has beyond two.
+    static QString displayText(const QVariant &value, bool unitPrice = false);
     // The text a value shows while it is edited: numbers without grouping, decimal comma.
     static QString editText(const db::Value &value);
 

@@ -60,4 +60,25 @@ QString Money::toString(int decimals) const
     return s;
 }
 
+QString Money::toText(int minDecimals, int maxDecimals, bool grouped) const
+{
+    maxDecimals = qBound(0, maxDecimals, 4);
+    minDecimals = qBound(0, minDecimals, maxDecimals);
+    QString text = toString(maxDecimals);
+    const int comma = int(text.indexOf(QLatin1Char(',')));
+    if (comma >= 0) {
+        int end = int(text.size());
+        while (end > comma + 1 + minDecimals && text[end - 1] == QLatin1Char('0'))
+            --end;
+        text.truncate(end == comma + 1 ? comma : end);
+    }
+    if (grouped) {
+        const int start = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+        const int whole = comma >= 0 ? comma : int(text.size());
+        for (int i = whole - 3; i > start; i -= 3)
+            text.insert(i, QLatin1Char('.'));
+    }
+    return text;
+}
+
 } // namespace db

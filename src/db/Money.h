@@ -24,6 +24,10 @@ public:
     double toDouble() const { return double(m_units) / Scale; }
     // Plain form with comma and exactly `decimals` digits (0 to 4), no grouping.
     QString toString(int decimals = 4) const;
+    // As printed: rounded half away from zero to `maxDecimals`, with at least `minDecimals`
+    // (the digits beyond them only where they are not zero: 35,216 and 35,20 for 2 to 4),
+    // thousands grouped by points when `grouped`.
+    QString toText(int minDecimals, int maxDecimals, bool grouped) const;
 
     friend constexpr bool operator==(Money a, Money b) { return a.m_units == b.m_units; }
     friend constexpr bool operator!=(Money a, Money b) { return a.m_units != b.m_units; }

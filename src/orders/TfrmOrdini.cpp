@@ -155,6 +155,7 @@ void descriviRighe(dataset::Dataset &righe, dataset::Dataset *ordini)
                                  QStringLiteral("IMPONIBILE"), QStringLiteral("ALIQUOTAIVA"),
                                  QStringLiteral("IMPOSTA"), QStringLiteral("TOTALE")});
     righe.setReadOnlyColumns({QStringLiteral("DES_ARTICOLO")});
+    righe.setUnitPriceColumns({QStringLiteral("PREZZOVENDITA"), QStringLiteral("PREZZONETTO")});
     righe.setLabels({{QStringLiteral("C_ARTICOLO"), QStringLiteral("Articolo")}},
                     {{QStringLiteral("DES_ARTICOLO"), QStringLiteral("Articolo")},
                      {QStringLiteral("QUANTITA"), QStringLiteral("Qtà")},
@@ -183,6 +184,7 @@ void descriviCatalogo(dataset::Dataset &articoli)
     articoli.setKeyLinks({QStringLiteral("ARTICOLI.CODICE")});
     articoli.setReadOnly(true);
     articoli.setUpperCaseColumns({QStringLiteral("DESCRIZIONE")});
+    articoli.setUnitPriceColumns(TfrmArticoli::prezziUnitari());
     articoli.setOrderingItems(TfrmArticoli::ordinamentiArticoli());
     articoli.setOrdering(4);
     articoli.setLabels({}, {{QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione")},
@@ -266,6 +268,7 @@ void TfrmOrdini::creaDatiOrdine()
                                   QStringLiteral("ORDINI_DETTAGLI.C_ARTICOLO"),
                                   TfrmArticoli::ordinamentiArticoli(), 4);
     Articoli->setUpperCaseColumns({QStringLiteral("DESCRIZIONE")});
+    Articoli->setUnitPriceColumns(TfrmArticoli::prezziUnitari());
     connect(Articoli, &dataset::Dataset::afterScroll, this, &TfrmOrdini::ArticoliAfterScroll);
 
     UnitaMisura = nuovaConsultazione(QStringLiteral("UNITAMISURA"), OrdiniDett,

@@ -21,40 +21,10 @@ bool numeric(const QVariant &v, double *number, qint64 *moneyUnits, bool *isMone
     return numericValue(v, number);
 }
 
-QString group(const QString &digits)
+// Exact rounding of an amount in ten-thousandths, half away from zero.
+QString formatUnits(qint64 units, int decimals, bool thousands, int upTo = -1)
 {
-    QString out;
-    const int n = digits.size();
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += QLatin1Char('.');
-        out += digits[i];
-    }
-    return out;
-}
-
-// Exact rounding of an amount in ten-thousandths to `decimals` places, half away from zero.
-QString formatUnits(qint64 units, int decimals, bool thousands)
-{
-    qint64 divisor = 1;
-    for (int i = decimals; i < 4; ++i)
-        divisor *= 10;
-    const bool negative = units < 0;
-    qint64 magnitude = negative ? -units : units;
-    magnitude = (magnitude + divisor / 2) / divisor;
-    qint64 scale = 1;
-    for (int i = 0; i < decimals; ++i)
-        scale *= 10;
-    QString whole = QString::number(magnitude / scale);
-    if (thousands)
-        whole = group(whole);
-    QString text = whole;
-    if (decimals > 0)
-        text += QLatin1Char(',') +
-                QString::number(magnitude % scale).rightJustified(decimals, QLatin1Char('0'));
-    if (negative && magnitude != 0)
-        text.prepend(QLatin1Char('-'));
-    return text;
+    return db::Money::fromUnits(units).toText(decimals, upTo < 0 ? decimals : upTo, thousands);
 }
 
 } // namespace
@@ -95,12 +65,15 @@ QString NumberFormat::apply(const QVariant &value) const
     const bool isNumber = numeric(value, &number, &units, &isMoney);
     if (kind == Kind::Text || !isNumber) {
         if (isMoney)
-            return value.value<db::Money>().toString(2);
+            return value.value<db::Money>().toText(2, 2, true);
         if (value.typeId() == QMetaType::QDate)
             return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
         if (value.typeId() == QMetaType::QDateTime)
             return value.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
         if (value.typeId() == QMetaType::Double) {
+            const double number = value.toDouble();
+            if (std::isfinite(number) && std::fabs(number) < 1e14)
+                return db::Money::fromDouble(number).toText(0, 4, false);
             QLocale italian(QLocale::Italian, QLocale::Italy);
             italian.setNumberOptions(QLocale::OmitGroupSeparator);
             return italian.toString(value.toDouble(), 'g', 15);
@@ -116,6 +89,10 @@ QString NumberFormat::apply(const QVariant &value) const
         return formatUnits(units, 2, true);
     case Kind::Plain2:
         return formatUnits(units, 2, false);
+    case Kind::UpTo4:
+        return formatUnits(units, 0, false, 4);
+    case Kind::Price:
+        return formatUnits(units, 2, true, 4);
     case Kind::Mask: {
         const int first = mask.indexOf(QRegularExpression(QStringLiteral("[#0]")));
         const QString prefix = first < 0 ? QString() : mask.left(first);
@@ -139,6 +116,10 @@ NumberFormat NumberFormat::fromName(const QString &name)
         f.kind = Kind::Thousands2;
     else if (name == QLatin1String("0.00"))
         f.kind = Kind::Plain2;
+    else if (name == QLatin1String("0.####"))
+        f.kind = Kind::UpTo4;
+    else if (name == QLatin1String("#,##0.00##"))
+        f.kind = Kind::Price;
     else {
         f.kind = Kind::Mask;
         f.mask = name;
