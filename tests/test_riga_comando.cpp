@@ -190,6 +190,8 @@ private slots:
             {"--cartella", dir.path(), "--stampa-ordine", QString::number(anno), "1", "--pdf", pdf},
             env);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains(QRegularExpression("\\((1 pagina|[2-9] pagine|[0-9]{2,} pagine)\\)")),
+                 qPrintable(r.out));
         QProcess text;
         text.start("pdftotext", {"-layout", pdf, "-"});
         QVERIFY(text.waitForFinished(30000));

@@ -9,7 +9,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -40,6 +42,48 @@ class TestStampa : public QObject
         for (int i = 0; i < lines; ++i)
             a->addLine(2030, 1, viti, 3, db::Money::fromUnits(125000), 20,
                        QStringLiteral("VITI %1").arg(i + 1));
+    }
+
+    // A word of a PDF as pdftotext places it, in report units (1/96 inch) from the page's
+    // top-left corner.
+    struct Word {
+        int page;
+        QRectF box;
+        QString text;
+    };
+
+    static QVector<Word> pdfWords(const QString &pdf, double *pageHeight)
+    {
+        QProcess bbox;
+        bbox.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        bbox.waitForFinished(30000);
+        const QString html = QString::fromUtf8(bbox.readAllStandardOutput());
+        static const QRegularExpression element(QStringLiteral(
+            "<page width=\"[0-9.]+\" height=\"([0-9.]+)\">|<word xMin=\"([0-9.]+)\" "
+            "yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+        const double units = 96.0 / 72;
+        QVector<Word> words;
+        int page = -1;
+        for (auto m = element.globalMatch(html); m.hasNext();) {
+            const auto e = m.next();
+            if (!e.captured(1).isEmpty()) {
+                ++page;
+                *pageHeight = e.captured(1).toDouble() * units;
+                continue;
+            }
+            words.append({page,
+                          QRectF(QPointF(e.captured(2).toDouble(), e.captured(3).toDouble()) * units,
+                                 QPointF(e.captured(4).toDouble(), e.captured(5).toDouble()) * units),
+                          e.captured(6)});
+        }
+        return words;
+    }
+
+    // The amount an Italian printed number stands for, in ten-thousandths.
+    static qint64 printedUnits(const QString &text)
+    {
+        db::Money m;
+        return db::Money::parse(text, &m) ? m.units() : Q_INT64_C(-999999999999);
     }
 
 private slots:
@@ -353,6 +397,187 @@ private slots:
                 }
         }
         QCOMPARE(pairs, 2);
+    }
+
+    // The order document on paper: every number inside its cell, each line's amount the
+    // quantity times the price as printed, the summary the sum of the lines, and the totals the
+    // sums of the summary, to the cent. Read back from the PDF.
+    void theDocumentAddsUpOnPaper_data()
+    {
+        QTest::addColumn<QList<double>>("quantities");
+        QTest::addColumn<QList<qint64>>("prices"); // ten-thousandths
+        QTest::addColumn<QList<double>>("rates");
+        QTest::addColumn<QString>("total");        // as printed
+        QTest::newRow("one line") << QList<double>{3} << QList<qint64>{352160}
+                                  << QList<double>{22} << "128,89"; // 105,65 + 23,24
+        QTest::newRow("fractional quantities")
+            << QList<double>{0.333, 1.5} << QList<qint64>{89000, 23456} << QList<double>{10, 4}
+            << "6,92"; // 2,96 + 0,30 + 3,52 + 0,14
+        QTest::newRow("prices with three and four decimals")
+            << QList<double>{3, 7} << QList<qint64>{352160, 12345} << QList<double>{22, 22}
+            << "139,43"; // (105,65 + 8,64) x 1,22
+        QTest::newRow("negative lines")
+            << QList<double>{1, -2, 1} << QList<qint64>{1000000, 33333, -4950}
+            << QList<double>{22, 22, 4} << "113,34"; // 100 - 6,67 = 93,33 + 20,53; -0,50 - 0,02
+        QTest::newRow("a VAT of half a cent")
+            << QList<double>{1} << QList<qint64>{5000} << QList<double>{1} << "0,51";
+        QList<double> q, r;
+        QList<qint64> p;
+        for (int i = 0; i < 23; ++i) {
+            q.append(i % 4 == 0 ? 0.333 * (i + 1) : i + 1);
+            p.append(35216 + 1713 * i);
+            r.append(i % 3 == 0 ? 22 : i % 3 == 1 ? 10 : 4);
+        }
+        QTest::newRow("23 lines of three rates") << q << p << r << QString();
+    }
+
+    void theDocumentAddsUpOnPaper()
+    {
+        QFETCH(QList<double>, quantities);
+        QFETCH(QList<qint64>, prices);
+        QFETCH(QList<double>, rates);
+        QFETCH(QString, total);
+        a->exec("UPDATE VALORIDEFAULT SET NUMERORIGHE = 10");
+        a->addYear(2030);
+        a->addOrder(2030, 1, QDate(2030, 3, 5), a->addCustomer("ROSSI MARIO"));
+        for (int i = 0; i < quantities.size(); ++i)
+            a->addLine(2030, 1, 0, quantities[i], db::Money::fromUnits(prices[i]), rates[i],
+                       QStringLiteral("ARTICOLO %1").arg(i + 1));
+        const auto r = stampa->preparaDocumentoOrdine(2030, 1);
+        QVERIFY(r);
+        const QString pdf = a->folder() + "/ordine.pdf";
+        QVERIFY(r->writePdf(pdf));
+        double pageHeight = 0;
+        const QVector<Word> words = pdfWords(pdf, &pageHeight);
+        QVERIFY(!words.isEmpty());
+        const int last = r->pageCount() - 1;
+
+        const report::Layout layout = TfrmFastReport::caricaLayout("frOrdine");
+        auto cell = [&layout](const char *name) {
+            return const_cast<report::Layout &>(layout).object(QString::fromLatin1(name));
+        };
+        const report::Band *footer = nullptr;
+        for (const report::Band &b : layout.bands)
+            if (b.kind == report::Band::Kind::PageFooter)
+                footer = &b;
+        QVERIFY(footer);
+        const double footerTop = pageHeight - layout.marginBottom - footer->height;
+        // the words standing in a cell of the lines (any row, below the column headings) or of
+        // the footer
+        const double headings = cell("Memo23")->y + cell("Memo23")->height;
+        QStringList across;
+        auto inCell = [&](int page, const report::ReportObject *o, bool ofFooter) {
+            QVector<Word> found;
+            const double top = ofFooter ? footerTop + o->y - footer->top : headings;
+            const QRectF box(o->x, top, o->width, ofFooter ? o->height : footerTop - headings);
+            for (const Word &w : words)
+                if (w.page == page && box.contains(w.box.center())) {
+                    // inside the frame, never across it
+                    if (!box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(w.box))
+                        across.append(w.text + " across the frame of " + o->name);
+                    found.append(w);
+                }
+            return found;
+        };
+
+        // each line: quantity x price as printed, rounded to the cent, is its printed amount
+        qint64 lines = 0;
+        int count = 0;
+        for (int page = 0; page <= last; ++page) {
+            const QVector<Word> q = inCell(page, cell("Memo29"), false);
+            const QVector<Word> p = inCell(page, cell("Memo30"), false);
+            const QVector<Word> amount = inCell(page, cell("Memo32"), false);
+            QCOMPARE(p.size(), q.size());
+            QCOMPARE(amount.size(), q.size());
+            for (int i = 0; i < q.size(); ++i) {
+                QVERIFY(qAbs(q[i].box.center().y() - amount[i].box.center().y()) < 2);
+                QVERIFY2(!q[i].text.endsWith(QLatin1Char('0')) || !q[i].text.contains(','),
+                         qPrintable(q[i].text));
+                const double exact = printedUnits(q[i].text) / 1e4 * printedUnits(p[i].text);
+                const qint64 cents = printedUnits(amount[i].text) / 100;
+                QVERIFY2(qAbs(exact / 100 - cents) <= 0.5 + 1e-6,
+                         qPrintable(q[i].text + " x " + p[i].text + " = " + amount[i].text));
+                lines += cents;
+                ++count;
+            }
+        }
+        QCOMPARE(count, quantities.size());
+        for (const Word &w : words)
+            QVERIFY2(w.page != last || w.text != QLatin1String("SEGUE"), "the last page totals");
+
+        auto sum = [&](const char *name) {
+            qint64 cents = 0;
+            for (const Word &w : inCell(last, cell(name), true))
+                cents += printedUnits(w.text) / 100;
+            return cents;
+        };
+        auto figure = [&](const char *name) {
+            const QVector<Word> found = inCell(last, cell(name), true);
+            return found.isEmpty() ? Q_INT64_C(-1) : printedUnits(found.last().text) / 100;
+        };
+        const qint64 taxable = figure("Memo47");
+        const qint64 vat = figure("Memo45");
+        const qint64 grand = figure("Memo46");
+        QCOMPARE(sum("MemoImponibile"), lines);
+        QCOMPARE(taxable, lines);
+        QCOMPARE(sum("MemoImporto"), vat);
+        QCOMPARE(taxable + vat, grand);
+        if (!total.isEmpty())
+            QCOMPARE(grand * 100, printedUnits(total));
+        QVERIFY2(across.isEmpty(), qPrintable(across.join('\n')));
+        // the rates beside their amounts, each in its own cell
+        for (const report::ReportObject *o : {cell("MemoPercVal"), cell("MemoImporto")})
+            for (const Word &w : inCell(last, o, true))
+                QVERIFY2(w.box.left() >= o->x + 1 && w.box.right() <= o->x + o->width - 1,
+                         qPrintable(w.text + " touches the frame of " + o->name));
+    }
+
+    // A document's PDF says what it is; a heading never shows the separators of empty options.
+    void titlesAndHeadings_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("heading"); // the first line of the list's title
+        QTest::newRow("every option") << QString()
+                                      << "BOTTEGA [SRL] - VIA ROMA 1 - 43100 PARMA (PR)";
+        QTest::newRow("none yet") << "RAGIONESOCIALE = NULL, INDIRIZZO = '', CAP = NULL, "
+                                     "COMUNE = NULL, SIGLAPROVINCIA = NULL"
+                                  << "Anagrafica Clienti";
+        QTest::newRow("a name and a town") << "INDIRIZZO = NULL, CAP = ' ', SIGLAPROVINCIA = ''"
+                                           << "BOTTEGA [SRL] - PARMA";
+    }
+
+    void titlesAndHeadings()
+    {
+        QFETCH(QString, options);
+        QFETCH(QString, heading);
+        if (!options.isEmpty())
+            a->exec("UPDATE VALORIDEFAULT SET " + options);
+        order(1);
+        const auto list = stampa->preparaElenco(dataset::BoundStatement{"SELECT * FROM CLIENTI", {}},
+                                                false, "T", "Anagrafica Clienti\nfiltrata",
+                                                {"Nominativo|NOMINATIVO|L|160"});
+        QVERIFY(list);
+        QCOMPARE(list->title, QStringLiteral("Anagrafica Clienti"));
+        QString first;
+        for (const QString &t : list->texts(0))
+            if (t.endsWith("filtrata"))
+                first = t.section('\n', 0, 0);
+        QCOMPARE(first, heading);
+
+        const auto document = stampa->preparaDocumentoOrdine(2030, 1);
+        QVERIFY(document);
+        const QString customer = a->scalar("SELECT DES_NOMINATIVO FROM ORDINI").toString();
+        QCOMPARE(document->title, QStringLiteral("Ordine 2030/1 – ") + customer);
+        const QString pdf = a->folder() + "/ordine.pdf";
+        QVERIFY(document->writePdf(pdf));
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY(info.waitForFinished(30000));
+        const QString said = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(said.contains(QRegularExpression("Title: +Ordine 2030/1 – " + customer + "\n")),
+                 qPrintable(said));
+        QVERIFY2(said.contains(QRegularExpression("Creator: +Carnovelta - Gestione Ordini\n")),
+                 qPrintable(said));
     }
 
     void pdfHoldsTheDocument()

@@ -326,9 +326,10 @@ void TfrmStatArticoli::closeEvent(QCloseEvent *event)
 void TfrmStatArticoli::Stampa()
 {
     TQRGrafici::Contenuto contenuto;
-    contenuto.intestazione = ValDef->value(QStringLiteral("RAGIONESOCIALE")).toString() +
-                             QStringLiteral(" - ") +
-                             ValDef->value(QStringLiteral("INDIRIZZO")).toString();
+    QStringList intestazione{ValDef->value(QStringLiteral("RAGIONESOCIALE")).toString().trimmed(),
+                             ValDef->value(QStringLiteral("INDIRIZZO")).toString().trimmed()};
+    intestazione.removeAll(QString()); // no bare separator while the options are empty
+    contenuto.intestazione = intestazione.join(QStringLiteral(" - "));
     contenuto.titolo =
         RegoleStatistiche::titoloGrafici(cbTipo->currentText(), Dal->date(), Al->date());
     // both charts at the size of the page that shows them, seen or not

@@ -104,10 +104,17 @@ QMap<QString, db::Value> TfrmFastReport::valoriDefault()
 
 QString TfrmFastReport::intestazione(const QMap<QString, db::Value> &v)
 {
-    auto t = [&v](const char *colonna) { return v.value(QString::fromLatin1(colonna)).toString(); };
-    return t("RAGIONESOCIALE") + QStringLiteral(" - ") + t("INDIRIZZO") + QStringLiteral(" - ") +
-           t("CAP") + QLatin1Char(' ') + t("COMUNE") + QStringLiteral(" (") + t("SIGLAPROVINCIA") +
-           QLatin1Char(')');
+    auto t = [&v](const char *colonna) {
+        return v.value(QString::fromLatin1(colonna)).toString().trimmed();
+    };
+    // the parts the options fill, without the separators of those still empty
+    QStringList localita{t("CAP"), t("COMUNE")};
+    if (!t("SIGLAPROVINCIA").isEmpty())
+        localita.append(QStringLiteral("(%1)").arg(t("SIGLAPROVINCIA")));
+    localita.removeAll(QString());
+    QStringList parti{t("RAGIONESOCIALE"), t("INDIRIZZO"), localita.join(QLatin1Char(' '))};
+    parti.removeAll(QString());
+    return parti.join(QStringLiteral(" - "));
 }
 
 int TfrmFastReport::righeOrdineMassime()
@@ -146,9 +153,11 @@ TfrmFastReport::preparaElenco(const dataset::BoundStatement &sorgente, bool oriz
                                                        : QStringLiteral("frStampaGiustificata"));
         layout.landscape = orizzontale;
         if (report::ReportObject *t = layout.object(QStringLiteral("Titolo"))) {
-            t->lines = {intestazione(valoriDefault()) + QLatin1Char('\n') + titolo};
+            const QString testata = intestazione(valoriDefault());
+            t->lines = {testata.isEmpty() ? titolo : testata + QLatin1Char('\n') + titolo};
             t->literal = true;
         }
+        layout.title = titolo.section(QLatin1Char('\n'), 0, 0).trimmed();
         if (lettera == QLatin1String("T"))
             ColonneElenco::applicaTabellare(layout, specs);
         else
@@ -230,6 +239,11 @@ std::optional<report::PreparedReport> TfrmFastReport::preparaDocumentoOrdine(int
             return std::nullopt;
         }
         dati.setTable(QStringLiteral("Fatture"), testata);
+        const int nominativo = testata.column(QStringLiteral("DES_NOMINATIVO"));
+        const QString cliente =
+            nominativo < 0 ? QString() : testata.rows[0].value(nominativo).toString().trimmed();
+        layout.title = QStringLiteral("Ordine %1/%2").arg(anno).arg(numero) +
+                       (cliente.isEmpty() ? QString() : QStringLiteral(" – ") + cliente);
         dati.setTable(QStringLiteral("FattureDett"),
                       leggi(m_conn, tr,
                             QStringLiteral(

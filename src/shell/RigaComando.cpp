@@ -336,9 +336,12 @@ int eseguiAzioni(const RigaComando &riga)
                                    .arg(riga.pdf));
                 return 1;
             }
-            scrivi(stdout, QStringLiteral("Documento scritto in %1 (%2 pagine).")
+            const int pagine = documento->pageCount();
+            scrivi(stdout, QStringLiteral("Documento scritto in %1 (%2 %3).")
                                .arg(riga.pdf)
-                               .arg(documento->pageCount()));
+                               .arg(pagine)
+                               .arg(pagine == 1 ? QStringLiteral("pagina")
+                                                : QStringLiteral("pagine")));
         }
         if (!riga.esporta.isEmpty()) {
             operazione = QStringLiteral("Esportazione non riuscita");
