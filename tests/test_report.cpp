@@ -643,15 +643,22 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("width");
-        QTest::addColumn<QString>("kind"); // "same", "amount" (all of it inside), "cut" (6 points)
+        // "same"; "amount" (smaller, all of it inside); "wrapped" (smaller, broken at its
+        // words, all of it inside); "cut" (6 points, its first words and a mark)
+        QTest::addColumn<QString>("kind");
         QTest::newRow("short text") << "IVA" << 60.0 << "same";
         QTest::newRow("amount that fits") << "1.234,50" << 80.0 << "same";
         QTest::newRow("VAT total") << "17.414,73" << 50.0 << "amount";
         QTest::newRow("euro amount") << "€ 1.234.567,89" << 60.0 << "amount";
         QTest::newRow("negative amount") << "-123.456.789,00" << 40.0 << "amount";
         QTest::newRow("rate") << "22%" << 14.0 << "amount";
+        QTest::newRow("a line's note") << "SOLO SU ORDINE" << 48.0 << "wrapped";
+        QTest::newRow("a line's longer note") << "ORDINE MINIMO 10 PZ" << 48.0 << "cut";
+        QTest::newRow("a supplier's long name")
+            << "FABBRI FERRAMENTA DI GIOVANNI FABBRI E FIGLI S.N.C." << 160.0 << "wrapped";
         QTest::newRow("long description") << "DESCRIZIONE DELL'ARTICOLO MOLTO LUNGA" << 90.0
                                           << "cut";
+        QTest::newRow("one long word") << "PRECIPITEVOLISSIMEVOLMENTE" << 40.0 << "cut";
     }
     void textsNeverLeaveTheirCells()
     {
@@ -668,7 +675,7 @@ private slots:
         cell.x = 100;
         cell.y = band.top;
         cell.width = width;
-        cell.height = 20;
+        cell.height = 26; // a line of the order document
         cell.fontSize = 10;
         cell.alignment = Qt::AlignRight | Qt::AlignVCenter;
         cell.lines = {text};
@@ -678,16 +685,24 @@ private slots:
         const report::PreparedReport r = report::prepare(layout, {});
         QCOMPARE(r.page(0).size(), 1);
         const report::DrawItem item = r.page(0)[0];
-        QCOMPARE(item.text, text);
+        if (kind == QLatin1String("cut")) {
+            QCOMPARE(item.fontSize, 6.0);
+            QVERIFY2(item.text.endsWith(QStringLiteral("…")), qPrintable(item.text));
+            const QString kept = item.text.chopped(1);
+            QVERIFY2(text.startsWith(kept) && !kept.isEmpty(), qPrintable(item.text));
+            // at a word unless a single word is all there is
+            QVERIFY(text.size() == kept.size() || text[kept.size()] == ' ' || !text.contains(' '));
+        } else {
+            QCOMPARE(item.text, text);
+        }
         if (kind == QLatin1String("same"))
             QCOMPARE(item.fontSize, 10.0);
-        else if (kind == QLatin1String("cut"))
-            QCOMPARE(item.fontSize, 6.0);
-        else
+        else if (kind == QLatin1String("amount"))
             QVERIFY(item.fontSize < 10.0);
+        else if (kind == QLatin1String("wrapped"))
+            QVERIFY(item.fontSize < 10.0 && item.fontSize >= 6.0);
+        QCOMPARE(item.wordWrap, kind == QLatin1String("wrapped") || kind == QLatin1String("cut"));
 
-        if (kind == QLatin1String("cut"))
-            return;
         // in the PDF every character of the text lies inside the cell
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("cella.pdf"));
@@ -697,17 +712,22 @@ private slots:
         QVERIFY(bbox.waitForFinished(30000));
         const QString html = QString::fromUtf8(bbox.readAllStandardOutput());
         static const QRegularExpression word(
-            QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+            QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                           "yMax=\"([0-9.]+)\">([^<]*)</word>"));
         QString seen;
         const double points = 72.0 / 96.0; // report units to PDF points
         for (auto m = word.globalMatch(html); m.hasNext();) {
             const auto w = m.next();
-            seen += w.captured(3);
+            seen += w.captured(5);
             QVERIFY2(w.captured(1).toDouble() >= cell.x * points - 0.5 &&
-                         w.captured(2).toDouble() <= (cell.x + width) * points + 0.5,
+                         w.captured(3).toDouble() <= (cell.x + width) * points + 0.5,
+                     qPrintable(w.captured(0)));
+            QVERIFY2(w.captured(2).toDouble() >= cell.y * points - 0.5 &&
+                         w.captured(4).toDouble() <= (cell.y + cell.height) * points + 0.5,
                      qPrintable(w.captured(0)));
         }
-        QCOMPARE(seen.remove(QLatin1Char(' ')), QString(text).remove(QLatin1Char(' ')).replace("&", "&amp;"));
+        QCOMPARE(seen.remove(QLatin1Char(' ')),
+                 QString(item.text).remove(QLatin1Char(' ')).replace("&", "&amp;").replace("'", "&apos;"));
     }
 
     // The three layouts against the numbers they were designed with: a careless edit of a

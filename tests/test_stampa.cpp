@@ -136,6 +136,14 @@ private slots:
         QVERIFY(anyText(*r, 0, "€ 112,50")); // 3 x 37,50
         QVERIFY(anyText(*r, 0, "€ 135,00")); // total with 20 % VAT
         QVERIFY(anyText(*r, 0, "ALIQUOTA 20%"));
+        // the rates of the summary at their size: its empty fifth line takes no room
+        bool rates = false;
+        for (const report::DrawItem &i : r->page(0))
+            if (i.text.startsWith("20\n")) {
+                QCOMPARE(i.fontSize, 8.0);
+                rates = true;
+            }
+        QVERIFY(rates);
         QVERIFY(!anyText(*r, 0, "SEGUE"));
         QVERIFY(anyText(*r, 0, "05/03/2030"));
         QVERIFY(anyText(*r, 0, "BOTTEGA [SRL]"));

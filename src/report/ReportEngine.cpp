@@ -1,6 +1,7 @@
 #include "ReportEngine.h"
 
 #include "ExpandableText.h"
+#include "TextFit.h"
 
 #include <QHash>
 
@@ -242,26 +243,6 @@ private:
         return bounds.height() + 2;
     }
 
-    // A one-line text wider than its cell is drawn smaller: an amount as small as it takes to
-    // show every digit (a hidden digit is a wrong document), other text down to a readable
-    // size, below which the cell cuts it.
-    static double fittingFontSize(const ReportObject &o, const QString &text, double width)
-    {
-        static const QRegularExpression amount(
-            QStringLiteral("^[-+]?\\s*(€\\s*)?[-+]?[0-9][0-9.,]*\\s*%?$"));
-        constexpr double SmallestReadable = 6; // points
-        const double room = width - 4;         // the cell's inner margins
-        const double pixels = o.fontSize * 96.0 / 72.0;
-        if (room <= 0 || text.size() * pixels <= room || text.contains(QLatin1Char('\n')))
-            return o.fontSize; // cannot be too wide: no need to measure
-        const double needed = printedWidth(o.fontFamily, o.fontSize, o.bold, text);
-        if (needed <= room)
-            return o.fontSize;
-        const double fitting = o.fontSize * room / needed * 0.98;
-        return amount.match(text.trimmed()).hasMatch() ? fitting
-                                                       : qMax(fitting, qMin(o.fontSize, SmallestReadable));
-    }
-
     // Height a band takes on the page: its own, or down to the foot of its lowest object.
     double bandHeight(const Band &band) const
     {
@@ -296,12 +277,19 @@ private:
             item.text = text;
             item.fontFamily = o.fontFamily;
             item.fontSize = o.fontSize;
-            if (o.type == ReportObject::Type::Memo && !o.wordWrap && !o.grow && o.rotation == 0 &&
-                o.lines.size() <= 1)
-                item.fontSize = fittingFontSize(o, text, o.width);
             item.bold = o.bold;
             item.alignment = int(o.alignment) | (o.justify ? int(Qt::AlignJustify) : 0);
             item.wordWrap = o.wordWrap || o.lines.size() > 1 || o.grow;
+            // a text wider or taller than its cell is made smaller, then broken at its words,
+            // never drawn over the frame
+            if (o.type == ReportObject::Type::Memo && !o.grow && o.rotation == 0 &&
+                !text.isEmpty()) {
+                const FittedText fitted = fitText(o.fontFamily, o.fontSize, o.bold, text,
+                                                  QSizeF(o.width - 4, height - 2), item.wordWrap);
+                item.text = fitted.text;
+                item.fontSize = fitted.points;
+                item.wordWrap = item.wordWrap || fitted.wrapped;
+            }
             item.fill = o.fill;
             item.frame = o.frame;
             item.rotation = o.rotation;
