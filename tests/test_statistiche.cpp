@@ -396,6 +396,13 @@ private slots:
         for (const report::DrawItem &i : classifica.page(0))
             QVERIFY2(i.rect.right() <= classifica.pageSize.width() - 36 + 0.01,
                      qPrintable(i.text));
+
+        // amounts printed as the screen shows them, thousands grouped
+        periodo(f, QDate(2024, 1, 1), QDate(2024, 12, 31), QStringLiteral("Scarico"));
+        f->btnStampa->click();
+        QCOMPARE(printed.size(), 4);
+        QVERIFY2(printed[3].texts(0).contains(QStringLiteral("1.236,50")),
+                 qPrintable(printed[3].texts(0).join('|')));
         QVERIFY(messages->texts().isEmpty());
     }
 
