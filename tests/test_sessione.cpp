@@ -264,10 +264,10 @@ private slots:
             "CREATE OR ALTER PROCEDURE STAMPA_FR_ORDINI (ANNO INTEGER, NUMERO INTEGER) RETURNS "
             "(NUMERODOC INTEGER) AS BEGIN END",
             "DROP PROCEDURE RIEPILOGO_IVA"};
+        earlier << "DROP INDEX XA_ORDINI_TOTALEDOC"
+                << "DROP INDEX XD_ORDINI_TOTALEDOC";
         for (const char *colonna : {"IMPONIBILEDOC", "IMPOSTADOC", "TOTALEDOC"})
-            earlier << QStringLiteral("DROP INDEX XA_ORDINI_%1").arg(colonna)
-                    << QStringLiteral("DROP INDEX XD_ORDINI_%1").arg(colonna)
-                    << QStringLiteral("ALTER TABLE ORDINI DROP %1").arg(colonna);
+            earlier << QStringLiteral("ALTER TABLE ORDINI DROP %1").arg(colonna);
         earlier << "DROP SEQUENCE GEN_VERSIONE_ARCHIVIO"
                 << "INSERT INTO ORDINI (ANNO, NUMERO) VALUES (2024, 1)"
                 // 3 x 0,3333 at 22 %: 0,9999 taxable, 1,2199 in all; on paper 0,99 + 0,22

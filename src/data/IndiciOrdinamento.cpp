@@ -80,8 +80,7 @@ QVector<Tabella> tabelleDichiarate()
           QStringLiteral("IMPONIBILE"), QStringLiteral("IMPOSTA"), QStringLiteral("SPESE"),
           QStringLiteral("SCONTI"), QStringLiteral("SPESEIVATE"), QStringLiteral("SCONTIIVATI"),
           QStringLiteral("TOTALE"), QStringLiteral("C_CAUSALE"), QStringLiteral("C_PORTO"),
-          QStringLiteral("C_CONDPAGAMENTO"), QStringLiteral("IMPONIBILEDOC"),
-          QStringLiteral("IMPOSTADOC"), QStringLiteral("TOTALEDOC")}},
+          QStringLiteral("C_CONDPAGAMENTO"), QStringLiteral("TOTALEDOC")}},
         {QStringLiteral("ORDINI"), QStringLiteral("ANNO"), {QStringLiteral("NUMERO")}, false},
     };
 }

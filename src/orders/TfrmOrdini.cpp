@@ -100,7 +100,9 @@ TfrmArchivioElenco::Descrizione descrizione()
          "C_VETTORE",     "TIPOTRASPORTO", "IMPONIBILE",  "IMPOSTA",
          "SPESE",         "SCONTI",        "SPESEIVATE",  "SCONTIIVATI",
          "TOTALE",        "C_CAUSALE",     "C_PORTO",     "C_CONDPAGAMENTO",
-         "IMPONIBILEDOC", "IMPOSTADOC",    "TOTALEDOC"});
+         // the list's "Totale"; the document's other figures are shown, not ordered by (each
+         // ordering's indexes cost every line posted)
+         "TOTALEDOC"});
     d.ordinamentoIniziale = 1;
     d.etichette = {{QStringLiteral("C_CLIENTE"), QStringLiteral("Cliente")}};
     d.etichetteGriglia = {{QStringLiteral("ANNO"), QStringLiteral("Anno")},
