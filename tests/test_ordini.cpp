@@ -679,7 +679,7 @@ private slots:
 
         // a line: the quantity with its decimals, the unit price with those beyond two, the
         // amount to the cent as printed
-        exec(QStringLiteral("UPDATE ORDINI_DETTAGLI SET QUANTITA = 1.5, PREZZOVENDITA = 0.2222 "
+        exec(QStringLiteral("UPDATE ORDINI_DETTAGLI SET QUANTITA = 1.5, PREZZOVENDITA = 1605.6045 "
                             "WHERE ANNO = %1 AND NUMERO = 1 AND CODICE = 1")
                  .arg(anno));
         f->OrdiniDett->refresh();
@@ -691,8 +691,12 @@ private slots:
                 .toString();
         };
         QCOMPARE(cell("QUANTITA"), QStringLiteral("1,5"));
-        QCOMPARE(cell("PREZZOVENDITA"), QStringLiteral("0,2222"));
+        QCOMPARE(cell("PREZZOVENDITA"), QStringLiteral("1.605,6045"));
         QCOMPARE(cell("IMPONIBILE"), QStringLiteral("0,33"));
+        // shown whole in its column
+        const int price = f->GrigliaDett->datasetModel()->modelColumn("PREZZOVENDITA");
+        QVERIFY(f->GrigliaDett->columnWidth(price) >
+                f->GrigliaDett->fontMetrics().horizontalAdvance(QStringLiteral("1.605,6045")));
     }
 
     void theOrderWorkedOnStaysInView()

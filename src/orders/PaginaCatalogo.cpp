@@ -63,7 +63,7 @@ PaginaCatalogo::PaginaCatalogo(dataset::Dataset *articoli, dataset::Dataset *for
                             {QStringLiteral("PREZZOSCONTATO"), 58},
                             {QStringLiteral("NOTEBREVI"), 53}});
     GrigliaCat->setStretchColumn(QStringLiteral("DESCRIZIONE"));
-    GrigliaCat->setFittedColumns({QStringLiteral("SIGLA")});
+    GrigliaCat->setFittedColumns({QStringLiteral("SIGLA"), QStringLiteral("PREZZOSCONTATO")});
     connect(GrigliaCat, &QAbstractItemView::doubleClicked, this, &PaginaCatalogo::articoloScelto);
     colonnaArticoli->addWidget(GrigliaCat, 1);
 

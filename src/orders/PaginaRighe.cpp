@@ -43,7 +43,9 @@ PaginaRighe::PaginaRighe(dataset::Dataset *righe, dataset::Dataset *articoli,
                              {QStringLiteral("IMPONIBILE"), 0},
                              {QStringLiteral("NOTERIGHE"), 50}});
     GrigliaDett->setStretchColumn(QStringLiteral("DES_ARTICOLO"));
-    GrigliaDett->setFittedColumns({QStringLiteral("SIGLA")});
+    // codes, quantities and prices whole: a hidden digit is a wrong figure
+    GrigliaDett->setFittedColumns({QStringLiteral("SIGLA"), QStringLiteral("QUANTITA"),
+                                   QStringLiteral("PREZZOVENDITA"), QStringLiteral("IMPONIBILE")});
     colonna->addWidget(GrigliaDett, 1);
     for (QWidget *digitato : {IB_Edit1, IB_Edit20, IB_Edit25})
         digitato->installEventFilter(this);
