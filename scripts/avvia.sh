@@ -3,7 +3,7 @@
 # none, and starts Carnovelta. Extra arguments go to the program.
 source "$(dirname "${BASH_SOURCE[0]}")/comune.sh"
 
-installa_pacchetti
+installa_pacchetti $PACCHETTI_AVVIO
 compila
 
 cd "$BUILD"

@@ -3,7 +3,7 @@
 # the configured SYSDBA password, and runs every test.
 source "$(dirname "${BASH_SOURCE[0]}")/comune.sh"
 
-installa_pacchetti
+installa_pacchetti $PACCHETTI_AVVIO $PACCHETTI_PROVE
 compila
 
 PASSWORD="${ISC_PASSWORD:-quillsand}"

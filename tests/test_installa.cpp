@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <unistd.h>
 
 class TestInstalla : public QObject
 {
@@ -90,6 +92,53 @@ private slots:
         QCOMPARE(programma.exitStatus(), QProcess::NormalExit);
         const QString errori = QString::fromLocal8Bit(programma.readAllStandardError());
         QVERIFY2(!errori.contains(QStringLiteral("Impossibile")), qPrintable(errori));
+    }
+
+    // Ordinary users, one after the other, each with a home of their own: the installed
+    // program's first start makes their archive on the embedded engine and opens it. The engine
+    // keeps its lock files in a folder of each user, not in the system's /tmp/firebird, which
+    // the server's package keeps to its own group and the first user would otherwise take.
+    void ordinaryUsersOneAfterTheOther()
+    {
+        if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            QSKIP("only root can start the program as another user here");
+        QFile::setPermissions(m_prefix.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                   QFileDevice::ExeOther | QFileDevice::ReadGroup |
+                                                   QFileDevice::ExeGroup);
+        for (const int utente : {40001, 40002}) {
+            QTemporaryDir casa;
+            QFile::setPermissions(casa.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner | QFileDevice::ExeOther);
+            QVERIFY(::chown(QFile::encodeName(casa.path()).constData(), utente, utente) == 0);
+            QProcess programma;
+            programma.start(QStringLiteral("setpriv"),
+                            {QStringLiteral("--reuid=%1").arg(utente),
+                             QStringLiteral("--regid=%1").arg(utente), QStringLiteral("--clear-groups"),
+                             QStringLiteral("env"), QStringLiteral("-i"),
+                             QStringLiteral("HOME=") + casa.path(),
+                             QStringLiteral("PATH=/usr/bin:/bin"), QStringLiteral("LANG=C.UTF-8"),
+                             QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+                             QDir(m_prefix.path()).filePath(QStringLiteral("bin/carnovelta"))});
+            QVERIFY(programma.waitForStarted());
+            const QString archivio =
+                casa.filePath(QStringLiteral(".local/share/carnovelta/Archivio.GDB"));
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(archivio).size() > 0, 60000);
+            QTest::qWait(3000); // the window opens on the new archive and stays up
+            QCOMPARE(programma.state(), QProcess::Running);
+            ::kill(pid_t(programma.processId()), SIGTERM);
+            QVERIFY(programma.waitForFinished(60000));
+            const QString errori = QString::fromLocal8Bit(programma.readAllStandardError());
+            QVERIFY2(!errori.contains(QStringLiteral("Impossibile")) &&
+                         !errori.contains(QStringLiteral("Permission denied")),
+                     qPrintable(errori));
+            QCOMPARE(QFileInfo(archivio).ownerId(), uint(utente));
+            QVERIFY(QFileInfo(casa.filePath(QStringLiteral(".cache/carnovelta/firebird/lock")))
+                        .isDir());
+            // the next user's folders go with this one's home
+            QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("0:0"),
+                                                        casa.path()});
+        }
     }
 };
 

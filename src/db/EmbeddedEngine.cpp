@@ -47,6 +47,11 @@ void prepareOnce()
     const QString folder = EmbeddedEngine::configurationFolder();
     if (!ownFolder(folder))
         return;
+    // the engine's lock files: in a folder of this user rather than the system's /tmp/firebird,
+    // which the server's package keeps to its own group
+    const QString locks = EmbeddedEngine::lockFolder();
+    if (!qEnvironmentVariableIsSet("FIREBIRD_LOCK") && ownFolder(locks))
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(locks));
     QFile system(QString::fromLatin1(SystemConfiguration));
     const QByteArray systemText = system.open(QIODevice::ReadOnly) ? system.readAll() : QByteArray();
     if (!write(folder + QStringLiteral("/firebird.conf"), EmbeddedEngine::configuration(systemText)))
@@ -67,6 +72,12 @@ QString EmbeddedEngine::configurationFolder()
 {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     return cache.isEmpty() ? QString() : cache + QStringLiteral("/carnovelta/firebird");
+}
+
+QString EmbeddedEngine::lockFolder()
+{
+    const QString configuration = configurationFolder();
+    return configuration.isEmpty() ? QString() : configuration + QStringLiteral("/lock");
 }
 
 QByteArray EmbeddedEngine::configuration(const QByteArray &systemText)

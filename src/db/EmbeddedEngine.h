@@ -20,6 +20,11 @@ public:
     // folder cannot be made the user's own, the engine keeps its default (exclusive) mode.
     static void prepare();
     static QString configurationFolder();
+    // Where the engine keeps its lock files, unless the environment names a folder of its own
+    // (FIREBIRD_LOCK): a folder of this user, the same for every process of the program whatever
+    // started it (a window, a terminal, cron), so that they share the archive. The system's
+    // /tmp/firebird belongs to the server's group, and another user's engine is kept out of it.
+    static QString lockFolder();
     // The configuration: the system's `systemText` with its own choice of mode left out, then
     // classic mode with the page cache the default mode would have had.
     static QByteArray configuration(const QByteArray &systemText);
