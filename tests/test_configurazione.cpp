@@ -69,6 +69,45 @@ private slots:
         QTest::newRow("password setting")
             << QByteArray("[DATABASE]\nPASSWORD=segreta\n") << thisYear << "127.0.0.1"
             << "segreta";
+        // the Windows rules, as the program's earlier installations wrote and read the file
+        QTest::newRow("sections and keys in any case")
+            << QByteArray("[Database]\nServer=srv01\n[generali]\nAnno=2023\n") << 2023
+            << "srv01"
+            << "quillsand";
+        QTest::newRow("a semicolon inside a value")
+            << QByteArray("[DATABASE]\nPASSWORD=quill;sand\n") << thisYear << "127.0.0.1"
+            << "quill;sand";
+        QTest::newRow("a comma inside a value")
+            << QByteArray("[DATABASE]\nPASSWORD=quill,sand\n") << thisYear << "127.0.0.1"
+            << "quill,sand";
+        QTest::newRow("a backslash is no escape")
+            << QByteArray("[DATABASE]\nSERVER=srv01\\firebird\n") << thisYear
+            << "srv01\\firebird"
+            << "quillsand";
+        QTest::newRow("comments at the start of a line only")
+            << QByteArray("; impostazioni\n[DATABASE]\n  ; SERVER=vecchio\nSERVER = nuovo \n")
+            << thisYear << "nuovo"
+            << "quillsand";
+        QTest::newRow("a year followed by a note")
+            << QByteArray("[GENERALI]\nANNO=2026          ; l'esercizio ricordato\n") << 2026
+            << "127.0.0.1"
+            << "quillsand";
+        QTest::newRow("enclosing quotes dropped")
+            << QByteArray("[DATABASE]\nPASSWORD=\"quill sand\"\n") << thisYear << "127.0.0.1"
+            << "quill sand";
+        QTest::newRow("the first of a name counts")
+            << QByteArray("[DATABASE]\nSERVER=primo\nSERVER=secondo\n[DATABASE]\nSERVER=terzo\n")
+            << thisYear << "primo"
+            << "quillsand";
+        QTest::newRow("a key before any section belongs to none")
+            << QByteArray("SERVER=nessuno\n[DATABASE]\n") << thisYear << "127.0.0.1"
+            << "quillsand";
+        QTest::newRow("UTF-8 with its mark")
+            << QByteArray("\xEF\xBB\xBF[DATABASE]\r\nPASSWORD=caff\xC3\xA8\r\n") << thisYear
+            << "127.0.0.1" << QStringLiteral("caffè");
+        QTest::newRow("Windows-1252 accents")
+            << QByteArray("[DATABASE]\r\nPASSWORD=caff\xE8\x80\r\n") << thisYear << "127.0.0.1"
+            << QStringLiteral("caffè€");
     }
 
     void reading()
@@ -114,6 +153,48 @@ private slots:
         QCOMPARE(c.annoRicordato, 2026);
         QCOMPARE(c.server, QString());
         QCOMPARE(c.password, QStringLiteral("segreta"));
+    }
+
+    // The year written at close changes that one line: every other byte of a file written by
+    // hand on Windows (CRLF, Windows-1252, comments, sections the program does not know, a path
+    // with backslashes) stays as it was.
+    void savingChangesOnlyTheYearsLine_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray windows =
+            "; Carnovelta - impostazioni del negozio\r\n"
+            "[Generali]\r\n"
+            "Anno = 2025\r\n"
+            "Logo=C:\\Programmi\\Carnovelta\\logo propriet\xE0.bmp\r\n"
+            "\r\n"
+            "[STAMPA]\r\n"
+            "Stampante=\\\\server\\laser;A4\r\n"
+            "[DATABASE]\r\n"
+            "SERVER=srv01\\firebird\r\n";
+        QByteArray changed = windows;
+        changed.replace("Anno = 2025", "Anno = 2031");
+        QTest::newRow("a file written on Windows") << windows << changed;
+        QTest::newRow("no year yet in its section")
+            << QByteArray("[GENERALI]\n; l'anno qui\nLOGO=x\n\n[DATABASE]\nSERVER=\n")
+            << QByteArray("[GENERALI]\n; l'anno qui\nLOGO=x\nANNO=2031\n\n[DATABASE]\nSERVER=\n");
+        QTest::newRow("no section yet, no last line end")
+            << QByteArray("[DATABASE]\r\nSERVER=") << QByteArray("[DATABASE]\r\nSERVER=\r\n[GENERALI]\r\nANNO=2031\r\n");
+        QTest::newRow("the year already there") << QByteArray("[GENERALI]\nANNO =  2031 \n")
+                                                << QByteArray("[GENERALI]\nANNO =  2031 \n");
+        QTest::newRow("UTF-8 with its mark, the year first")
+            << QByteArray("\xEF\xBB\xBFANNO=1\n[GENERALI]\nANNO=2020\nNOTA=caff\xC3\xA8\n")
+            << QByteArray("\xEF\xBB\xBFANNO=1\n[GENERALI]\nANNO=2031\nNOTA=caff\xC3\xA8\n");
+    }
+
+    void savingChangesOnlyTheYearsLine()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        write(before);
+        QVERIFY(Configurazione::salvaAnnoRicordato(m_ini, 2031));
+        QCOMPARE(read(), after);
+        QCOMPARE(Configurazione::leggi(m_ini).annoRicordato, 2031);
     }
 
     void connectionParameters()

@@ -3,8 +3,8 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
-#include <optional>
+#include "IniFile.h"
+
 
 bool Configurazione::leggibile(const QString &fileIni)
 {
@@ -17,34 +17,34 @@ bool Configurazione::leggibile(const QString &fileIni)
 
 Configurazione Configurazione::leggi(const QString &fileIni)
 {
-    std::optional<QSettings> ini;
+    IniFile ini;
     if (!fileIni.isEmpty())
-        ini.emplace(fileIni, QSettings::IniFormat);
-    auto valore = [&](const QString &chiave, const QVariant &predefinito = QVariant()) {
-        return ini ? ini->value(chiave, predefinito) : predefinito;
-    };
+        ini.load(fileIni);
+    const QString generali = QStringLiteral("GENERALI"), database = QStringLiteral("DATABASE");
     Configurazione c;
-    bool numero = false;
-    const int anno = valore(QStringLiteral("GENERALI/ANNO")).toString().trimmed().toInt(&numero);
-    c.annoRicordato = numero ? anno : QDate::currentDate().year();
-    c.server = valore(QStringLiteral("DATABASE/SERVER"), QString::fromLatin1(ServerPredefinito))
-                   .toString()
-                   .trimmed();
+    c.annoRicordato = ini.number(generali, QStringLiteral("ANNO"))
+                          .value_or(QDate::currentDate().year());
+    c.server = ini.value(database, QStringLiteral("SERVER"))
+                   .value_or(QString::fromLatin1(ServerPredefinito));
     const QByteArray ambiente = qgetenv("ISC_PASSWORD");
     if (!ambiente.isEmpty())
         c.password = QString::fromLocal8Bit(ambiente);
     else
-        c.password =
-            valore(QStringLiteral("DATABASE/PASSWORD"), QString::fromLatin1(PasswordPredefinita))
-                .toString();
+        c.password = ini.value(database, QStringLiteral("PASSWORD"))
+                         .value_or(QString::fromLatin1(PasswordPredefinita));
     return c;
 }
 
-void Configurazione::salvaAnnoRicordato(const QString &fileIni, int anno)
+bool Configurazione::salvaAnnoRicordato(const QString &fileIni, int anno)
 {
-    QSettings ini(fileIni, QSettings::IniFormat);
-    ini.setValue(QStringLiteral("GENERALI/ANNO"), anno);
-    ini.sync();
+    IniFile ini;
+    if (!ini.load(fileIni))
+        return false; // never written over: it may hold settings still needed
+    const QByteArray prima = ini.toBytes();
+    ini.setValue(QStringLiteral("GENERALI"), QStringLiteral("ANNO"), QString::number(anno));
+    if (QFile::exists(fileIni) && ini.toBytes() == prima)
+        return true;
+    return ini.save(fileIni);
 }
 
 db::ConnectionParams Configurazione::parametriArchivio(const QString &percorsoArchivio) const

@@ -20,8 +20,9 @@ struct Configurazione {
     static Configurazione leggi(const QString &fileIni);
     // False when the file is there but cannot be read (no permission, not a file).
     static bool leggibile(const QString &fileIni);
-    // Writes GENERALI/ANNO, leaving every other key of the file as it was.
-    static void salvaAnnoRicordato(const QString &fileIni, int anno);
+    // Writes GENERALI/ANNO, leaving every other line of the file as it was (nothing at all when
+    // it holds that year already); false when the file could not be read or written.
+    static bool salvaAnnoRicordato(const QString &fileIni, int anno);
 
     db::ConnectionParams parametriArchivio(const QString &percorsoArchivio) const;
 };
