@@ -175,6 +175,39 @@ private slots:
         QVERIFY2(again.err.contains(QStringLiteral("contiene già dati")), qPrintable(again.err));
     }
 
+    // A folder named with an accent, under the C locale of cron or env -i: every action opens
+    // it (the client library reads file names in the locale's characters).
+    void aFolderWithAnAccentUnderTheCLocale()
+    {
+        QTemporaryDir base;
+        const QString dir = base.filePath(QStringLiteral("cartella è"));
+        QVERIFY(QDir().mkpath(dir));
+        writeEmbeddedIni(dir);
+        QProcessEnvironment c = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"LANG", "LANGUAGE", "LC_CTYPE", "LC_MESSAGES"})
+            c.remove(QString::fromLatin1(name));
+        c.insert("LC_ALL", "C");
+        c.insert("QT_QPA_PLATFORM", "offscreen");
+        const int anno = QDate::currentDate().year();
+        const QList<QStringList> actions{
+            {"--crea-archivio"},
+            {"--dati-esempio", "1"},
+            {"--crea-copia"},
+            {"--esporta", "clienti", "--csv", dir + "/clienti.csv"},
+            {"--stampa-ordine", QString::number(anno), "1", "--pdf", dir + "/ordine.pdf"}};
+        for (const QStringList &action : actions) {
+            const Run r = run(QStringList{"--cartella", dir} + action, c);
+            QVERIFY2(r.exitCode == 0, qPrintable(action.join(' ') + ": " + r.err));
+        }
+        QVERIFY(QFileInfo(dir + "/clienti.csv").size() > 0);
+        QVERIFY(QFileInfo(dir + "/ordine.pdf").size() > 0);
+        const QStringList copies = QDir(dir + "/BAK").entryList({"*.GBK"}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        const Run restored =
+            run({"--cartella", dir, "--ripristina-copia", dir + "/BAK/" + copies.first()}, c);
+        QVERIFY2(restored.exitCode == 0, qPrintable(restored.err));
+    }
+
     void orderDocumentToPdf()
     {
         QTemporaryDir dir;

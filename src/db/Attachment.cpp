@@ -35,6 +35,10 @@ QByteArray parameterBlock(const ConnectionParams &params)
 {
     QByteArray dpb;
     dpb.append(char(isc_dpb_version1));
+    // the file name is UTF-8 whatever the locale (cron and env -i run under C): a folder named
+    // with accents opens everywhere
+    dpb.append(char(isc_dpb_utf8_filename));
+    dpb.append(char(0));
     appendText(dpb, isc_dpb_user_name, params.user);
     if (!params.password.isEmpty())
         appendText(dpb, isc_dpb_password, params.password);
@@ -49,13 +53,6 @@ QByteArray parameterBlock(const ConnectionParams &params)
             dpb.append(char((quint32(params.connectTimeout) >> (8 * i)) & 0xff));
     }
     return dpb;
-}
-
-QString quoted(const QString &text)
-{
-    QString t = text;
-    t.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
 } // namespace
@@ -218,20 +215,19 @@ void Attachment::create(const ConnectionParams &params)
     EmbeddedEngine::prepare();
     if (isConnected())
         disconnect();
-    QString sql = QStringLiteral("CREATE DATABASE %1 USER %2")
-                      .arg(quoted(params.databaseName()), quoted(params.user));
-    if (!params.password.isEmpty())
-        sql += QStringLiteral(" PASSWORD %1").arg(quoted(params.password));
-    sql += QStringLiteral(" PAGE_SIZE %1 DEFAULT CHARACTER SET %2")
-               .arg(params.pageSize)
-               .arg(params.characterSet);
-    const QByteArray bytes = sql.toUtf8();
+    // the attachment's parameters, and the new file's page size and character set
+    QByteArray dpb = parameterBlock(params);
+    dpb.append(char(isc_dpb_page_size));
+    dpb.append(char(4));
+    for (int i = 0; i < 4; ++i)
+        dpb.append(char((quint32(params.pageSize) >> (8 * i)) & 0xff));
+    appendText(dpb, isc_dpb_set_db_charset, params.characterSet);
+    const QByteArray name = params.databaseName().toUtf8();
     ISC_STATUS_ARRAY status;
     isc_db_handle handle = 0;
-    isc_tr_handle noTransaction = 0;
-    if (isc_dsql_execute_immediate(status, &handle, &noTransaction, 0, bytes.constData(),
-                                   ushort(params.dialect), nullptr))
-        throw DbError::fromStatus(status); // the statement carries the password: never attach it
+    if (isc_create_database(status, 0, name.constData(), &handle, short(dpb.size()),
+                            dpb.constData(), 0))
+        throw DbError::fromStatus(status);
     m_handle = handle;
     m_params = params;
     m_lost = false;

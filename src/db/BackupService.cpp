@@ -32,7 +32,7 @@ public:
     explicit ServiceBuffer(char first) { m_bytes.append(first); }
     void text(char tag, const QString &value)
     {
-        const QByteArray bytes = value.toLocal8Bit();
+        const QByteArray bytes = value.toUtf8(); // the attachment says so: isc_spb_utf8_filename
         m_bytes.append(tag);
         const quint16 n = quint16(bytes.size());
         m_bytes.append(char(n & 0xff));
@@ -106,8 +106,11 @@ public:
         ServiceBuffer spb(isc_spb_version);
         QByteArray attach = spb.bytes();
         attach.append(char(isc_spb_current_version));
-        const QByteArray user = params.user.toLocal8Bit();
-        const QByteArray password = params.password.toLocal8Bit();
+        // names of files in the requests are UTF-8 whatever the locale
+        attach.append(char(isc_spb_utf8_filename));
+        attach.append(char(0));
+        const QByteArray user = params.user.toUtf8();
+        const QByteArray password = params.password.toUtf8();
         attach.append(char(isc_spb_user_name));
         attach.append(char(user.size()));
         attach.append(user);

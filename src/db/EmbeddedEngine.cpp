@@ -5,6 +5,8 @@
 #include <QList>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <langinfo.h>
+#include <locale.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,8 +55,10 @@ void prepareOnce()
     if (!qEnvironmentVariableIsSet("FIREBIRD_LOCK") && ownFolder(locks))
         qputenv("FIREBIRD_LOCK", QFile::encodeName(locks));
     QFile system(QString::fromLatin1(SystemConfiguration));
-    const QByteArray systemText = system.open(QIODevice::ReadOnly) ? system.readAll() : QByteArray();
-    if (!write(folder + QStringLiteral("/firebird.conf"), EmbeddedEngine::configuration(systemText)))
+    const QByteArray systemText =
+        system.open(QIODevice::ReadOnly) ? system.readAll() : QByteArray();
+    if (!write(folder + QStringLiteral("/firebird.conf"),
+               EmbeddedEngine::configuration(systemText)))
         return;
     qputenv("FIREBIRD", QFile::encodeName(folder));
 }
@@ -72,6 +76,26 @@ QString EmbeddedEngine::configurationFolder()
 {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     return cache.isEmpty() ? QString() : cache + QStringLiteral("/carnovelta/firebird");
+}
+
+bool EmbeddedEngine::localeNamesFilesInUtf8()
+{
+    const locale_t environment = ::newlocale(LC_CTYPE_MASK, "", locale_t(0));
+    if (!environment)
+        return true; // a locale the system lacks: nothing better to offer
+    const QByteArray codeset = QByteArray(::nl_langinfo_l(CODESET, environment)).toUpper();
+    ::freelocale(environment);
+    return codeset == "UTF-8" || codeset == "UTF8";
+}
+
+bool EmbeddedEngine::useUtf8Locale()
+{
+    const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+    if (!utf8)
+        return false;
+    ::freelocale(utf8);
+    qputenv(qEnvironmentVariableIsSet("LC_ALL") ? "LC_ALL" : "LC_CTYPE", "C.UTF-8");
+    return true;
 }
 
 QString EmbeddedEngine::lockFolder()

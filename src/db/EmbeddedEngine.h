@@ -25,6 +25,14 @@ public:
     // started it (a window, a terminal, cron), so that they share the archive. The system's
     // /tmp/firebird belongs to the server's group, and another user's engine is kept out of it.
     static QString lockFolder();
+
+    // The client library turns file names into the characters of the locale it finds in the
+    // environment as it loads: under the C locale (cron, env -i) that is ASCII, and a folder named
+    // with an accent cannot be opened. The program's names are UTF-8.
+    static bool localeNamesFilesInUtf8();
+    // Sets the environment's characters to UTF-8 (C.UTF-8) for a process started anew; false
+    // when the system has no such locale.
+    static bool useUtf8Locale();
     // The configuration: the system's `systemText` with its own choice of mode left out, then
     // classic mode with the page cache the default mode would have had.
     static QByteArray configuration(const QByteArray &systemText);

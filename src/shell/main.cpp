@@ -2,6 +2,7 @@
 #include "Attachment.h"
 #include "BackupService.h"
 #include "CartellaProgramma.h"
+#include "EmbeddedEngine.h"
 #include "IconTheme.h"
 #include "Icone.h"
 #include "PrimoAvvio.h"
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
+#include <unistd.h>
 
 namespace
 {
@@ -38,6 +40,13 @@ bool schermoDisponibile()
 
 int main(int argc, char **argv)
 {
+    // the client library reads the locale as it loads, before this line: started under the C
+    // locale the program starts again under C.UTF-8, so that a folder of any name opens
+    if (!db::EmbeddedEngine::localeNamesFilesInUtf8() &&
+        !qEnvironmentVariableIsSet("CARNOVELTA_UTF8") && db::EmbeddedEngine::useUtf8Locale()) {
+        qputenv("CARNOVELTA_UTF8", "1");
+        ::execv("/proc/self/exe", argv);
+    }
     const RigaComando riga = RigaComando::analizza(argomenti(argc, argv));
     if (!riga.errore.isEmpty()) {
         std::fprintf(stderr, "%s\n%s\n", riga.errore.toLocal8Bit().constData(),
