@@ -479,6 +479,13 @@ private slots:
 
         command("mnuHelp");
         QCOMPARE(desktop->openedFiles, QStringList{m_dir->filePath("Carnovelta.html")});
+        QVERIFY(messages->texts().isEmpty());
+        // no program to open it: the user is told where the page is
+        desktop->opens = false;
+        command("mnuHelp");
+        QCOMPARE(messages->texts(),
+                 QStringList{TfrmMaster::MessaggioGuidaNonAperta.arg(
+                     QDir::toNativeSeparators(m_dir->filePath("Carnovelta.html")))});
     }
 
     void maximisedWindowsStayMaximised()

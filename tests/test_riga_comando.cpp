@@ -438,6 +438,47 @@ private slots:
             << QStringList{"--dati-esempio", "1"} << "non esiste";
         QTest::newRow("order print without an archive")
             << QStringList{"--stampa-ordine", "2024", "1", "--pdf", "x.pdf"} << "non esiste";
+        QTest::newRow("a value to an option that takes none")
+            << QStringList{"--crea-copia=si"} << "--crea-copia non vuole un valore";
+    }
+
+    // Options with a value take it joined with "=" too, as GNU programs do; --version says
+    // which program this is; the usage's first lines name every option.
+    void theCommandLineAsGnuProgramsHaveIt_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("pdf");
+        QTest::addColumn<int>("factor");
+        QTest::newRow("joined") << QStringList{"--cartella=/x y", "--dati-esempio=3"} << "/x y"
+                                << "" << 3;
+        QTest::newRow("apart") << QStringList{"--cartella", "/x", "--dati-esempio", "2"} << "/x"
+                               << "" << 2;
+        QTest::newRow("a value holding '='")
+            << QStringList{"--stampa-ordine=2026", "4", "--pdf=a=b.pdf"} << "" << "a=b.pdf" << 0;
+    }
+
+    void theCommandLineAsGnuProgramsHaveIt()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, folder);
+        QFETCH(QString, pdf);
+        QFETCH(int, factor);
+        const RigaComando r = RigaComando::analizza(QStringList{"carnovelta"} + arguments);
+        QVERIFY2(r.errore.isEmpty(), qPrintable(r.errore));
+        QCOMPARE(r.cartella, folder);
+        QCOMPARE(r.pdf, pdf);
+        QCOMPARE(r.datiEsempio.value_or(0), factor);
+
+        const Run version = run({"--version"});
+        QCOMPARE(version.exitCode, 0);
+        QCOMPARE(version.out.trimmed(), QStringLiteral("Carnovelta - Gestione Ordini v1,03"));
+        const QString usage = RigaComando::uso().section(QStringLiteral("\n  --"), 0, 0);
+        for (const char *option : {"--cartella", "--crea-archivio", "--dati-esempio",
+                                   "--stampa-ordine", "--pdf", "--crea-copia",
+                                   "--ripristina-copia", "--esporta", "--csv", "--statistiche",
+                                   "--version", "--help"})
+            QVERIFY2(usage.contains(QString::fromLatin1(option)), option);
     }
 
     void badArgumentsAndMissingArchive()

@@ -129,7 +129,7 @@ private slots:
         TfrmMaster w;
         w.show();
         QVERIFY(watched.isNull());
-        QCOMPARE(textSeen, TfrmMaster::MessaggioConnessioneFallita);
+        QCOMPARE(textSeen.section('\n', 0, 0), TfrmMaster::MessaggioConnessioneFallita);
         QCOMPARE(parentSeen, &w);
         QVERIFY(!w.connesso());
     }
@@ -172,7 +172,8 @@ private slots:
                  qPrintable(QString::number(clock.elapsed())));
         QVERIFY(seen.contains(TfrmMaster::MessaggioConnessioneInCorso));
         QTRY_VERIFY(splash.isNull());
-        QCOMPARE(messages->texts(), QStringList{TfrmMaster::MessaggioConnessioneFallita});
+        QCOMPARE(messages->texts().size(), 1);
+        QCOMPARE(messages->countFirstLine(TfrmMaster::MessaggioConnessioneFallita), 1);
     }
 
     void errorsEscapingAnEventHandlerAreToldAndTheProgramGoesOn()
@@ -412,9 +413,9 @@ private slots:
         CartellaProgramma::imposta(dir.path()); // no archive
         TfrmMaster w;
         w.show();
-        QCOMPARE(messages->count(TfrmMaster::MessaggioConnessioneFallita), 1);
+        QCOMPARE(messages->countFirstLine(TfrmMaster::MessaggioConnessioneFallita), 1);
         w.mnuComuniClick(w.voceMenu("mnuClienti"));
-        QCOMPARE(messages->count(TfrmMaster::MessaggioConnessioneFallita), 2);
+        QCOMPARE(messages->countFirstLine(TfrmMaster::MessaggioConnessioneFallita), 2);
         QTimer closer;
         connect(&closer, &QTimer::timeout, this, [] {
             if (QWidget *dialog = QApplication::activeModalWidget())
@@ -423,8 +424,8 @@ private slots:
         closer.start(50);
         w.mnuComuniClick(w.voceMenu("mnuChiudiTutteFinestre"));
         w.mnuComuniClick(w.voceMenu("mnuOpzioni"));
-        QCOMPARE(messages->count(TfrmMaster::MessaggioConnessioneFallita), 3);
-        QCOMPARE(messages->shown().size(), 3); // nothing else, no server text
+        QCOMPARE(messages->countFirstLine(TfrmMaster::MessaggioConnessioneFallita), 3);
+        QCOMPARE(messages->shown().size(), 3); // nothing else
         QVERIFY(!w.comandoInCorso());
     }
 

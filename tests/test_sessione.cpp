@@ -307,14 +307,19 @@ private slots:
     {
         auto w = start(); // no archive in the folder
         QVERIFY(!w->connesso());
-        QCOMPARE(m_messages->count(connectionFailed), 1);
+        QCOMPARE(m_messages->countFirstLine(connectionFailed), 1);
         QCOMPARE(m_messages->shown().first().icon, services::MessageIcon::Error);
+        // the engine's reason below it, on one line: here the file that is not there
+        const QString reason = m_messages->texts().first().section('\n', 1);
+        QVERIFY2(reason.startsWith("Motivo: ") && reason.contains("Archivio.GDB") &&
+                     !reason.contains('\n'),
+                 qPrintable(reason));
         QCOMPARE(w->testoStato(), QStringLiteral("Esercizio :"));
         QVERIFY(w->barraAiutoVisibile());
         QVERIFY(!w->annoCorrente());
 
         w->mnuComuniClick(w->voceMenu("mnuComuni")); // an archive window tries again, once
-        QCOMPARE(m_messages->count(connectionFailed), 2);
+        QCOMPARE(m_messages->countFirstLine(connectionFailed), 2);
         QCOMPARE(m_messages->shown().size(), 2);
         w->mnuComuniClick(w->voceMenu("mnuChiudiTutteFinestre"));
 
@@ -322,7 +327,7 @@ private slots:
         w->mnuComuniClick(w->voceMenu("mnuComuni"));
         QVERIFY(w->connesso());
         QCOMPARE(w->finestreAperte().size(), 1);
-        QCOMPARE(m_messages->count(connectionFailed), 2);
+        QCOMPARE(m_messages->countFirstLine(connectionFailed), 2);
         QCOMPARE(w->testoStato(), QStringLiteral("Esercizio : 2024"));
     }
 

@@ -77,10 +77,11 @@ public:
         return nextFolder;
     }
     void setClipboardText(const QString &text) override { clipboard.append(text); }
+    bool opens = true; // false: no program of the system opens files
     bool openFile(const QString &path) override
     {
         openedFiles.append(path);
-        return true;
+        return opens;
     }
 };
 

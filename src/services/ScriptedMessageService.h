@@ -32,6 +32,14 @@ public:
     const QList<MessageBox> &boxes() const { return m_boxes; }
     QStringList texts() const;
     int count(const QString &text) const { return texts().count(text); }
+    // The messages whose first line is `line`.
+    int countFirstLine(const QString &line) const
+    {
+        int n = 0;
+        for (const QString &t : texts())
+            n += t.section(QLatin1Char('\n'), 0, 0) == line ? 1 : 0;
+        return n;
+    }
     void clear();
     void beep() override { ++beeps; }
     int beeps = 0;

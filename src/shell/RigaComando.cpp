@@ -10,6 +10,7 @@
 #include "DatiEsempio.h"
 #include "DbError.h"
 #include "MessageService.h"
+#include "Prodotto.h"
 #include "SegnaliDiChiusura.h"
 #include "StatisticheIndici.h"
 #include "TfrmArchivio.h"
@@ -95,9 +96,33 @@ const QMap<QString, QString> &RigaComando::tabelleEsportabili()
     return tabelle;
 }
 
-RigaComando RigaComando::analizza(const QStringList &argomenti)
+namespace
+{
+// The options followed by a value, which may also be joined to it with "=" as GNU programs take
+// them ("--cartella=/x").
+const QStringList ConValore{QStringLiteral("--cartella"),       QStringLiteral("--dati-esempio"),
+                            QStringLiteral("--stampa-ordine"),  QStringLiteral("--pdf"),
+                            QStringLiteral("--ripristina-copia"), QStringLiteral("--esporta"),
+                            QStringLiteral("--csv")};
+} // namespace
+
+RigaComando RigaComando::analizza(const QStringList &scritti)
 {
     RigaComando r;
+    QStringList argomenti;
+    for (const QString &a : scritti) {
+        const int uguale = int(a.indexOf(QLatin1Char('=')));
+        if (!a.startsWith(QLatin1String("--")) || uguale < 0 || argomenti.isEmpty()) {
+            argomenti.append(a);
+            continue;
+        }
+        const QString opzione = a.left(uguale);
+        if (!ConValore.contains(opzione)) {
+            r.errore = QStringLiteral("L'opzione %1 non vuole un valore.").arg(opzione);
+            return r;
+        }
+        argomenti << opzione << a.mid(uguale + 1);
+    }
     for (int i = 1; i < argomenti.size(); ++i) {
         const QString &a = argomenti[i];
         if (a == QLatin1String("--cartella")) {
@@ -160,6 +185,8 @@ RigaComando RigaComando::analizza(const QStringList &argomenti)
             r.statistiche = true;
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             r.aiuto = true;
+        } else if (a == QLatin1String("--version")) {
+            r.versione = true;
         } else if (a.startsWith(QLatin1Char('-'))) {
             r.errore = QStringLiteral("Opzione sconosciuta: %1").arg(a);
             return r;
@@ -176,6 +203,9 @@ QString RigaComando::uso()
 {
     return QStringLiteral(
         "Uso: carnovelta [--cartella DIR] [--crea-archivio] [--dati-esempio N]\n"
+        "                [--stampa-ordine ANNO NUMERO --pdf FILE] [--crea-copia]\n"
+        "                [--ripristina-copia FILE] [--esporta TABELLA --csv FILE]\n"
+        "                [--statistiche] [--version] [--help]\n"
         "  --cartella DIR     usa DIR come cartella del programma (archivio, Opzioni.INI, copie)\n"
         "  --crea-archivio    crea un Archivio.GDB vuoto; non tocca un archivio esistente\n"
         "  --dati-esempio N   riempie un archivio vuoto con dati di esempio (1 = piccolo negozio,\n"
@@ -193,6 +223,9 @@ QString RigaComando::uso()
         "                     ordini dell'esercizio corrente, comuni, categorie, unita)\n"
         "  --statistiche      avvia il programma con la finestra delle statistiche articoli\n"
         "                     aperta (nei menu non compare; Ctrl+Maiusc+S ne apre un'altra)\n"
+        "  --version          scrive il nome e la versione del programma\n"
+        "  --help             scrive questo aiuto\n"
+        "Le opzioni con un valore si scrivono anche unite: --cartella=DIR.\n"
         "Senza azioni avvia il programma.");
 }
 
@@ -248,6 +281,11 @@ int eseguiAzioni(const RigaComando &riga)
     MessaggiConsole messaggi;
     if (riga.aiuto) {
         scrivi(stdout, RigaComando::uso());
+        return 0;
+    }
+    if (riga.versione) {
+        scrivi(stdout, QString::fromLatin1(Prodotto::Titolo) + QLatin1Char(' ') +
+                           QString::fromLatin1(Prodotto::Versione));
         return 0;
     }
     QDir().mkpath(CartellaProgramma::cartella());

@@ -11,6 +11,7 @@ struct RigaComando {
     bool creaArchivio = false;                       // --crea-archivio
     std::optional<int> datiEsempio;                  // --dati-esempio N
     bool aiuto = false;                              // --help
+    bool versione = false;                           // --version
     std::optional<std::pair<int, int>> stampaOrdine; // --stampa-ordine ANNO NUMERO
     QString pdf;                                     // --pdf FILE
     bool creaCopia = false;                          // --crea-copia
@@ -27,7 +28,8 @@ struct RigaComando {
 
     bool soloAzioni() const
     {
-        return creaArchivio || datiEsempio.has_value() || aiuto || stampaOrdine.has_value() ||
+        return creaArchivio || datiEsempio.has_value() || aiuto || versione ||
+               stampaOrdine.has_value() ||
                creaCopia || !ripristinaCopia.isEmpty() || !esporta.isEmpty();
     }
 };

@@ -53,8 +53,12 @@
 const QString TfrmMaster::MessaggioConnessioneInCorso = QStringLiteral("Connessione all'archivio…");
 const QString TfrmMaster::MessaggioConnessioneFallita =
     QStringLiteral("Impossibile connettersi all'archivio del programma!!!");
+const QString TfrmMaster::MotivoConnessioneFallita = QStringLiteral("Motivo: %1");
 const QString TfrmMaster::MessaggioChiudereFinestre =
     QStringLiteral("Chiudere tutte le finestre attive");
+const QString TfrmMaster::MessaggioGuidaNonAperta = QStringLiteral(
+    "Impossibile aprire la guida: nessun programma del sistema apre le pagine web (va installato "
+    "il pacchetto xdg-utils). La guida si può leggere con un browser: %1");
 const QString TfrmMaster::MessaggioNonDisponibile =
     QStringLiteral("Questa funzione non è ancora disponibile in questa versione del programma.");
 
@@ -404,8 +408,11 @@ void TfrmMaster::mnuComuniClick(QAction *voce)
             const QList<QMdiSubWindow *> finestre = m_area->subWindowList(QMdiArea::CreationOrder);
             for (int i = finestre.size() - 1; i >= 0; --i)
                 finestre[i]->showMinimized();
-        } else if (nome == QLatin1String("mnuHelp"))
-            services::DesktopService::current().openFile(paginaAiuto());
+        } else if (nome == QLatin1String("mnuHelp")) {
+            if (!services::DesktopService::current().openFile(paginaAiuto()))
+                services::MessageService::current().warning(
+                    MessaggioGuidaNonAperta.arg(QDir::toNativeSeparators(paginaAiuto())));
+        }
         else if (nome == QLatin1String("mnuAbout")) {
             if (!m_about) {
                 m_about = new TfrmAbout;
@@ -695,12 +702,16 @@ bool TfrmMaster::ApriArchivio()
         inAttesa(false);
         if (SegnaliDiChiusura::ricevuto() != 0)
             return false; // the program is closing: nobody is left to read a box
-        // an archive another program keeps to itself: say who to close
-        services::MessageService::current().error(
-            e.isHeldExclusively() ? MessaggioConnessioneFallita + QLatin1Char('\n') +
-                                        CopieDiSicurezza::ArchivioEsclusivo.left(1).toUpper() +
-                                        CopieDiSicurezza::ArchivioEsclusivo.mid(1)
-                                  : MessaggioConnessioneFallita);
+        // an archive another program keeps to itself: say who to close; else what the engine
+        // said, which tells a missing archive from a folder the user may not write
+        const QString motivo = e.isHeldExclusively()
+                                   ? CopieDiSicurezza::ArchivioEsclusivo.left(1).toUpper() +
+                                         CopieDiSicurezza::ArchivioEsclusivo.mid(1)
+                                   : MotivoConnessioneFallita.arg(
+                                         e.message().split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                             .join(QStringLiteral(" – ")));
+        services::MessageService::current().error(MessaggioConnessioneFallita + QLatin1Char('\n') +
+                                                  motivo);
         return false;
     }
     ConnAfterConnect();

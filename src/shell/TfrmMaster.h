@@ -31,9 +31,11 @@ public:
     static constexpr const char *TitoloApplicazione = Prodotto::Titolo;
     static constexpr const char *Versione = Prodotto::Versione;
     static const QString MessaggioConnessioneFallita;
+    static const QString MotivoConnessioneFallita; // %1: what the engine said, below the former
     static const QString MessaggioConnessioneInCorso;
     static const QString MessaggioChiudereFinestre;
     static const QString MessaggioNonDisponibile;
+    static const QString MessaggioGuidaNonAperta; // %1: the help page
     static const QString MessaggioOpzioniIlleggibili; // %1: the file
     static const QString TitoloAttesa;
     static const QString MessaggioAggiornamentoTabelle; // %1 of %2
