@@ -8,6 +8,7 @@
 #include "Interroga.h"
 #include "VersioneArchivio.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include "GuidaPrimoAvvio.h"
 #include "Icone.h"
 #include "RecordBar.h"
 #include "ReportPreview.h"
@@ -301,6 +303,34 @@ private slots:
         QCOMPARE(ask(figures + " WHERE NUMERO = 2").toString(),
                  QStringLiteral("0.0000 0.0000 0.0000"));
         QVERIFY2(m_messages->shown().isEmpty(), qPrintable(m_messages->texts().join('\n')));
+    }
+
+    // A newcomer's first screen says where the business's name is set (it heads every list and
+    // document), and its button opens the options; once the name is there, nothing is said.
+    void aNewcomerIsToldWhereTheBusinessIsSet()
+    {
+        prepare({"EXECUTE PROCEDURE INIZIALIZZA_DB"});
+        {
+            auto w = start();
+            QVERIFY(w->connesso());
+            QVERIFY(w->guidaPrimoAvvio()->isVisible());
+            QString opened;
+            QTimer closer;
+            connect(&closer, &QTimer::timeout, this, [&] {
+                if (QWidget *dialog = QApplication::activeModalWidget()) {
+                    opened = QString::fromLatin1(dialog->metaObject()->className());
+                    dialog->close();
+                }
+            });
+            closer.start(50);
+            w->guidaPrimoAvvio()->pulsanteOpzioni()->click();
+            QCOMPARE(opened, QStringLiteral("TfrmOpzioni"));
+            QVERIFY(w->guidaPrimoAvvio()->isVisible()); // still nothing set
+        }
+        change({"UPDATE VALORIDEFAULT SET RAGIONESOCIALE = 'BOTTEGA'"});
+        auto w = start();
+        QVERIFY(w->connesso());
+        QVERIFY(!w->guidaPrimoAvvio()->isVisible());
     }
 
     void failedConnectionIsReportedOncePerAttempt()

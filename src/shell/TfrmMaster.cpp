@@ -4,6 +4,7 @@
 #include "ColonneRicerca.h"
 #include "IndiciOrdinamento.h"
 #include "SegnaliDiChiusura.h"
+#include "GuidaPrimoAvvio.h"
 #include "TotaliDocumento.h"
 #include "VersioneArchivio.h"
 
@@ -166,6 +167,10 @@ TfrmMaster::TfrmMaster(QWidget *parent) : QMainWindow(parent), m_tran(m_conn)
         m_pnlAbout);
     m_pnlAbout->installEventFilter(this);
     colonna->addWidget(m_pnlAbout);
+    m_guida = new GuidaPrimoAvvio(centro);
+    connect(m_guida, &GuidaPrimoAvvio::opzioniRichieste, this,
+            [this] { mnuComuniClick(voceMenu(QStringLiteral("mnuOpzioni"))); });
+    colonna->addWidget(m_guida);
 
     auto *riga = new QHBoxLayout;
     riga->setSpacing(0);
@@ -835,14 +840,17 @@ void TfrmMaster::applicaBarraAiuto()
     if (!m_conn.isConnected())
         return;
     try {
-        db::Statement valoriDefault(m_conn, m_tran,
-                                    QStringLiteral("SELECT BARRAAIUTO FROM VALORIDEFAULT"));
+        db::Statement valoriDefault(
+            m_conn, m_tran, QStringLiteral("SELECT BARRAAIUTO, RAGIONESOCIALE FROM VALORIDEFAULT"));
         valoriDefault.execute();
-        const bool mostra =
-            valoriDefault.fetch() && valoriDefault.value(0).toString() == QLatin1String("S");
+        const bool letto = valoriDefault.fetch();
+        const bool mostra = letto && valoriDefault.value(0).toString() == QLatin1String("S");
+        // a newcomer is told where the business's name is set, which every list prints
+        const bool senzaNome = letto && valoriDefault.value(1).toString().trimmed().isEmpty();
         valoriDefault.close();
         m_tran.commit();
         m_pnlHelp->setVisible(mostra);
+        m_guida->setVisible(senzaNome);
     } catch (const db::DbError &errore) {
         erroreNonGestito(errore);
     }

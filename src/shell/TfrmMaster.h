@@ -24,6 +24,8 @@ class TfrmFastReport;
 
 // The main window: the multiple-document frame with its menu and navigator, the owner of the one
 // database session, the current fiscal year, the title panel, the help bar and the status bar.
+class GuidaPrimoAvvio;
+
 class TfrmMaster : public QMainWindow, public Sessione
 {
     Q_OBJECT
@@ -105,6 +107,7 @@ public:
     QLabel *pnlAbout() const { return m_pnlAbout; }
     QLabel *pnlHelp() const { return m_pnlHelp; }
     QLabel *pannelloSuggerimenti() const { return m_pannelloSuggerimenti; }
+    GuidaPrimoAvvio *guidaPrimoAvvio() const { return m_guida; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -140,6 +143,7 @@ private:
     QPointer<QLabel> m_pnlAbout;
     Banner *m_banner = nullptr;
     QPointer<QLabel> m_pnlHelp;
+    GuidaPrimoAvvio *m_guida = nullptr;
     QLabel *m_pannelloStato = nullptr;
     QLabel *m_pannelloSuggerimenti = nullptr; // the hints of the buttons under the pointer
     AreaDiLavoro *m_area = nullptr;
