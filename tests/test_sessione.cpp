@@ -253,9 +253,10 @@ private slots:
         QVERIFY2(m_messages->shown().isEmpty(), qPrintable(m_messages->texts().join('\n')));
     }
 
-    // An archive made before the document's figures were kept: the start adds and fills them,
-    // and from then on the database keeps them for every program that writes lines.
-    void anEarlierArchiveGetsItsDocumentsFigures()
+    // An archive as the version before the document's figures made it, holding order 2024/1 of
+    // three lines of 0,3333 at 22 % (0,9999 taxable, 1,2199 in all; 0,99 + 0,22 on paper) and
+    // order 2024/2 with no lines.
+    static QStringList earlierArchive()
     {
         QStringList earlier{
             "INSERT INTO ANNI (ANNO) VALUES (2024)",
@@ -265,26 +266,45 @@ private slots:
             "ANNO = :ANNO AND NUMERO = :NUMERO; END",
             "CREATE OR ALTER PROCEDURE STAMPA_FR_ORDINI (ANNO INTEGER, NUMERO INTEGER) RETURNS "
             "(NUMERODOC INTEGER) AS BEGIN END",
-            "DROP PROCEDURE RIEPILOGO_IVA"};
-        earlier << "DROP INDEX XA_ORDINI_TOTALEDOC"
-                << "DROP INDEX XD_ORDINI_TOTALEDOC";
+            "DROP PROCEDURE RIEPILOGO_IVA",
+            "DROP INDEX XA_ORDINI_TOTALEDOC",
+            "DROP INDEX XD_ORDINI_TOTALEDOC"};
         for (const char *colonna : {"IMPONIBILEDOC", "IMPOSTADOC", "TOTALEDOC"})
             earlier << QStringLiteral("ALTER TABLE ORDINI DROP %1").arg(colonna);
-        earlier << "DROP SEQUENCE GEN_VERSIONE_ARCHIVIO"
-                << "INSERT INTO ORDINI (ANNO, NUMERO) VALUES (2024, 1)"
-                // 3 x 0,3333 at 22 %: 0,9999 taxable, 1,2199 in all; on paper 0,99 + 0,22
-                << "INSERT INTO ORDINI_DETTAGLI (ANNO, NUMERO, CODICE, IMPONIBILE, ALIQUOTAIVA) "
-                   "SELECT 2024, 1, R, 0.3333, 22 FROM (SELECT 1 R FROM RDB$DATABASE UNION ALL "
-                   "SELECT 2 FROM RDB$DATABASE UNION ALL SELECT 3 FROM RDB$DATABASE)";
-        prepare(earlier);
-        QCOMPARE(ask("SELECT IMPONIBILE FROM ORDINI").toMoney(), db::Money::fromUnits(9999));
+        return earlier << "DROP SEQUENCE GEN_VERSIONE_ARCHIVIO"
+                       << "INSERT INTO ORDINI (ANNO, NUMERO) VALUES (2024, 1)"
+                       << "INSERT INTO ORDINI (ANNO, NUMERO, TOTALE) VALUES (2024, 2, 5)"
+                       << "INSERT INTO ORDINI_DETTAGLI (ANNO, NUMERO, CODICE, IMPONIBILE, "
+                          "ALIQUOTAIVA) SELECT 2024, 1, R, 0.3333, 22 FROM (SELECT 1 R FROM "
+                          "RDB$DATABASE UNION ALL SELECT 2 FROM RDB$DATABASE UNION ALL SELECT 3 "
+                          "FROM RDB$DATABASE)";
+    }
+
+    static QString figures()
+    {
+        return QStringLiteral("SELECT COALESCE(CAST(IMPONIBILEDOC AS VARCHAR(20)), '-') || ' ' || "
+                              "COALESCE(CAST(IMPOSTADOC AS VARCHAR(20)), '-') || ' ' || "
+                              "COALESCE(CAST(TOTALEDOC AS VARCHAR(20)), '-') FROM ORDINI");
+    }
+
+    // An archive made before the document's figures were kept: the start adds and fills them,
+    // and from then on the database keeps them for every program that writes lines. The totals
+    // an order keeps to the ten-thousandth stay as they stand, even where they differ from its
+    // lines (order 2 was written by hand).
+    void anEarlierArchiveGetsItsDocumentsFigures()
+    {
+        prepare(earlierArchive());
+        QCOMPARE(ask("SELECT IMPONIBILE FROM ORDINI WHERE NUMERO = 1").toMoney(),
+                 db::Money::fromUnits(9999));
 
         start().reset();
-        const QString figures =
-            QStringLiteral("SELECT CAST(IMPONIBILEDOC AS VARCHAR(20)) || ' ' || "
-                           "CAST(IMPOSTADOC AS VARCHAR(20)) || ' ' || "
-                           "CAST(TOTALEDOC AS VARCHAR(20)) FROM ORDINI");
-        QCOMPARE(ask(figures).toString(), QStringLiteral("0.9900 0.2200 1.2100"));
+        const QString figures = this->figures();
+        QCOMPARE(ask(figures + " WHERE NUMERO = 1").toString(),
+                 QStringLiteral("0.9900 0.2200 1.2100"));
+        QCOMPARE(ask(figures + " WHERE NUMERO = 2").toString(),
+                 QStringLiteral("0.0000 0.0000 0.0000"));
+        QCOMPARE(ask("SELECT TOTALE FROM ORDINI WHERE NUMERO = 2").toMoney(),
+                 db::Money::fromUnits(50000));
         QCOMPARE(ask("SELECT CAST(TOTALE AS VARCHAR(20)) FROM STAMPA_FR_ORDINI(2024, 1)")
                      .toString(),
                  QStringLiteral("1.2100"));
@@ -297,16 +317,54 @@ private slots:
 
         // the lines' trigger keeps them now, and a new order starts from nothing
         change({"UPDATE ORDINI_DETTAGLI SET IMPONIBILE = 1 WHERE CODICE = 1",
-                "INSERT INTO ORDINI (ANNO, NUMERO) VALUES (2024, 2)"});
+                "INSERT INTO ORDINI (ANNO, NUMERO) VALUES (2024, 3)"});
         QCOMPARE(ask(figures + " WHERE NUMERO = 1").toString(),
                  QStringLiteral("1.6600 0.3700 2.0300"));
-        QCOMPARE(ask(figures + " WHERE NUMERO = 2").toString(),
+        QCOMPARE(ask(figures + " WHERE NUMERO = 3").toString(),
                  QStringLiteral("0.0000 0.0000 0.0000"));
         QVERIFY2(m_messages->shown().isEmpty(), qPrintable(m_messages->texts().join('\n')));
     }
 
     // A newcomer's first screen says where the business's name is set (it heads every list and
     // document), and its button opens the options; once the name is there, nothing is said.
+    // Another user in the middle of changing an order while an earlier archive is brought up to
+    // date: the start does not wait for it, that order's figures come at a later opening, and
+    // the archive is numbered only once they have.
+    void anEarlierArchiveWithAnOrderHeldElsewhere()
+    {
+        prepare(earlierArchive());
+        db::Attachment other;
+        other.connect(archiveParams());
+        db::Transaction held(other);
+        other.executeImmediate(held, "UPDATE ORDINI SET NOTEBREVI = 'IN MODIFICA' WHERE NUMERO = 1");
+        start().reset();
+        const QString version = "SELECT GEN_ID(GEN_VERSIONE_ARCHIVIO, 0) FROM RDB$DATABASE";
+        auto askHere = [&](const QString &sql) {
+            db::Transaction t(other);
+            db::Statement s(other, t, sql);
+            s.execute();
+            const db::Value v = s.fetch() ? s.value(0) : db::Value();
+            s.close();
+            t.commit();
+            return v;
+        };
+        QCOMPARE(askHere(figures() + " WHERE NUMERO = 2").toString(),
+                 QStringLiteral("0.0000 0.0000 0.0000"));
+        QCOMPARE(askHere(figures() + " WHERE NUMERO = 1").toString(), QStringLiteral("- - -"));
+        {
+            db::Transaction t(other);
+            QVERIFY(VersioneArchivio::leggi(other, t).versione < VersioneArchivio::Attuale);
+            t.commit();
+        }
+        held.commit();
+        other.disconnect();
+
+        start().reset();
+        QCOMPARE(ask(figures() + " WHERE NUMERO = 1").toString(),
+                 QStringLiteral("0.9900 0.2200 1.2100"));
+        QCOMPARE(ask(version).toInt(), qint64(VersioneArchivio::Attuale));
+    }
+
     void aNewcomerIsToldWhereTheBusinessIsSet()
     {
         prepare({"EXECUTE PROCEDURE INIZIALIZZA_DB"});

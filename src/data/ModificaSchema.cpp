@@ -11,6 +11,7 @@ namespace ModificaSchema
 bool esegui(db::Attachment &archivio, const QStringList &istruzioni)
 {
     db::Transaction t(archivio);
+    t.setLockTimeout(Attesa);
     try {
         for (const QString &istruzione : istruzioni)
             archivio.executeImmediate(t, istruzione);

@@ -2,8 +2,10 @@
 
 #include "Attachment.h"
 #include "CreazioneArchivio.h"
+#include "DbError.h"
 #include "ModificaSchema.h"
 #include "SqlScript.h"
+#include "Transaction.h"
 
 #include <QSet>
 #include <QStringList>
@@ -27,6 +29,40 @@ QSet<QString> presenti(db::Attachment &archivio, bool conPredefinito)
                       .arg(Colonne.join(QStringLiteral("', '")),
                            conPredefinito ? QStringLiteral(" AND RDB$DEFAULT_SOURCE IS NOT NULL")
                                           : QString()));
+}
+
+// Fills the orders without figures, skipping those another transaction holds; true when none is
+// left.
+bool riempi(db::Attachment &archivio)
+{
+    db::Transaction t(archivio);
+    t.setLockTimeout(ModificaSchema::Attesa); // an order held elsewhere is left for later
+    try {
+        archivio.executeImmediate(
+            t, QStringLiteral(
+                   "EXECUTE BLOCK AS DECLARE A INTEGER; DECLARE N INTEGER; DECLARE I "
+                   "NUMERIC(18,4); DECLARE V NUMERIC(18,4); BEGIN "
+                   "FOR SELECT ANNO, NUMERO FROM ORDINI WHERE IMPONIBILEDOC IS NULL OR IMPOSTADOC "
+                   "IS NULL OR TOTALEDOC IS NULL INTO :A, :N DO BEGIN "
+                   "SELECT COALESCE(SUM(IMPONIBILE), 0), COALESCE(SUM(IMPOSTA), 0) FROM "
+                   "RIEPILOGO_IVA(:A, :N) INTO :I, :V; "
+                   "UPDATE ORDINI SET IMPONIBILEDOC = :I, IMPOSTADOC = :V, TOTALEDOC = :I + :V "
+                   "WHERE ANNO = :A AND NUMERO = :N; "
+                   "WHEN ANY DO BEGIN END END END"));
+        t.commit();
+    } catch (const db::DbError &errore) {
+        if (errore.isConnectionLost())
+            throw;
+        try {
+            t.rollback();
+        } catch (const db::DbError &) {
+        }
+        return false;
+    }
+    return ModificaSchema::nomi(archivio, QStringLiteral("SELECT FIRST 1 'x' FROM ORDINI WHERE "
+                                                         "IMPONIBILEDOC IS NULL OR IMPOSTADOC IS "
+                                                         "NULL OR TOTALEDOC IS NULL"))
+        .isEmpty();
 }
 
 bool routineRiepilogo(db::Attachment &archivio)
@@ -68,14 +104,15 @@ void aggiungiMancanti(db::Attachment &archivio, const std::function<void(int, in
         if (!ModificaSchema::esegui(archivio, {istruzione}))
             return;
     passo(2);
-    QStringList riempimento{
-        QStringLiteral("EXECUTE BLOCK AS DECLARE A INTEGER; DECLARE N INTEGER; BEGIN "
-                       "FOR SELECT ANNO, NUMERO FROM ORDINI INTO :A, :N DO "
-                       "EXECUTE PROCEDURE RICALCOLA_TOTALI_ORDINE :A, :N; END")};
+    // the figures of every order still without them, and nothing else of the order: its totals
+    // to the ten-thousandth stay as they stand. An order another user holds is left for the next
+    // opening rather than waited for; the columns' default marks that none is left.
+    if (!riempi(archivio))
+        return;
+    QStringList marca;
     for (const QString &colonna : Colonne)
-        riempimento.append(
-            QStringLiteral("ALTER TABLE ORDINI ALTER %1 SET DEFAULT 0").arg(colonna));
-    ModificaSchema::esegui(archivio, riempimento);
+        marca.append(QStringLiteral("ALTER TABLE ORDINI ALTER %1 SET DEFAULT 0").arg(colonna));
+    ModificaSchema::esegui(archivio, marca);
 }
 
 } // namespace TotaliDocumento
