@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -675,6 +676,24 @@ private slots:
         QCOMPARE(f->Griglia->model()->headerData(column, Qt::Horizontal).toString(),
                  QStringLiteral("Totale"));
         QCOMPARE(f->Griglia->model()->index(f->Principale->currentRow(), column).data().toString(),
+                 QStringLiteral("1,21"));
+
+        // the list of an earlier version, saved on closing, named the lines' total: the
+        // document's takes its place
+        QPointer<TfrmOrdini> closing = f;
+        w->mnuComuniClick(w->voceMenu("mnuChiudiTutteFinestre"));
+        QTRY_VERIFY(closing.isNull());
+        QFile grd(CartellaProgramma::percorso("Ordini.grd"));
+        QVERIFY(grd.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        grd.write("NUMERO=WIDTH=60\nDES_NOMINATIVO=WIDTH=200\nTOTALE=WIDTH=90\n");
+        grd.close();
+        f = ordini();
+        QVERIFY(f->Principale->locate("NUMERO", 1));
+        const int again = f->Griglia->datasetModel()->modelColumn(QStringLiteral("TOTALEDOC"));
+        QVERIFY(again >= 0);
+        QCOMPARE(f->Griglia->datasetModel()->modelColumn(QStringLiteral("TOTALE")), -1);
+        QCOMPARE(f->Griglia->columnWidth(again), 90);
+        QCOMPARE(f->Griglia->model()->index(f->Principale->currentRow(), again).data().toString(),
                  QStringLiteral("1,21"));
 
         // a line: the quantity with its decimals, the unit price with those beyond two, the

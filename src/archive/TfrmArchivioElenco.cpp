@@ -141,6 +141,7 @@ TfrmArchivioElenco::TfrmArchivioElenco(Sessione &sessione, const Descrizione &d,
             PageControl1->setCurrentWidget(m_paginaDettagli);
     });
     m_colonna->addWidget(PageControl1, 1);
+    Griglia->setRenamedColumns(d.colonneRinominate);
     impostaFileGriglia(Griglia, d.fileGriglia);
 }
 

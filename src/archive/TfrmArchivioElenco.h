@@ -50,6 +50,8 @@ public:
         QVector<dataset::DatasetModel::GridColumn> colonneGriglia;
         QString colonnaEstesa; // the grid column that takes the spare width; the first otherwise
         QString fileGriglia;
+        // columns the grid file of an earlier version names otherwise: old name, new name
+        QMap<QString, QString> colonneRinominate;
         QString titoloStampa;
         QStringList colonneTabellare;
         QStringList colonneDettagli;

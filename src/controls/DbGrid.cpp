@@ -6,6 +6,7 @@
 
 #include "NumberText.h"
 
+#include <algorithm>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -370,9 +371,15 @@ bool DbGrid::loadColumns(const QString &path)
     if (!read)
         return false;
     GridColumns known;
-    for (const auto &c : *read)
+    for (auto c : *read) {
+        const QString renamed = m_renamed.value(c.name.toUpper());
+        if (!renamed.isEmpty() && std::none_of(read->begin(), read->end(), [&](const auto &o) {
+                return o.name.compare(renamed, Qt::CaseInsensitive) == 0;
+            }))
+            c.name = renamed;
         if (m_dataset->columnIndex(c.name) >= 0)
             known.append(c);
+    }
     if (known.isEmpty())
         return false;
     setColumns(known);

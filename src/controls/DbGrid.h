@@ -3,6 +3,7 @@
 #include "CsvExport.h"
 #include "DatasetModel.h"
 
+#include <QMap>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -59,6 +60,8 @@ public:
 
     // Replaces the column list with the file's; a missing or unusable file changes nothing.
     bool loadColumns(const QString &path);
+    // Columns a file of an earlier version names by another name: shown by the new one.
+    void setRenamedColumns(const QMap<QString, QString> &oldToNew) { m_renamed = oldToNew; }
     bool saveColumns(const QString &path) const;
 
 signals:
@@ -105,6 +108,7 @@ private:
     bool m_following = false;
     bool m_editable = false;
     QStringList m_fitted;
+    QMap<QString, QString> m_renamed;
 };
 
 } // namespace controls

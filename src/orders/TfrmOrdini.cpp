@@ -121,6 +121,8 @@ TfrmArchivioElenco::Descrizione descrizione()
                         {QStringLiteral("TOTALEDOC"), 0}, {QStringLiteral("NOTEBREVI"), 73}};
     d.colonnaEstesa = QStringLiteral("DES_NOMINATIVO");
     d.fileGriglia = QStringLiteral("Ordini.grd");
+    // the list's "Totale" of earlier versions was the lines' sum to the ten-thousandth
+    d.colonneRinominate = {{QStringLiteral("TOTALE"), QStringLiteral("TOTALEDOC")}};
     d.invio = TfrmArchivioElenco::Invio::Sempre;
     d.ricercaIncrementale = true; // on the column of the ordering: "Cliente" finds orders by name
     d.elenchiStampa = false;
