@@ -643,8 +643,9 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("width");
-        // "same"; "amount" (smaller, all of it inside); "wrapped" (smaller, broken at its
-        // words, all of it inside); "cut" (6 points, its first words and a mark)
+        // "same"; "amount" (smaller, all of it inside); "smaller" (on one line at a readable
+        // size); "wrapped" (smaller, broken at its words, all of it inside); "cut" (6 points,
+        // its first words and a mark)
         QTest::addColumn<QString>("kind");
         QTest::newRow("short text") << "IVA" << 60.0 << "same";
         QTest::newRow("amount that fits") << "1.234,50" << 80.0 << "same";
@@ -659,6 +660,10 @@ private slots:
         QTest::newRow("long description") << "DESCRIZIONE DELL'ARTICOLO MOLTO LUNGA" << 90.0
                                           << "cut";
         QTest::newRow("one long word") << "PRECIPITEVOLISSIMEVOLMENTE" << 40.0 << "cut";
+        // digits that are no amount: a readable size, then cut with its mark
+        QTest::newRow("a long telephone number") << "0039052112345678901234" << 60.0 << "cut";
+        QTest::newRow("a telephone number that fits smaller")
+            << "0039052112345678901" << 100.0 << "smaller";
     }
     void textsNeverLeaveTheirCells()
     {
@@ -699,7 +704,7 @@ private slots:
             QCOMPARE(item.fontSize, 10.0);
         else if (kind == QLatin1String("amount"))
             QVERIFY(item.fontSize < 10.0);
-        else if (kind == QLatin1String("wrapped"))
+        else if (kind == QLatin1String("wrapped") || kind == QLatin1String("smaller"))
             QVERIFY(item.fontSize < 10.0 && item.fontSize >= 6.0);
         QCOMPARE(item.wordWrap, kind == QLatin1String("wrapped") || kind == QLatin1String("cut"));
 
