@@ -642,6 +642,14 @@ private slots:
         QVERIFY(!text.contains("VANGA"));
         QVERIFY(text.contains("GIARDINO")); // the category's description
         QVERIFY(text.contains("FERRAMENTA"));
+        // a price of one unit with the decimals it has, as the window shows it
+        exec("UPDATE ARTICOLI SET PREZZOSCONTATO = 35.216 WHERE CODICE = 3");
+        answerConfirmation(true);
+        f->btnStampaClick(false);
+        QCOMPARE(printed.size(), 2);
+        const QString prices = pdfText(printed[1], m_dir->filePath("prezzi.pdf"));
+        QVERIFY2(prices.contains("35,216") && prices.contains("2,50"), qPrintable(prices));
+        printed.removeLast();
 
         answerConfirmation(true);
         f->btnStampaClick(true); // details: landscape

@@ -281,7 +281,12 @@ void TfrmArchivioElenco::btnStampaClick(bool dettagli)
     conferma.ImpostaStampa(Principale, Principale->hasCriteria(), righe);
     if (conferma.exec() != QDialog::Accepted)
         return;
+    // prices of one unit print as the window shows them, with the decimals they have
+    QStringList prezziUnitari;
+    for (int i = 0; i < Principale->columnCount(); ++i)
+        if (Principale->column(i).unitPrice)
+            prezziUnitari.append(Principale->column(i).name);
     m_sessione.frmFastReport().StampaElenco(
         statementoStampa(), dettagli, dettagli ? QStringLiteral("G") : QStringLiteral("T"),
-        m_d.titoloStampa, dettagli ? m_d.colonneDettagli : m_d.colonneTabellare);
+        m_d.titoloStampa, dettagli ? m_d.colonneDettagli : m_d.colonneTabellare, prezziUnitari);
 }

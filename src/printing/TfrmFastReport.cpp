@@ -129,7 +129,7 @@ int TfrmFastReport::righeOrdineMassime()
 std::optional<report::PreparedReport>
 TfrmFastReport::preparaElenco(const dataset::BoundStatement &sorgente, bool orizzontale,
                               const QString &lettera, const QString &titolo,
-                              const QStringList &colonne)
+                              const QStringList &colonne, const QStringList &prezziUnitari)
 {
     QVector<ColonneElenco::Spec> specs;
     for (const QString &testo : colonne) {
@@ -165,6 +165,10 @@ TfrmFastReport::preparaElenco(const dataset::BoundStatement &sorgente, bool oriz
         for (int n = 1; n <= 16; ++n)
             if (report::ReportObject *c = layout.object(QStringLiteral("Colonna%1").arg(n)))
                 c->literal = true;
+        for (int n = 1; n <= specs.size(); ++n)
+            if (prezziUnitari.contains(specs[n - 1].colonna, Qt::CaseInsensitive))
+                if (report::ReportObject *d = layout.object(QStringLiteral("Dato%1").arg(n)))
+                    d->format = report::NumberFormat::fromName(QStringLiteral("#,##0.00##"));
 
         QStringList stampate;
         for (const ColonneElenco::Spec &spec : specs)
@@ -260,9 +264,10 @@ std::optional<report::PreparedReport> TfrmFastReport::preparaDocumentoOrdine(int
 
 void TfrmFastReport::StampaElenco(const dataset::BoundStatement &sorgente, bool orizzontale,
                                   const QString &lettera, const QString &titolo,
-                                  const QStringList &colonne)
+                                  const QStringList &colonne, const QStringList &prezziUnitari)
 {
-    if (const auto prepared = preparaElenco(sorgente, orizzontale, lettera, titolo, colonne))
+    if (const auto prepared =
+            preparaElenco(sorgente, orizzontale, lettera, titolo, colonne, prezziUnitari))
         m_mostra(*prepared);
 }
 

@@ -28,8 +28,10 @@ public:
     explicit TfrmFastReport(db::Attachment &connection, QObject *parent = nullptr);
 
     // A list of whatever the caller's statement gives: layout "T" (tabular) or "G" (justified).
+    // The columns in `prezziUnitari` print the decimals they have beyond two ("35,216").
     void StampaElenco(const dataset::BoundStatement &sorgente, bool orizzontale,
-                      const QString &lettera, const QString &titolo, const QStringList &colonne);
+                      const QString &lettera, const QString &titolo, const QStringList &colonne,
+                      const QStringList &prezziUnitari = {});
     // The order document of one order.
     void StampaDocumentoOrdine(int anno, int numero);
 
@@ -37,7 +39,8 @@ public:
     std::optional<report::PreparedReport> preparaElenco(const dataset::BoundStatement &sorgente,
                                                         bool orizzontale, const QString &lettera,
                                                         const QString &titolo,
-                                                        const QStringList &colonne);
+                                                        const QStringList &colonne,
+                                                        const QStringList &prezziUnitari = {});
     std::optional<report::PreparedReport> preparaDocumentoOrdine(int anno, int numero);
 
     // Shows a report prepared elsewhere, as the lists and documents are shown.
