@@ -183,8 +183,8 @@ private slots:
         QTest::newRow("the year already there") << QByteArray("[GENERALI]\nANNO =  2031 \n")
                                                 << QByteArray("[GENERALI]\nANNO =  2031 \n");
         QTest::newRow("UTF-8 with its mark, the year first")
-            << QByteArray("\xEF\xBB\xBFANNO=1\n[GENERALI]\nANNO=2020\nNOTA=caff\xC3\xA8\n")
-            << QByteArray("\xEF\xBB\xBFANNO=1\n[GENERALI]\nANNO=2031\nNOTA=caff\xC3\xA8\n");
+            << QByteArray("\xEF\xBB\xBF" "ANNO=1\n[GENERALI]\nANNO=2020\nNOTA=caff\xC3\xA8\n")
+            << QByteArray("\xEF\xBB\xBF" "ANNO=1\n[GENERALI]\nANNO=2031\nNOTA=caff\xC3\xA8\n");
     }
 
     void savingChangesOnlyTheYearsLine()

@@ -42,6 +42,9 @@ private slots:
         QTest::newRow("justified layout") << "share/carnovelta/layouts/frStampaGiustificata.json";
         QTest::newRow("desktop entry") << "share/applications/carnovelta.desktop";
         QTest::newRow("icon") << "share/icons/hicolor/scalable/apps/carnovelta.svg";
+        QTest::newRow("manual page") << "share/man/man1/carnovelta.1.gz";
+        QTest::newRow("copyright") << "share/doc/carnovelta/copyright";
+        QTest::newRow("changelog") << "share/doc/carnovelta/changelog.gz";
     }
     void installsTheProgramsFiles()
     {
