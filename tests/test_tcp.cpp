@@ -489,7 +489,7 @@ private slots:
             qputenv("ISC_PASSWORD", saved);
         QVERIFY(!w.connesso());
         QCOMPARE(
-            messages.count(QStringLiteral("Impossibile connettersi all'archivio del programma!!!")),
+            messages.countFirstLine(QStringLiteral("Impossibile connettersi all'archivio del programma!!!")),
             1);
         QVERIFY2(!messages.texts().join(' ').contains("sbagliata"), "the password is never shown");
     }
