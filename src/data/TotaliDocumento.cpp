@@ -2,10 +2,8 @@
 
 #include "Attachment.h"
 #include "CreazioneArchivio.h"
-#include "DbError.h"
 #include "ModificaSchema.h"
 #include "SqlScript.h"
-#include "Transaction.h"
 
 #include <QSet>
 #include <QStringList>
@@ -35,30 +33,19 @@ QSet<QString> presenti(db::Attachment &archivio, bool conPredefinito)
 // left.
 bool riempi(db::Attachment &archivio)
 {
-    db::Transaction t(archivio);
-    t.setLockTimeout(ModificaSchema::Attesa); // an order held elsewhere is left for later
-    try {
-        archivio.executeImmediate(
-            t, QStringLiteral(
-                   "EXECUTE BLOCK AS DECLARE A INTEGER; DECLARE N INTEGER; DECLARE I "
-                   "NUMERIC(18,4); DECLARE V NUMERIC(18,4); BEGIN "
-                   "FOR SELECT ANNO, NUMERO FROM ORDINI WHERE IMPONIBILEDOC IS NULL OR IMPOSTADOC "
-                   "IS NULL OR TOTALEDOC IS NULL INTO :A, :N DO BEGIN "
-                   "SELECT COALESCE(SUM(IMPONIBILE), 0), COALESCE(SUM(IMPOSTA), 0) FROM "
-                   "RIEPILOGO_IVA(:A, :N) INTO :I, :V; "
-                   "UPDATE ORDINI SET IMPONIBILEDOC = :I, IMPOSTADOC = :V, TOTALEDOC = :I + :V "
-                   "WHERE ANNO = :A AND NUMERO = :N; "
-                   "WHEN ANY DO BEGIN END END END"));
-        t.commit();
-    } catch (const db::DbError &errore) {
-        if (errore.isConnectionLost())
-            throw;
-        try {
-            t.rollback();
-        } catch (const db::DbError &) {
-        }
-        return false;
-    }
+    // an order another transaction holds is refused at once (no schema change waits) and left
+    ModificaSchema::esegui(
+        archivio,
+        {QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE A INTEGER; DECLARE N INTEGER; DECLARE I NUMERIC(18,4); "
+            "DECLARE V NUMERIC(18,4); BEGIN "
+            "FOR SELECT ANNO, NUMERO FROM ORDINI WHERE IMPONIBILEDOC IS NULL OR IMPOSTADOC IS NULL "
+            "OR TOTALEDOC IS NULL INTO :A, :N DO BEGIN "
+            "SELECT COALESCE(SUM(IMPONIBILE), 0), COALESCE(SUM(IMPOSTA), 0) FROM "
+            "RIEPILOGO_IVA(:A, :N) INTO :I, :V; "
+            "UPDATE ORDINI SET IMPONIBILEDOC = :I, IMPOSTADOC = :V, TOTALEDOC = :I + :V "
+            "WHERE ANNO = :A AND NUMERO = :N; "
+            "WHEN ANY DO BEGIN END END END")});
     return ModificaSchema::nomi(archivio, QStringLiteral("SELECT FIRST 1 'x' FROM ORDINI WHERE "
                                                          "IMPONIBILEDOC IS NULL OR IMPOSTADOC IS "
                                                          "NULL OR TOTALEDOC IS NULL"))
