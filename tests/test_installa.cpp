@@ -99,8 +99,9 @@ private slots:
 
     // Ordinary users, one after the other, each with a home of their own: the installed
     // program's first start makes their archive on the embedded engine and opens it. The engine
-    // keeps its lock files in a folder of each user, not in the system's /tmp/firebird, which
-    // the server's package keeps to its own group and the first user would otherwise take.
+    // keeps its lock files in a folder of each user (/tmp/carnovelta-<uid>, closed to others),
+    // not in the system's /tmp/firebird, which the server's package keeps to its own group and
+    // the first user would otherwise take.
     void ordinaryUsersOneAfterTheOther()
     {
         if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
@@ -136,8 +137,13 @@ private slots:
                          !errori.contains(QStringLiteral("Permission denied")),
                      qPrintable(errori));
             QCOMPARE(QFileInfo(archivio).ownerId(), uint(utente));
-            QVERIFY(QFileInfo(casa.filePath(QStringLiteral(".cache/carnovelta/firebird/lock")))
-                        .isDir());
+            const QFileInfo locks(QStringLiteral("/tmp/carnovelta-%1").arg(utente));
+            QVERIFY(locks.isDir() && !locks.isSymLink());
+            QCOMPARE(locks.ownerId(), uint(utente));
+            QCOMPARE(int(locks.permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther |
+                                                 QFileDevice::ReadGroup | QFileDevice::WriteGroup)),
+                     0);
+            QDir(locks.filePath()).removeRecursively();
             // the next user's folders go with this one's home
             QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("0:0"),
                                                         casa.path()});

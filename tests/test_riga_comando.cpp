@@ -175,10 +175,20 @@ private slots:
         QVERIFY2(again.err.contains(QStringLiteral("contiene già dati")), qPrintable(again.err));
     }
 
-    // A folder named with an accent, under the C locale of cron or env -i: every action opens
-    // it (the client library reads file names in the locale's characters).
+    // A folder named with an accent, under the C locale of cron or env -i, or a locale the
+    // system lacks (one forwarded by ssh): every action opens it (the client library reads file
+    // names in the locale's characters, C's when it cannot load the one named).
+    void aFolderWithAnAccentUnderTheCLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("C") << "C";
+        QTest::newRow("a locale the system lacks") << "xx_XX.UTF-8";
+        QTest::newRow("a Latin-1 locale the system lacks") << "de_DE.ISO-8859-1";
+    }
+
     void aFolderWithAnAccentUnderTheCLocale()
     {
+        QFETCH(QString, locale);
         QTemporaryDir base;
         const QString dir = base.filePath(QStringLiteral("cartella è"));
         QVERIFY(QDir().mkpath(dir));
@@ -186,7 +196,7 @@ private slots:
         QProcessEnvironment c = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"LANG", "LANGUAGE", "LC_CTYPE", "LC_MESSAGES"})
             c.remove(QString::fromLatin1(name));
-        c.insert("LC_ALL", "C");
+        c.insert("LC_ALL", locale);
         c.insert("QT_QPA_PLATFORM", "offscreen");
         const int anno = QDate::currentDate().year();
         const QList<QStringList> actions{
@@ -206,6 +216,30 @@ private slots:
         const Run restored =
             run({"--cartella", dir, "--ripristina-copia", dir + "/BAK/" + copies.first()}, c);
         QVERIFY2(restored.exitCode == 0, qPrintable(restored.err));
+    }
+
+    // Every process of one user shares the archive through one lock table, whatever its
+    // environment: a window started with one cache folder and a command from cron with another
+    // (or none) would otherwise each write the archive's pages as if alone.
+    void theLockFilesStayInOneFolderWhateverTheEnvironment()
+    {
+        QTemporaryDir dir, cacheA, cacheB;
+        writeEmbeddedIni(dir.path());
+        const QString locks = QStringLiteral("/tmp/carnovelta-%1").arg(::geteuid());
+        QProcessEnvironment a = QProcessEnvironment::systemEnvironment();
+        a.insert("XDG_CACHE_HOME", cacheA.path());
+        a.remove("FIREBIRD_LOCK");
+        QProcessEnvironment b = a;
+        b.insert("XDG_CACHE_HOME", cacheB.path());
+        QCOMPARE(run({"--cartella", dir.path(), "--crea-archivio"}, a).exitCode, 0);
+        QCOMPARE(run({"--cartella", dir.path(), "--crea-copia"}, b).exitCode, 0);
+        QVERIFY(QFileInfo(locks + "/fb_init").exists());
+        for (const QTemporaryDir *cache : {&cacheA, &cacheB}) {
+            const QString own = cache->filePath("carnovelta/firebird");
+            QVERIFY(QFileInfo(own + "/firebird.conf").exists()); // the engine's settings, there
+            QVERIFY(QDir(own).entryList({"fb_*"}, QDir::Files | QDir::Hidden).isEmpty());
+            QVERIFY(!QFileInfo(own + "/lock").exists());
+        }
     }
 
     void orderDocumentToPdf()

@@ -82,7 +82,7 @@ bool EmbeddedEngine::localeNamesFilesInUtf8()
 {
     const locale_t environment = ::newlocale(LC_CTYPE_MASK, "", locale_t(0));
     if (!environment)
-        return true; // a locale the system lacks: nothing better to offer
+        return false; // a locale the system lacks: the client library falls back to C
     const QByteArray codeset = QByteArray(::nl_langinfo_l(CODESET, environment)).toUpper();
     ::freelocale(environment);
     return codeset == "UTF-8" || codeset == "UTF8";
@@ -100,8 +100,7 @@ bool EmbeddedEngine::useUtf8Locale()
 
 QString EmbeddedEngine::lockFolder()
 {
-    const QString configuration = configurationFolder();
-    return configuration.isEmpty() ? QString() : configuration + QStringLiteral("/lock");
+    return QStringLiteral("/tmp/carnovelta-%1").arg(::geteuid());
 }
 
 QByteArray EmbeddedEngine::configuration(const QByteArray &systemText)

@@ -21,9 +21,12 @@ public:
     static void prepare();
     static QString configurationFolder();
     // Where the engine keeps its lock files, unless the environment names a folder of its own
-    // (FIREBIRD_LOCK): a folder of this user, the same for every process of the program whatever
-    // started it (a window, a terminal, cron), so that they share the archive. The system's
-    // /tmp/firebird belongs to the server's group, and another user's engine is kept out of it.
+    // (FIREBIRD_LOCK): a folder of this user, /tmp/carnovelta-<uid>, the same for every process
+    // of the program whatever started it and whatever its environment (a window, a terminal,
+    // cron, another XDG_CACHE_HOME or none): in classic mode the processes share an archive only
+    // through one lock table, and two tables would let each overwrite the other's pages. Not in
+    // a cache a user may empty, as the system's /tmp/firebird is not; that one belongs to the
+    // server's group, and another user's engine is kept out of it.
     static QString lockFolder();
 
     // The client library turns file names into the characters of the locale it finds in the
