@@ -22,6 +22,15 @@ class TestConfigurazione : public QObject
         f.write(content);
     }
 
+    // A text as the bytes of a UTF-16 (little-endian) file.
+    static QByteArray utf16(const char16_t *text)
+    {
+        QByteArray bytes;
+        for (const char16_t *c = text; *c; ++c)
+            bytes.append(char(*c & 0xff)).append(char(*c >> 8));
+        return bytes;
+    }
+
     QByteArray read()
     {
         QFile f(m_ini);
@@ -105,6 +114,9 @@ private slots:
         QTest::newRow("UTF-8 with its mark")
             << QByteArray("\xEF\xBB\xBF[DATABASE]\r\nPASSWORD=caff\xC3\xA8\r\n") << thisYear
             << "127.0.0.1" << QStringLiteral("caffè");
+        QTest::newRow("UTF-16, as Notepad saves \"Unicode\"")
+            << utf16(u"\uFEFF[Database]\r\nServer=srv01\r\nPassword=caff\u00E8\r\n") << thisYear
+            << "srv01" << QStringLiteral("caffè");
         QTest::newRow("Windows-1252 accents")
             << QByteArray("[DATABASE]\r\nPASSWORD=caff\xE8\x80\r\n") << thisYear << "127.0.0.1"
             << QStringLiteral("caffè€");
@@ -180,6 +192,17 @@ private slots:
             << QByteArray("[GENERALI]\n; l'anno qui\nLOGO=x\nANNO=2031\n\n[DATABASE]\nSERVER=\n");
         QTest::newRow("no section yet, no last line end")
             << QByteArray("[DATABASE]\r\nSERVER=") << QByteArray("[DATABASE]\r\nSERVER=\r\n[GENERALI]\r\nANNO=2031\r\n");
+        QTest::newRow("the year last, with no line end, in a CRLF file")
+            << QByteArray("[GENERALI]\r\nANNO=2025") << QByteArray("[GENERALI]\r\nANNO=2031");
+        QTest::newRow("each line keeps its own end")
+            << QByteArray("[GENERALI]\r\nANNO=2025\nX=1\r\n")
+            << QByteArray("[GENERALI]\r\nANNO=2031\nX=1\r\n");
+        QTest::newRow("UTF-16 stays UTF-16")
+            << utf16(u"\uFEFF; nota\r\n[GENERALI]\r\nANNO=2025\r\nLOGO=C:\\logo\u00E8.bmp\r\n")
+            << utf16(u"\uFEFF; nota\r\n[GENERALI]\r\nANNO=2031\r\nLOGO=C:\\logo\u00E8.bmp\r\n");
+        QTest::newRow("UTF-16 gets the section it lacks")
+            << utf16(u"\uFEFF[DATABASE]\r\nSERVER=\r\n")
+            << utf16(u"\uFEFF[DATABASE]\r\nSERVER=\r\n[GENERALI]\r\nANNO=2031\r\n");
         QTest::newRow("the year already there") << QByteArray("[GENERALI]\nANNO =  2031 \n")
                                                 << QByteArray("[GENERALI]\nANNO =  2031 \n");
         QTest::newRow("UTF-8 with its mark, the year first")

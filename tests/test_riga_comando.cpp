@@ -474,10 +474,15 @@ private slots:
             << QStringList{"--stampa-ordine", "2024", "1", "--pdf", "x.pdf"} << "non esiste";
         QTest::newRow("a value to an option that takes none")
             << QStringList{"--crea-copia=si"} << "--crea-copia non vuole un valore";
+        // a cron line whose variable is empty must not act on the user's own archive
+        QTest::newRow("an empty folder joined")
+            << QStringList{"--cartella=", "--crea-copia"} << "Manca il valore dopo --cartella=";
+        QTest::newRow("an empty folder apart")
+            << QStringList{"--cartella", "", "--crea-copia"} << "Manca la cartella";
     }
 
     // Options with a value take it joined with "=" too, as GNU programs do; --version says
-    // which program this is; the usage's first lines name every option.
+    // which program this is; the usage's first lines name every option (below).
     void theCommandLineAsGnuProgramsHaveIt_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -503,7 +508,10 @@ private slots:
         QCOMPARE(r.cartella, folder);
         QCOMPARE(r.pdf, pdf);
         QCOMPARE(r.datiEsempio.value_or(0), factor);
+    }
 
+    void versionAndUsage()
+    {
         const Run version = run({"--version"});
         QCOMPARE(version.exitCode, 0);
         QCOMPARE(version.out.trimmed(), QStringLiteral("Carnovelta - Gestione Ordini v1,03"));

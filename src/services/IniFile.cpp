@@ -76,9 +76,25 @@ bool same(const QString &a, const QString &b)
 IniFile IniFile::fromBytes(const QByteArray &bytes)
 {
     IniFile ini;
-    const bool marked = bytes.startsWith(Bom);
-    ini.m_utf8 = marked || isUtf8(bytes);
     ini.m_crlf = bytes.contains("\r\n");
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        // two bytes a character: the lines are found in the characters, then kept as bytes
+        ini.m_encoding = bytes.startsWith("\xFF\xFE") ? Encoding::Utf16LE : Encoding::Utf16BE;
+        QStringDecoder decoder(ini.m_encoding == Encoding::Utf16LE ? QStringDecoder::Utf16LE
+                                                                   : QStringDecoder::Utf16BE);
+        const QString text = decoder(bytes.mid(2));
+        ini.m_crlf = text.contains(QStringLiteral("\r\n"));
+        ini.m_finalLineEnd = text.endsWith(QLatin1Char('\n'));
+        QStringList lines = text.split(QLatin1Char('\n'));
+        if (ini.m_finalLineEnd)
+            lines.removeLast();
+        for (const QString &line : lines)
+            ini.m_lines.append(ini.encoded(line));
+        if (!ini.m_lines.isEmpty())
+            ini.m_lines[0].prepend(bytes.left(2));
+        return ini;
+    }
+    ini.m_encoding = bytes.startsWith(Bom) || isUtf8(bytes) ? Encoding::Utf8 : Encoding::Cp1252;
     ini.m_finalLineEnd = bytes.isEmpty() || bytes.endsWith('\n');
     if (!bytes.isEmpty())
         ini.m_lines = bytes.split('\n').toVector();
@@ -100,19 +116,72 @@ bool IniFile::load(const QString &path)
     return true;
 }
 
-QString IniFile::text(int line) const
+QString IniFile::decoded(const QByteArray &bytes) const
 {
-    QByteArray bytes = m_lines[line];
-    if (line == 0 && bytes.startsWith(Bom))
-        bytes.remove(0, Bom.size());
-    if (bytes.endsWith('\r'))
-        bytes.chop(1);
-    return m_utf8 ? QString::fromUtf8(bytes) : fromCp1252(bytes);
+    switch (m_encoding) {
+    case Encoding::Utf8:
+        return QString::fromUtf8(bytes);
+    case Encoding::Cp1252:
+        return fromCp1252(bytes);
+    case Encoding::Utf16LE:
+        return QStringDecoder(QStringDecoder::Utf16LE)(bytes);
+    case Encoding::Utf16BE:
+        return QStringDecoder(QStringDecoder::Utf16BE)(bytes);
+    }
+    return {};
 }
 
 QByteArray IniFile::encoded(const QString &text) const
 {
-    return (m_utf8 ? text.toUtf8() : toCp1252(text)) + (m_crlf ? "\r" : "");
+    switch (m_encoding) {
+    case Encoding::Utf8:
+        return text.toUtf8();
+    case Encoding::Cp1252:
+        return toCp1252(text);
+    case Encoding::Utf16LE:
+        return QStringEncoder(QStringEncoder::Utf16LE)(text);
+    case Encoding::Utf16BE:
+        return QStringEncoder(QStringEncoder::Utf16BE)(text);
+    }
+    return {};
+}
+
+// The mark a file's characters may start with, as the first line holds it.
+static QByteArray markOf(const QByteArray &firstLine)
+{
+    if (firstLine.startsWith(Bom))
+        return Bom;
+    if (firstLine.startsWith("\xFF\xFE") || firstLine.startsWith("\xFE\xFF"))
+        return firstLine.left(2);
+    return {};
+}
+
+QString IniFile::text(int line) const
+{
+    QByteArray bytes = m_lines[line];
+    if (line == 0)
+        bytes.remove(0, markOf(bytes).size());
+    QString t = decoded(bytes);
+    if (t.endsWith(QLatin1Char('\r')))
+        t.chop(1);
+    return t;
+}
+
+bool IniFile::endsWithCr(int line) const
+{
+    return decoded(line == 0 ? m_lines[0].mid(markOf(m_lines[0]).size()) : m_lines[line])
+        .endsWith(QLatin1Char('\r'));
+}
+
+QByteArray IniFile::rewritten(int line, const QString &text, bool cr) const
+{
+    const QByteArray mark = line == 0 && !m_lines.isEmpty() ? markOf(m_lines[0]) : QByteArray();
+    return mark + encoded(cr ? text + QLatin1Char('\r') : text);
+}
+
+QByteArray IniFile::lineEnd() const
+{
+    return encoded(QStringLiteral("\n"));
 }
 
 int IniFile::sectionLine(const QString &section) const
@@ -170,11 +239,12 @@ void IniFile::insertLine(int at, const QString &text)
 {
     // a line added at the end ends the one before it, and ends itself
     if (at == m_lines.size() && !m_finalLineEnd) {
-        if (m_crlf && !m_lines.isEmpty() && !m_lines.last().endsWith('\r'))
-            m_lines.last().append('\r');
+        const int last = int(m_lines.size()) - 1;
+        if (m_crlf && last >= 0 && !endsWithCr(last))
+            m_lines[last] = rewritten(last, this->text(last), true);
         m_finalLineEnd = true;
     }
-    m_lines.insert(at, encoded(text));
+    m_lines.insert(at, encoded(m_crlf ? text + QLatin1Char('\r') : text));
 }
 
 void IniFile::setValue(const QString &section, const QString &key, const QString &value)
@@ -187,10 +257,8 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
         int start = int(line.indexOf(QLatin1Char('='))) + 1;
         while (start < line.size() && (line[start] == QLatin1Char(' ') || line[start] == '\t'))
             ++start;
-        QByteArray changed = encoded(line.left(start) + value);
-        if (e.line == 0 && m_lines[0].startsWith(Bom))
-            changed.prepend(Bom);
-        m_lines[e.line] = changed;
+        // the line keeps its own end: a carriage return where it had one
+        m_lines[e.line] = rewritten(e.line, line.left(start) + value, endsWithCr(e.line));
         return;
     }
     if (e.section < 0) {
@@ -214,7 +282,7 @@ QByteArray IniFile::toBytes() const
 {
     QByteArray bytes;
     for (int i = 0; i < m_lines.size(); ++i)
-        bytes += m_lines[i] + (i + 1 < m_lines.size() || m_finalLineEnd ? "\n" : "");
+        bytes += m_lines[i] + (i + 1 < m_lines.size() || m_finalLineEnd ? lineEnd() : QByteArray());
     return bytes;
 }
 

@@ -121,12 +121,17 @@ RigaComando RigaComando::analizza(const QStringList &scritti)
             r.errore = QStringLiteral("L'opzione %1 non vuole un valore.").arg(opzione);
             return r;
         }
+        if (uguale + 1 == a.size()) {
+            // "--cartella=$DIR" with DIR empty must not fall back to the user's own archive
+            r.errore = QStringLiteral("Manca il valore dopo %1=.").arg(opzione);
+            return r;
+        }
         argomenti << opzione << a.mid(uguale + 1);
     }
     for (int i = 1; i < argomenti.size(); ++i) {
         const QString &a = argomenti[i];
         if (a == QLatin1String("--cartella")) {
-            if (i + 1 >= argomenti.size()) {
+            if (i + 1 >= argomenti.size() || argomenti[i + 1].isEmpty()) {
                 r.errore = QStringLiteral("Manca la cartella dopo --cartella.");
                 return r;
             }
