@@ -1,5 +1,9 @@
 // The program installed as a desktop program: cmake --install into a folder of its own, then the
 // installed executable started as a user would start it from the menu.
+#include "Attachment.h"
+#include "Statement.h"
+#include "Transaction.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -137,6 +141,24 @@ private slots:
                          !errori.contains(QStringLiteral("Permission denied")),
                      qPrintable(errori));
             QCOMPARE(QFileInfo(archivio).ownerId(), uint(utente));
+            // the window opened it: its first connection wrote the defaults row and the year
+            {
+                db::Attachment conn;
+                db::ConnectionParams params;
+                params.path = archivio;
+                conn.connect(params);
+                db::Transaction t(conn);
+                db::Statement s(conn, t,
+                                QStringLiteral("SELECT (SELECT COUNT(*) FROM VALORIDEFAULT), "
+                                               "(SELECT COUNT(*) FROM ANNI) FROM RDB$DATABASE"));
+                s.execute();
+                QVERIFY(s.fetch());
+                QCOMPARE(s.value(0).toInt(), qint64(1));
+                QCOMPARE(s.value(1).toInt(), qint64(1));
+                s.close();
+                t.commit();
+                conn.disconnect();
+            }
             const QFileInfo locks(QStringLiteral("/tmp/carnovelta-%1").arg(utente));
             QVERIFY(locks.isDir() && !locks.isSymLink());
             QCOMPARE(locks.ownerId(), uint(utente));
