@@ -228,6 +228,8 @@ private slots:
         const QString locks = QStringLiteral("/tmp/carnovelta-%1").arg(::geteuid());
         QProcessEnvironment a = QProcessEnvironment::systemEnvironment();
         a.insert("XDG_CACHE_HOME", cacheA.path());
+        // as a user's processes start: not from this one, whose engine is set already
+        a.remove("FIREBIRD");
         a.remove("FIREBIRD_LOCK");
         QProcessEnvironment b = a;
         b.insert("XDG_CACHE_HOME", cacheB.path());
