@@ -1,5 +1,6 @@
 // The command-line actions of the executable, run as a separate process.
 #include "ArchiveFixture.h"
+#include "ArchivioPrecedente.h"
 #include "CartellaDiProva.h"
 #include "TestArchive.h"
 
@@ -242,6 +243,37 @@ private slots:
             QVERIFY(QDir(own).entryList({"fb_*"}, QDir::Files | QDir::Hidden).isEmpty());
             QVERIFY(!QFileInfo(own + "/lock").exists());
         }
+    }
+
+    // An archive no window of this version has opened: the order printed from the command line
+    // adds up all the same.
+    void anEarlierArchivesOrderPrintsToTheCent()
+    {
+        QTemporaryDir dir;
+        writeEmbeddedIni(dir.path());
+        QCOMPARE(run({"--cartella", dir.path(), "--crea-archivio"}).exitCode, 0);
+        {
+            db::Attachment conn;
+            db::ConnectionParams p;
+            p.path = dir.filePath("Archivio.GDB");
+            conn.connect(p);
+            db::Transaction t(conn);
+            for (const QString &sql : ArchivioPrecedente::istruzioni()) {
+                conn.executeImmediate(t, sql);
+                t.commit();
+            }
+            conn.disconnect();
+        }
+        const QString pdf = dir.filePath("ordine.pdf");
+        const Run r = run({"--cartella", dir.path(), "--stampa-ordine", "2024", "1", "--pdf", pdf});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QProcess text;
+        text.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(text.waitForFinished(30000));
+        const QString content = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(content.contains("€ 0,99") && content.contains("€ 0,22") &&
+                     content.contains("€ 1,21"),
+                 qPrintable(content));
     }
 
     void orderDocumentToPdf()

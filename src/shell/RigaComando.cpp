@@ -16,6 +16,7 @@
 #include "TfrmArchivio.h"
 #include "TfrmFastReport.h"
 #include "TfrmMaster.h"
+#include "TotaliDocumento.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -366,6 +367,10 @@ int eseguiAzioni(const RigaComando &riga)
             }
             db::Attachment archivio;
             archivio.connect(parametri);
+            // an archive no window of this version has opened yet: the document's figures to
+            // the cent first, or the paper would not add up
+            if (!TotaliDocumento::completi(archivio))
+                TotaliDocumento::aggiungiMancanti(archivio);
             TfrmFastReport stampa(archivio);
             const auto documento =
                 stampa.preparaDocumentoOrdine(riga.stampaOrdine->first, riga.stampaOrdine->second);
