@@ -506,6 +506,8 @@ private slots:
             << QStringList{"--dati-esempio", "1"} << "non esiste";
         QTest::newRow("order print without an archive")
             << QStringList{"--stampa-ordine", "2024", "1", "--pdf", "x.pdf"} << "non esiste";
+        QTest::newRow("backup without an archive")
+            << QStringList{"--crea-copia"} << "non esiste: crearlo con --crea-archivio";
         QTest::newRow("a value to an option that takes none")
             << QStringList{"--crea-copia=si"} << "--crea-copia non vuole un valore";
         // a cron line whose variable is empty must not act on the user's own archive

@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QScreen>
 
 namespace
 {
@@ -61,7 +62,18 @@ report::ReportPreview *TfrmFastReport::apriAnteprima(const report::PreparedRepor
                  QString(), Qt::FindDirectChildrenOnly))
             aperte += altra != anteprima && altra->isVisible() ? 1 : 0;
         const int passo = 32 * (1 + aperte % 10);
-        anteprima->move(principale->geometry().topLeft() + QPoint(passo, passo));
+        const QPoint posto = principale->geometry().topLeft() + QPoint(passo, passo);
+        anteprima->move(posto);
+        // as large as the screen allows below and right of that place (a title bar's room
+        // kept), a page's width at least where there is room for it
+        if (const QScreen *schermo = principale->screen()) {
+            const QRect libero = schermo->availableGeometry();
+            const QSize spazio(libero.right() - posto.x() - 8, libero.bottom() - posto.y() - 40);
+            anteprima->resize(anteprima->size()
+                                  .expandedTo(libero.size() * 0.8)
+                                  .boundedTo(spazio)
+                                  .expandedTo(QSize(400, 300)));
+        }
     }
     anteprima->show();
     anteprima->raise();

@@ -398,8 +398,11 @@ int eseguiAzioni(const RigaComando &riga)
                 return esito;
         }
         operazione = QStringLiteral("Copia di sicurezza non riuscita");
-        if (riga.creaCopia)
+        if (riga.creaCopia) {
+            if (archivioMancante(parametri))
+                return 1; // said in words rather than by the engine's "I/O error"
             scrivi(stdout, CopieDiSicurezza::crea(parametri));
+        }
         operazione = QStringLiteral("Ripristino non riuscito");
         if (!riga.ripristinaCopia.isEmpty()) {
             const QString copia = QFileInfo(riga.ripristinaCopia).absoluteFilePath();
