@@ -31,6 +31,15 @@ void appendText(QByteArray &dpb, char tag, const QString &text)
     dpb.append(bytes);
 }
 
+// A four-byte whole number, lowest byte first, as the engine reads it.
+void appendNumber(QByteArray &dpb, char tag, quint32 value)
+{
+    dpb.append(tag);
+    dpb.append(char(4));
+    for (int i = 0; i < 4; ++i)
+        dpb.append(char((value >> (8 * i)) & 0xff));
+}
+
 QByteArray parameterBlock(const ConnectionParams &params)
 {
     QByteArray dpb;
@@ -46,12 +55,8 @@ QByteArray parameterBlock(const ConnectionParams &params)
     dpb.append(char(isc_dpb_sql_dialect));
     dpb.append(char(1));
     dpb.append(char(params.dialect));
-    if (params.connectTimeout > 0) {
-        dpb.append(char(isc_dpb_connect_timeout));
-        dpb.append(char(4));
-        for (int i = 0; i < 4; ++i)
-            dpb.append(char((quint32(params.connectTimeout) >> (8 * i)) & 0xff));
-    }
+    if (params.connectTimeout > 0)
+        appendNumber(dpb, isc_dpb_connect_timeout, quint32(params.connectTimeout));
     return dpb;
 }
 
@@ -217,10 +222,7 @@ void Attachment::create(const ConnectionParams &params)
         disconnect();
     // the attachment's parameters, and the new file's page size and character set
     QByteArray dpb = parameterBlock(params);
-    dpb.append(char(isc_dpb_page_size));
-    dpb.append(char(4));
-    for (int i = 0; i < 4; ++i)
-        dpb.append(char((quint32(params.pageSize) >> (8 * i)) & 0xff));
+    appendNumber(dpb, isc_dpb_page_size, quint32(params.pageSize));
     appendText(dpb, isc_dpb_set_db_charset, params.characterSet);
     const QByteArray name = params.databaseName().toUtf8();
     ISC_STATUS_ARRAY status;

@@ -50,6 +50,17 @@ bool isUtf8(const QByteArray &bytes)
 }
 
 const QByteArray Bom("\xEF\xBB\xBF");
+const QByteArray Utf16LEMark("\xFF\xFE");
+const QByteArray Utf16BEMark("\xFE\xFF");
+
+// The mark a file's characters may start with, as its first line holds it.
+QByteArray markOf(const QByteArray &firstLine)
+{
+    for (const QByteArray &mark : {Bom, Utf16LEMark, Utf16BEMark})
+        if (firstLine.startsWith(mark))
+            return mark;
+    return {};
+}
 
 // The name of a section heading ("[ Database ]" is "Database"), or nothing.
 std::optional<QString> heading(const QString &line)
@@ -76,10 +87,10 @@ bool same(const QString &a, const QString &b)
 IniFile IniFile::fromBytes(const QByteArray &bytes)
 {
     IniFile ini;
-    ini.m_crlf = bytes.contains("\r\n");
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+    const QByteArray mark = markOf(bytes);
+    if (mark == Utf16LEMark || mark == Utf16BEMark) {
         // two bytes a character: the lines are found in the characters, then kept as bytes
-        ini.m_encoding = bytes.startsWith("\xFF\xFE") ? Encoding::Utf16LE : Encoding::Utf16BE;
+        ini.m_encoding = mark == Utf16LEMark ? Encoding::Utf16LE : Encoding::Utf16BE;
         QStringDecoder decoder(ini.m_encoding == Encoding::Utf16LE ? QStringDecoder::Utf16LE
                                                                    : QStringDecoder::Utf16BE);
         const QString text = decoder(bytes.mid(2));
@@ -91,10 +102,11 @@ IniFile IniFile::fromBytes(const QByteArray &bytes)
         for (const QString &line : lines)
             ini.m_lines.append(ini.encoded(line));
         if (!ini.m_lines.isEmpty())
-            ini.m_lines[0].prepend(bytes.left(2));
+            ini.m_lines[0].prepend(mark);
         return ini;
     }
-    ini.m_encoding = bytes.startsWith(Bom) || isUtf8(bytes) ? Encoding::Utf8 : Encoding::Cp1252;
+    ini.m_encoding = mark == Bom || isUtf8(bytes) ? Encoding::Utf8 : Encoding::Cp1252;
+    ini.m_crlf = bytes.contains("\r\n");
     ini.m_finalLineEnd = bytes.isEmpty() || bytes.endsWith('\n');
     if (!bytes.isEmpty())
         ini.m_lines = bytes.split('\n').toVector();
@@ -146,22 +158,15 @@ QByteArray IniFile::encoded(const QString &text) const
     return {};
 }
 
-// The mark a file's characters may start with, as the first line holds it.
-static QByteArray markOf(const QByteArray &firstLine)
+QString IniFile::textWithEnd(int line) const
 {
-    if (firstLine.startsWith(Bom))
-        return Bom;
-    if (firstLine.startsWith("\xFF\xFE") || firstLine.startsWith("\xFE\xFF"))
-        return firstLine.left(2);
-    return {};
+    const QByteArray &bytes = m_lines[line];
+    return decoded(line == 0 ? bytes.mid(markOf(bytes).size()) : bytes);
 }
 
 QString IniFile::text(int line) const
 {
-    QByteArray bytes = m_lines[line];
-    if (line == 0)
-        bytes.remove(0, markOf(bytes).size());
-    QString t = decoded(bytes);
+    QString t = textWithEnd(line);
     if (t.endsWith(QLatin1Char('\r')))
         t.chop(1);
     return t;
@@ -169,8 +174,7 @@ QString IniFile::text(int line) const
 
 bool IniFile::endsWithCr(int line) const
 {
-    return decoded(line == 0 ? m_lines[0].mid(markOf(m_lines[0]).size()) : m_lines[line])
-        .endsWith(QLatin1Char('\r'));
+    return textWithEnd(line).endsWith(QLatin1Char('\r'));
 }
 
 QByteArray IniFile::rewritten(int line, const QString &text, bool cr) const
@@ -247,10 +251,10 @@ void IniFile::insertLine(int at, const QString &text)
     m_lines.insert(at, encoded(m_crlf ? text + QLatin1Char('\r') : text));
 }
 
-void IniFile::setValue(const QString &section, const QString &key, const QString &value)
+bool IniFile::setValue(const QString &section, const QString &key, const QString &value)
 {
     if (this->value(section, key) == value)
-        return; // nothing to write: the line stays as it is
+        return false; // nothing to write: the line stays as it is
     const Entry e = find(section, key);
     if (e.line >= 0) {
         const QString line = text(e.line);
@@ -259,12 +263,12 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
             ++start;
         // the line keeps its own end: a carriage return where it had one
         m_lines[e.line] = rewritten(e.line, line.left(start) + value, endsWithCr(e.line));
-        return;
+        return true;
     }
     if (e.section < 0) {
         insertLine(int(m_lines.size()), QLatin1Char('[') + section + QLatin1Char(']'));
         insertLine(int(m_lines.size()), key + QLatin1Char('=') + value);
-        return;
+        return true;
     }
     // after the section's last entry, before the blank lines and comments that lead to the next
     int last = e.section;
@@ -276,6 +280,7 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
             last = i;
     }
     insertLine(last + 1, key + QLatin1Char('=') + value);
+    return true;
 }
 
 QByteArray IniFile::toBytes() const

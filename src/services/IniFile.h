@@ -24,8 +24,9 @@ public:
     std::optional<int> number(const QString &section, const QString &key) const;
 
     // Changes the key's line (the first of that name in the section), else adds one after the
-    // section's last entry, else adds the section at the end.
-    void setValue(const QString &section, const QString &key, const QString &value);
+    // section's last entry, else adds the section at the end. False when it held that value
+    // already: nothing changed.
+    bool setValue(const QString &section, const QString &key, const QString &value);
 
     QByteArray toBytes() const;
     // Written whole or not at all.
@@ -39,6 +40,7 @@ private:
     enum class Encoding { Utf8, Cp1252, Utf16LE, Utf16BE };
 
     QString text(int line) const;
+    QString textWithEnd(int line) const; // a "\r" kept
     QString decoded(const QByteArray &bytes) const;
     QByteArray encoded(const QString &text) const;
     // The line `line` made to say `text`, with the mark of the file's characters where the

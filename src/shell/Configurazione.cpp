@@ -1,10 +1,10 @@
 #include "Configurazione.h"
 
+#include "IniFile.h"
+
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
-#include "IniFile.h"
-
 
 bool Configurazione::leggibile(const QString &fileIni)
 {
@@ -22,8 +22,8 @@ Configurazione Configurazione::leggi(const QString &fileIni)
         ini.load(fileIni);
     const QString generali = QStringLiteral("GENERALI"), database = QStringLiteral("DATABASE");
     Configurazione c;
-    c.annoRicordato = ini.number(generali, QStringLiteral("ANNO"))
-                          .value_or(QDate::currentDate().year());
+    c.annoRicordato =
+        ini.number(generali, QStringLiteral("ANNO")).value_or(QDate::currentDate().year());
     c.server = ini.value(database, QStringLiteral("SERVER"))
                    .value_or(QString::fromLatin1(ServerPredefinito));
     const QByteArray ambiente = qgetenv("ISC_PASSWORD");
@@ -40,9 +40,9 @@ bool Configurazione::salvaAnnoRicordato(const QString &fileIni, int anno)
     IniFile ini;
     if (!ini.load(fileIni))
         return false; // never written over: it may hold settings still needed
-    const QByteArray prima = ini.toBytes();
-    ini.setValue(QStringLiteral("GENERALI"), QStringLiteral("ANNO"), QString::number(anno));
-    if (QFile::exists(fileIni) && ini.toBytes() == prima)
+    const bool cambiato =
+        ini.setValue(QStringLiteral("GENERALI"), QStringLiteral("ANNO"), QString::number(anno));
+    if (!cambiato && QFile::exists(fileIni))
         return true;
     return ini.save(fileIni);
 }

@@ -101,9 +101,12 @@ namespace
 {
 // The options followed by a value, which may also be joined to it with "=" as GNU programs take
 // them ("--cartella=/x").
-const QStringList ConValore{QStringLiteral("--cartella"),       QStringLiteral("--dati-esempio"),
-                            QStringLiteral("--stampa-ordine"),  QStringLiteral("--pdf"),
-                            QStringLiteral("--ripristina-copia"), QStringLiteral("--esporta"),
+const QStringList ConValore{QStringLiteral("--cartella"),
+                            QStringLiteral("--dati-esempio"),
+                            QStringLiteral("--stampa-ordine"),
+                            QStringLiteral("--pdf"),
+                            QStringLiteral("--ripristina-copia"),
+                            QStringLiteral("--esporta"),
                             QStringLiteral("--csv")};
 } // namespace
 
@@ -368,9 +371,8 @@ int eseguiAzioni(const RigaComando &riga)
             db::Attachment archivio;
             archivio.connect(parametri);
             // an archive no window of this version has opened yet: the document's figures to
-            // the cent first, or the paper would not add up
-            if (!TotaliDocumento::completi(archivio))
-                TotaliDocumento::aggiungiMancanti(archivio);
+            // the cent first, or the paper would not add up (nothing to do on one in order)
+            TotaliDocumento::aggiungiMancanti(archivio);
             TfrmFastReport stampa(archivio);
             const auto documento =
                 stampa.preparaDocumentoOrdine(riga.stampaOrdine->first, riga.stampaOrdine->second);
@@ -385,11 +387,11 @@ int eseguiAzioni(const RigaComando &riga)
                 return 1;
             }
             const int pagine = documento->pageCount();
-            scrivi(stdout, QStringLiteral("Documento scritto in %1 (%2 %3).")
-                               .arg(riga.pdf)
-                               .arg(pagine)
-                               .arg(pagine == 1 ? QStringLiteral("pagina")
-                                                : QStringLiteral("pagine")));
+            scrivi(stdout,
+                   QStringLiteral("Documento scritto in %1 (%2 %3).")
+                       .arg(riga.pdf)
+                       .arg(pagine)
+                       .arg(pagine == 1 ? QStringLiteral("pagina") : QStringLiteral("pagine")));
         }
         if (!riga.esporta.isEmpty()) {
             operazione = QStringLiteral("Esportazione non riuscita");
