@@ -117,6 +117,12 @@ private slots:
         QTest::newRow("UTF-16, as Notepad saves \"Unicode\"")
             << utf16(u"\uFEFF[Database]\r\nServer=srv01\r\nPassword=caff\u00E8\r\n") << thisYear
             << "srv01" << QStringLiteral("caffè");
+        // a file damaged in its middle: what stands whole around it is still read
+        QTest::newRow("damaged in the middle")
+            << QByteArray("[DATABASE]\r\nSERVER=srv01\r\n\x00\x9D\xFF\xFE[\x01=\r\n\x00\x00"
+                          "\r\n[GENERALI]\r\nANNO=2024\r\n", 62)
+            << 2024 << "srv01"
+            << "quillsand";
         QTest::newRow("Windows-1252 accents")
             << QByteArray("[DATABASE]\r\nPASSWORD=caff\xE8\x80\r\n") << thisYear << "127.0.0.1"
             << QStringLiteral("caffè€");
@@ -203,6 +209,11 @@ private slots:
         QTest::newRow("UTF-16 gets the section it lacks")
             << utf16(u"\uFEFF[DATABASE]\r\nSERVER=\r\n")
             << utf16(u"\uFEFF[DATABASE]\r\nSERVER=\r\n[GENERALI]\r\nANNO=2031\r\n");
+        QTest::newRow("a file damaged in its middle keeps its bytes")
+            << QByteArray("[DATABASE]\r\nSERVER=srv01\r\n\x00\x9D\xFF\xFE[\x01=\r\n\x00\x00"
+                          "\r\n[GENERALI]\r\nANNO=2024\r\n", 62)
+            << QByteArray("[DATABASE]\r\nSERVER=srv01\r\n\x00\x9D\xFF\xFE[\x01=\r\n\x00\x00"
+                          "\r\n[GENERALI]\r\nANNO=2031\r\n", 62);
         QTest::newRow("the year already there") << QByteArray("[GENERALI]\nANNO =  2031 \n")
                                                 << QByteArray("[GENERALI]\nANNO =  2031 \n");
         QTest::newRow("UTF-8 with its mark, the year first")
