@@ -503,6 +503,27 @@ private slots:
         QCOMPARE(small->fetchedRows(), 20);
     }
 
+    // A connection made again (the server restarted, the link mended) ends the cursors it
+    // held: the list goes on after the last row held, none lost or repeated.
+    void aListReadsOnAfterTheConnectionIsMadeAgain()
+    {
+        manyMunicipalities(300);
+        auto d = comuni();
+        d->setOrdering(1);
+        d->open();
+        QCOMPARE(d->fetchedRows(), 50);
+        const db::ConnectionParams params = a->conn().params();
+        QVERIFY(a->conn().markLost());
+        a->conn().connect(params);
+        QVERIFY(d->moveTo(249));
+        QVector<int> read;
+        for (int row = 0; row < d->fetchedRows(); ++row)
+            read.append(int(d->rowValue(row, d->columnIndex("CODICE")).toInt()));
+        QCOMPARE(read,
+                 codes("SELECT FIRST 300 CODICE FROM COMUNI ORDER BY CODICE").mid(0, read.size()));
+        QVERIFY(read.size() >= 250);
+    }
+
     void keysetPartsReadOnFromAnyRow_data()
     {
         QTest::addColumn<bool>("descending");
@@ -718,8 +739,8 @@ private slots:
             QCOMPARE(d->fetchedRows(), held);
             QVERIFY(d->locateIncremental(prefix));
             const QString direction = ordering < 0 ? QStringLiteral(" DESC") : QString();
-            readsOnAsTheServerOrders(
-                *d, "COMUNI", QStringLiteral("DESCRIZIONE%1, CODICE%1").arg(direction));
+            readsOnAsTheServerOrders(*d, "COMUNI",
+                                     QStringLiteral("DESCRIZIONE%1, CODICE%1").arg(direction));
         }
     }
 
@@ -737,7 +758,8 @@ private slots:
         QTest::newRow("amount with a decimal comma") << 2 << "49,5" << price + " >= 49.5";
         QTest::newRow("amount, comma still being typed") << 2 << "49," << price + " >= 49";
         QTest::newRow("amount descending") << -2 << "50" << price + " <= 50";
-        QTest::newRow("amount descending, the nulls soon after") << -2 << "0,1" << price + " <= 0.1";
+        QTest::newRow("amount descending, the nulls soon after")
+            << -2 << "0,1" << price + " <= 0.1";
         QTest::newRow("amount past every row") << 2 << "1000" << QString();
         QTest::newRow("amount that is not one") << 2 << "abc" << QString();
         QTest::newRow("date ascending, a month") << 3 << "03/2026" << date + " >= '2026-03-01'";
@@ -748,8 +770,8 @@ private slots:
             << -3 << "03/2026" << date + " < '2026-04-01'";
         QTest::newRow("date descending, the nulls soon after")
             << -3 << "01/01/2023" << date + " <= '2023-01-01'";
-        QTest::newRow("a year that could be a day and a month") << 3 << "2012"
-                                                                << date + " >= '2012-01-01'";
+        QTest::newRow("a year that could be a day and a month")
+            << 3 << "2012" << date + " >= '2012-01-01'";
         QTest::newRow("date, half typed") << 3 << "15/0" << QString();
         const QString discount = QStringLiteral("SCONTO1");
         const QString changed = QStringLiteral("DATAULTIMAMODIFICA");
@@ -833,8 +855,8 @@ private slots:
         Dataset d(a->conn(), *tran);
         d.setSql("SELECT * FROM CLIENTI");
         d.setKeyLinks({"CODICE"});
-        d.setOrderingItems({"CODICE=CODICE;CODICE DESC",
-                            "DOCUMENTO=ORD_DOCUMENTO;ORD_DOCUMENTO DESC"});
+        d.setOrderingItems(
+            {"CODICE=CODICE;CODICE DESC", "DOCUMENTO=ORD_DOCUMENTO;ORD_DOCUMENTO DESC"});
         d.setFetchBatch(50);
         d.setOrdering(ordering);
         d.open();
@@ -854,8 +876,8 @@ private slots:
         QVERIFY2(d.fetchedRows() <= 100, qPrintable(QString::number(d.fetchedRows())));
         if (!first.isNull()) {
             const int found = code(d);
-            readsOnAsTheServerOrders(
-                d, "CLIENTI", QStringLiteral("UPPER(DOCUMENTO)%1, CODICE%1").arg(direction));
+            readsOnAsTheServerOrders(d, "CLIENTI",
+                                     QStringLiteral("UPPER(DOCUMENTO)%1, CODICE%1").arg(direction));
             QVERIFY(d.locateIncremental(typed));
             QCOMPARE(code(d), found);
         }
@@ -880,7 +902,8 @@ private slots:
         Dataset d(a->conn(), *tran);
         d.setSql("SELECT * FROM ARTICOLI");
         d.setKeyLinks({"CODICE"});
-        d.setOrderingItems({"CODICE=CODICE;CODICE DESC", "DESCRIZIONE=DESCRIZIONE;DESCRIZIONE DESC"});
+        d.setOrderingItems(
+            {"CODICE=CODICE;CODICE DESC", "DESCRIZIONE=DESCRIZIONE;DESCRIZIONE DESC"});
         d.setFetchBatch(50);
         for (int ordering : {2, -2, 1}) {
             d.setOrdering(ordering);
@@ -962,8 +985,8 @@ private slots:
     {
         manyMunicipalities(300);
         auto d = comuni();
-        d->setOrderingItems({"CODICE=CODICE;CODICE DESC",
-                             "DESCRIZIONE=ORD_DESCRIZIONE;ORD_DESCRIZIONE DESC"});
+        d->setOrderingItems(
+            {"CODICE=CODICE;CODICE DESC", "DESCRIZIONE=ORD_DESCRIZIONE;ORD_DESCRIZIONE DESC"});
         d->setFetchBatch(50);
         d->setOrdering(-2);
         d->open();

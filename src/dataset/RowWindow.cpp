@@ -57,8 +57,13 @@ bool RowWindow::endInterruptedChange()
 
 void RowWindow::dropStaleCursor()
 {
-    if (m_cursor && m_cursorGeneration != m_connection.generation())
-        m_cursor.reset();
+    if (!m_cursor || m_cursorGeneration == m_connection.generation())
+        return;
+    m_cursor.reset();
+    m_cursorLeft = -1;
+    // the connection was made again: the list goes on after the last row held
+    if (m_query.hasTerms() && !m_rows.isEmpty())
+        m_pending = keysetRowsAfter(m_query.terms(), m_query.termValues(m_rows.last()), false);
 }
 
 void RowWindow::leaveForLater()
@@ -82,6 +87,7 @@ void RowWindow::setCursor(std::unique_ptr<db::Statement> cursor)
 {
     m_cursor = std::move(cursor);
     m_cursorGeneration = m_connection.generation();
+    m_cursorNarrowed = false;
 }
 
 void RowWindow::reread()
@@ -123,7 +129,7 @@ int RowWindow::fetchMore(int rows)
         }
         if (!m_cursor->fetch()) {
             m_cursor.reset();
-            if (m_cursorLeft == 0) {
+            if (m_cursorLeft == 0 || m_cursorNarrowed) {
                 // the part may hold more: go on after the last row read
                 const QVector<db::Value> &lastRow =
                     arrived.isEmpty() ? m_rows.last() : arrived.last();
@@ -218,11 +224,12 @@ void RowWindow::showFrom(const QVector<db::Value> &row, int after)
 }
 
 void RowWindow::showFromCursor(std::unique_ptr<db::Statement> cursor, int left,
-                               const QVector<KeysetPart> &rest)
+                               const QVector<KeysetPart> &rest, bool narrowed)
 {
     beginReset();
     m_rows.append(cursor->row());
     setCursor(std::move(cursor));
+    m_cursorNarrowed = narrowed;
     m_cursorLeft = left;
     m_pending = rest;
     m_atStart = false;
@@ -518,13 +525,15 @@ RowWindow::Seek RowWindow::seekText(int column, const QString &wanted, bool capi
         part.parameters.insert(QStringLiteral("INCREMENTAL"), wanted);
         return openAt(part, {}, matches);
     }
-    // Going down, the first match is sought and the list read on from it by keyset: a cursor
-    // bounded by "below the prefix" or "below the next prefix" would make the server's
-    // descending index step over every row holding the bound itself.
+    // Going down, the matches are read in one cursor and the list after the last of them by
+    // keyset: a cursor bounded by "below the prefix" or "below the next prefix" would make the
+    // server's descending index step over every row holding the bound itself.
     if (together) {
         part.condition = target + QStringLiteral(" STARTING WITH :INCREMENTAL");
         part.parameters.insert(QStringLiteral("INCREMENTAL"), wanted);
-    } else if (c.isText()) {
+        return openNarrowed(part);
+    }
+    if (c.isText()) {
         part.condition = QStringLiteral("UPPER(%1) STARTING WITH :INCREMENTAL").arg(target);
         part.parameters.insert(QStringLiteral("INCREMENTAL"), asciiUpper(wanted));
     } else {
@@ -541,6 +550,16 @@ RowWindow::Seek RowWindow::openAt(const KeysetPart &part, const QVector<KeysetPa
     if (!from->fetch() || (wanted && !wanted(from->row())))
         return {};
     showFromCursor(std::move(from), screen - 1, rest);
+    return {Seek::Jumped, m_current, {}};
+}
+
+RowWindow::Seek RowWindow::openNarrowed(const KeysetPart &part)
+{
+    const int screen = firstPiece();
+    std::unique_ptr<db::Statement> from = m_query.open(part, false, screen);
+    if (!from->fetch())
+        return {};
+    showFromCursor(std::move(from), screen - 1, {}, true);
     return {Seek::Jumped, m_current, {}};
 }
 

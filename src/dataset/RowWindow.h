@@ -104,9 +104,10 @@ public:
     // negative); `row` becomes current.
     void showFrom(const QVector<db::Value> &row, int after = -1);
     // The same from a cursor already standing on `row`, with `left` rows still to give; when
-    // it runs out before, the list goes on with the rows of `rest`.
+    // it runs out before, the list goes on with the rows of `rest`, or (`narrowed`: the
+    // cursor holds only some rows of the list) with those after the last row it gave.
     void showFromCursor(std::unique_ptr<db::Statement> cursor, int left,
-                        const QVector<KeysetPart> &rest);
+                        const QVector<KeysetPart> &rest, bool narrowed = false);
     // The first row held that satisfies `wanted` when it is surely the first of the list: the
     // window starts the list, or (`together`) the rows satisfying it stand together and one
     // before it is held. NotFound otherwise.
@@ -169,6 +170,9 @@ private:
     // `wanted`.
     Seek openAt(const KeysetPart &part, const QVector<KeysetPart> &rest,
                 const RowTest &wanted = {});
+    // The same for a `part` that holds only some rows of the list standing together: when they
+    // run out, the list goes on after the last of them.
+    Seek openNarrowed(const KeysetPart &part);
     // The rows of a descending ordering past all its values: those without one.
     QVector<KeysetPart> nullsAfter() const;
     bool partOfKey(int column) const;
@@ -184,6 +188,7 @@ private:
     std::unique_ptr<db::Statement> m_cursor;
     quint64 m_cursorGeneration = 0;
     int m_cursorLeft = -1;         // rows a limited cursor may still give; -1: not limited
+    bool m_cursorNarrowed = false; // the cursor holds some rows: after it, those after its last
     QVector<KeysetPart> m_pending; // after the cursor, the rest of the list, read in this order
     bool m_atStart = true;
     bool m_leftForLater = false;
