@@ -1,14 +1,16 @@
 // Backups and restores of the archive, from the menu and the command line, offscreen on a real
 // embedded archive (the server's side is in test_tcp).
+#include "ArchivioPrecedente.h"
 #include "BackupService.h"
 #include "CopieDiSicurezza.h"
+#include "CreazioneArchivio.h"
 #include "DesktopService.h"
 #include "Interroga.h"
 #include "ProgrammaDiProva.h"
 #include "ProvaCopia.h"
-#include "VerificaArchivio.h"
 #include "TfrmClienti.h"
 #include "TfrmMaster.h"
+#include "VerificaArchivio.h"
 
 #include <QAction>
 #include <QCryptographicHash>
@@ -66,12 +68,11 @@ class TestCopie : public QObject, private ProgrammaDiProva
 
     db::ConnectionParams parametri() const
     {
-        return w ? w->configurazione().parametriArchivio(archivio())
-                 : [this] {
-                     db::ConnectionParams p;
-                     p.path = archivio();
-                     return p;
-                 }();
+        return w ? w->configurazione().parametriArchivio(archivio()) : [this] {
+            db::ConnectionParams p;
+            p.path = archivio();
+            return p;
+        }();
     }
 
     static QByteArray leggi(const QString &file)
@@ -93,17 +94,17 @@ class TestCopie : public QObject, private ProgrammaDiProva
         db::Attachment conn;
         conn.connect(p);
         QMap<QString, qint64> conteggi;
-        const QStringList tabelle =
-            [&] {
-                QStringList nomi;
-                db::Transaction t(conn, db::Transaction::Access::ReadOnly);
-                db::Statement s(conn, t, "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-                                         "WHERE RDB$SYSTEM_FLAG = 0 AND RDB$VIEW_BLR IS NULL");
-                s.execute();
-                while (s.fetch())
-                    nomi << s.value(0).toString();
-                return nomi;
-            }();
+        const QStringList tabelle = [&] {
+            QStringList nomi;
+            db::Transaction t(conn, db::Transaction::Access::ReadOnly);
+            db::Statement s(conn, t,
+                            "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                            "WHERE RDB$SYSTEM_FLAG = 0 AND RDB$VIEW_BLR IS NULL");
+            s.execute();
+            while (s.fetch())
+                nomi << s.value(0).toString();
+            return nomi;
+        }();
         for (const QString &t : tabelle)
             conteggi.insert(t, Interroga::scalar(conn, "SELECT COUNT(*) FROM " + t).toInt());
         conn.disconnect();
@@ -127,7 +128,8 @@ class TestCopie : public QObject, private ProgrammaDiProva
         if (impronta(archivio()) != prima)
             return QStringLiteral("(archivio cambiato) ") + motivo;
         if (fileDellaCartella() != files)
-            return QStringLiteral("(file lasciati: %1) ").arg(fileDellaCartella().join(' ')) + motivo;
+            return QStringLiteral("(file lasciati: %1) ").arg(fileDellaCartella().join(' ')) +
+                   motivo;
         return motivo;
     }
 
@@ -231,9 +233,9 @@ private slots:
         QCOMPARE(messages->texts().size(), 2);
         QVERIFY(messages->texts().first().contains(QStringLiteral("altro collegamento")));
         QCOMPARE(messages->texts().last(), TfrmMaster::RipristinoFallito);
-        QCOMPARE(fileDellaCartella(), (QStringList{"Archivio.GDB", "Opzioni.INI",
-                                                   "BAK/" + QFileInfo(file).fileName(),
-                                                   "BAK/" + QFileInfo(file).fileName() + ".prova"}));
+        QCOMPARE(fileDellaCartella(),
+                 (QStringList{"Archivio.GDB", "Opzioni.INI", "BAK/" + QFileInfo(file).fileName(),
+                              "BAK/" + QFileInfo(file).fileName() + ".prova"}));
         QCOMPARE(clienti("VERDI"), 1);
 
         // alone on the archive: the backup takes its place
@@ -248,15 +250,52 @@ private slots:
         const QStringList daParte =
             QDir(m_dir->path()).entryList({"Archivio.GDB.prima-del-ripristino-*"}, QDir::Files);
         QCOMPARE(daParte.size(), 1);
-        QCOMPARE(fileDellaCartella(), (QStringList{"Archivio.GDB", daParte.first(), "Opzioni.INI",
-                                                   "BAK/" + QFileInfo(file).fileName(),
-                                                   "BAK/" + QFileInfo(file).fileName() + ".prova"}));
+        QCOMPARE(fileDellaCartella(),
+                 (QStringList{"Archivio.GDB", daParte.first(), "Opzioni.INI",
+                              "BAK/" + QFileInfo(file).fileName(),
+                              "BAK/" + QFileInfo(file).fileName() + ".prova"}));
         // the next archive window reconnects and shows the restored data
         auto *f = open<TfrmClienti>("mnuClienti");
         QVERIFY(w->connesso());
         QVERIFY(f->Principale->isOpen());
         QVERIFY(f->Principale->locate("NOMINATIVO", "ROSSI"));
         QVERIFY(!f->Principale->locate("NOMINATIVO", "VERDI"));
+    }
+
+    // A backup an earlier version made, of an archive without what later versions added (the
+    // warehouse, the document's figures), is whole: it restores, and the next opening adds
+    // what it lacks.
+    void aBackupOfAnEarlierVersionRestores()
+    {
+        db::ConnectionParams precedente;
+        precedente.path = m_dir->filePath("Precedente.GDB");
+        CreazioneArchivio::crea(precedente);
+        {
+            db::Attachment conn;
+            conn.connect(precedente);
+            Interroga::exec(conn, "EXECUTE PROCEDURE INIZIALIZZA_DB");
+            for (const QString &istruzione : ArchivioPrecedente::istruzioni())
+                Interroga::exec(conn, istruzione);
+            QCOMPARE(Interroga::scalar(conn, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE "
+                                             "RDB$RELATION_NAME = 'CARICHI'")
+                         .toInt(),
+                     qint64(0));
+            conn.disconnect();
+        }
+        const QString file = CopieDiSicurezza::crea(precedente);
+        w.reset();
+        other.reset();
+        try {
+            CopieDiSicurezza::ripristina(file, parametri());
+        } catch (const db::DbError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QVERIFY(avviaProgramma());
+        db::Attachment dopo;
+        dopo.connect(parametri());
+        QCOMPARE(Interroga::scalar(dopo, "SELECT COUNT(*) FROM ORDINI").toInt(), qint64(2));
+        QCOMPARE(Interroga::scalar(dopo, "SELECT COUNT(*) FROM CARICHI").toInt(), qint64(0));
+        dopo.disconnect();
     }
 
     void badBackupsLeaveTheArchiveAsItWas_data()
@@ -316,7 +355,6 @@ private slots:
         QCOMPARE(clienti("ROSSI"), 1);
     }
 
-
     void backupCarriesItsProofAndTheArchivesPermissions()
     {
         exec("INSERT INTO CLIENTI (CODICE, ATTIVO, NOMINATIVO) VALUES (2, 'S', 'VERDI')");
@@ -356,8 +394,8 @@ private slots:
         QTest::newRow("whole") << testa + "righe ANNI 1\nrighe CLIENTI 200\n" << true;
         QTest::newRow("no tables") << testa << true;
         QTest::newRow("another heading") << "Carnovelta 2\nsha256 " + sha + "\nbyte 1\n" << false;
-        QTest::newRow("no checksum") << QByteArray("Carnovelta copia di sicurezza 1\nbyte 10\n")
-                                     << false;
+        QTest::newRow("no checksum")
+            << QByteArray("Carnovelta copia di sicurezza 1\nbyte 10\n") << false;
         QTest::newRow("short checksum")
             << QByteArray("Carnovelta copia di sicurezza 1\nsha256 abc\nbyte 10\n") << false;
         QTest::newRow("rows not a number") << testa + "righe ANNI uno\n" << false;
@@ -448,7 +486,8 @@ private slots:
         QFETCH(int, byte);
         // a few hundred rows in the tables the engine writes last and first
         exec("INSERT INTO COMUNI (CODICE, DESCRIZIONE, CAP) SELECT 100 * R.RDB$RELATION_ID + "
-             "F.RDB$FIELD_ID, 'COMUNE ' || F.RDB$FIELD_ID || R.RDB$RELATION_NAME, '00100' FROM RDB$RELATIONS R "
+             "F.RDB$FIELD_ID, 'COMUNE ' || F.RDB$FIELD_ID || R.RDB$RELATION_NAME, '00100' FROM "
+             "RDB$RELATIONS R "
              "CROSS JOIN (SELECT DISTINCT RDB$FIELD_ID FROM RDB$RELATION_FIELDS WHERE "
              "RDB$FIELD_ID < 8) F");
         const QMap<QString, qint64> attese = righe(parametri());
@@ -481,13 +520,21 @@ private slots:
     {
         QTest::addColumn<QString>("caso");
         QTest::addColumn<QString>("motivo");
-        QTest::newRow("another program's database") << "altro" << VerificaArchivio::NonDelProgramma.arg("manca la tabella ");
-        QTest::newRow("only the years and the defaults") << "ridotto" << VerificaArchivio::NonDelProgramma.arg("manca la tabella ");
-        QTest::newRow("a text") << "testo" << "Il file scelto non è una copia di sicurezza";
-        QTest::newRow("empty") << "vuoto" << "Il file scelto non è una copia di sicurezza";
-        QTest::newRow("cut in half") << "troncata" << "La copia è danneggiata: ";
-        QTest::newRow("an index left inactive") << "indice" << "La copia è danneggiata: l'indice ";
-        QTest::newRow("rows other than its proof's") << "righe" << "La copia è danneggiata: la tabella CLIENTI ha 1 righe invece delle 2";
+        QTest::newRow("another program's database")
+            << "altro" << VerificaArchivio::NonDelProgramma.arg("manca la tabella ");
+        QTest::newRow("only the years and the defaults")
+            << "ridotto" << VerificaArchivio::NonDelProgramma.arg("manca la tabella ");
+        QTest::newRow("a text") << "testo"
+                                << "Il file scelto non è una copia di sicurezza";
+        QTest::newRow("empty") << "vuoto"
+                               << "Il file scelto non è una copia di sicurezza";
+        QTest::newRow("cut in half") << "troncata"
+                                     << "La copia è danneggiata: ";
+        QTest::newRow("an index left inactive") << "indice"
+                                                << "La copia è danneggiata: l'indice ";
+        QTest::newRow("rows other than its proof's")
+            << "righe"
+            << "La copia è danneggiata: la tabella CLIENTI ha 1 righe invece delle 2";
     }
 
     void theFullCheckRefusesWhatIsNotASoundArchive()
@@ -510,12 +557,12 @@ private slots:
             QVERIFY(QFile::remove(p.path));
         };
         if (caso == "altro") {
-            altroDatabase({"CREATE TABLE MAGAZZINO (CODICE INTEGER)",
-                           "INSERT INTO MAGAZZINO VALUES (1)"});
+            altroDatabase(
+                {"CREATE TABLE MAGAZZINO (CODICE INTEGER)", "INSERT INTO MAGAZZINO VALUES (1)"});
         } else if (caso == "ridotto") {
-            altroDatabase({"CREATE TABLE ANNI (ANNO INTEGER)",
-                           "CREATE TABLE VALORIDEFAULT (CODICE INTEGER)",
-                           "INSERT INTO ANNI VALUES (2026)", "INSERT INTO VALORIDEFAULT VALUES (1)"});
+            altroDatabase(
+                {"CREATE TABLE ANNI (ANNO INTEGER)", "CREATE TABLE VALORIDEFAULT (CODICE INTEGER)",
+                 "INSERT INTO ANNI VALUES (2026)", "INSERT INTO VALORIDEFAULT VALUES (1)"});
         } else if (caso == "testo") {
             scrivi(file, QByteArray("questo non è una copia di sicurezza\n").repeated(100));
         } else if (caso == "vuoto") {
@@ -529,8 +576,8 @@ private slots:
         } else {
             // a proof that agrees with the file but not with what it holds
             QVERIFY(QFile::rename(copia(), file));
-            std::optional<ProvaCopia> prova = ProvaCopia::daTesto(leggi(ProvaCopia::fileDi(
-                bak() + QLatin1Char('/') + nomeDelGiorno(1))));
+            std::optional<ProvaCopia> prova = ProvaCopia::daTesto(
+                leggi(ProvaCopia::fileDi(bak() + QLatin1Char('/') + nomeDelGiorno(1))));
             QVERIFY(prova);
             QCOMPARE(prova->righe.value("CLIENTI"), 1);
             prova->righe["CLIENTI"] = 2;
@@ -613,7 +660,8 @@ private slots:
         QVERIFY(w->connesso());
         const qint64 comuni = scalar("SELECT COUNT(*) FROM COMUNI").toInt();
         db::Transaction aperta(*other);
-        other->executeImmediate(aperta, "UPDATE CLIENTI SET NOMINATIVO = 'ROSSI MARIO' WHERE CODICE = 1");
+        other->executeImmediate(aperta,
+                                "UPDATE CLIENTI SET NOMINATIVO = 'ROSSI MARIO' WHERE CODICE = 1");
         QProcess crea;
         crea.start(CARNOVELTA_EXE, {"--cartella", m_dir->path(), "--crea-copia"});
         // another user keeps writing while the backup runs
@@ -630,8 +678,8 @@ private slots:
         QCOMPARE(ProvaCopia::controlla(file), ProvaCopia::Esito::Valida);
 
         QProcess esporta;
-        esporta.start(CARNOVELTA_EXE, {"--cartella", m_dir->path(), "--esporta", "clienti",
-                                       "--csv", m_dir->filePath("clienti.csv")});
+        esporta.start(CARNOVELTA_EXE, {"--cartella", m_dir->path(), "--esporta", "clienti", "--csv",
+                                       m_dir->filePath("clienti.csv")});
         QVERIFY(esporta.waitForFinished(60000));
         QVERIFY2(esporta.exitCode() == 0, esporta.readAllStandardError().constData());
         QVERIFY(leggi(m_dir->filePath("clienti.csv")).contains("ROSSI"));
@@ -692,8 +740,8 @@ private slots:
         isql.write("SELECT COUNT(*) FROM CLIENTI;\n");
         QVERIFY(isql.waitForReadyRead(10000)); // attached: the archive is its own now
         for (const QStringList &azione :
-             {QStringList{"--crea-copia"}, QStringList{"--esporta", "clienti", "--csv",
-                                                       m_dir->filePath("c.csv")}}) {
+             {QStringList{"--crea-copia"},
+              QStringList{"--esporta", "clienti", "--csv", m_dir->filePath("c.csv")}}) {
             QProcess comando;
             QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
             ambiente.insert("QT_QPA_PLATFORM", "offscreen");
@@ -719,10 +767,11 @@ private slots:
         QVERIFY(QDir().mkpath(bak()));
         // BAK is a small disk of its own, already full after a few pages
         QProcess crea;
-        crea.start("unshare", {"-m", "--propagation", "private", "sh", "-c",
-                               "mount -t tmpfs -o size=32k tmpfs \"$1/BAK\" || exit 99; "
-                               "\"$2\" --cartella \"$1\" --crea-copia; r=$?; ls \"$1/BAK\"; exit $r",
-                               "sh", m_dir->path(), CARNOVELTA_EXE});
+        crea.start("unshare",
+                   {"-m", "--propagation", "private", "sh", "-c",
+                    "mount -t tmpfs -o size=32k tmpfs \"$1/BAK\" || exit 99; "
+                    "\"$2\" --cartella \"$1\" --crea-copia; r=$?; ls \"$1/BAK\"; exit $r",
+                    "sh", m_dir->path(), CARNOVELTA_EXE});
         QVERIFY(crea.waitForFinished(60000));
         if (crea.exitCode() == 99 || crea.error() == QProcess::FailedToStart)
             QSKIP("no mount namespace here for a small disk");

@@ -53,7 +53,8 @@ class TestRoutines : public QObject
     QStringList summary()
     {
         QStringList rows;
-        for (const auto &r : a->rows("SELECT ALIQUOTA, IMPONIBILE, IMPOSTA FROM RIEPILOGO_IVA(2030, 1)"))
+        for (const auto &r :
+             a->rows("SELECT ALIQUOTA, IMPONIBILE, IMPOSTA FROM RIEPILOGO_IVA(2030, 1)"))
             rows.append(QStringLiteral("%1:%2:%3")
                             .arg(r[0].toDouble())
                             .arg(r[1].toMoney().units() / 100)
@@ -266,8 +267,8 @@ private slots:
             << QList<qint64>{5000, -5000} << QList<double>{1, 3}
             << QStringList{"3:-50:-2", "1:50:1"} << qint64(-1);
         QTest::newRow("negative and positive lines of one rate")
-            << QList<qint64>{100000, -33350} << QList<double>{22, 22}
-            << QStringList{"22:666:147"} << qint64(813); // 10,00 - 3,34; 1,4652 of VAT
+            << QList<qint64>{100000, -33350} << QList<double>{22, 22} << QStringList{"22:666:147"}
+            << qint64(813); // 10,00 - 3,34; 1,4652 of VAT
         QTest::newRow("a rate with decimals") << QList<qint64>{55000} << QList<double>{5.5}
                                               << QStringList{"5.5:550:30"} << qint64(580);
         QTest::newRow("many rates, highest first")
@@ -315,7 +316,9 @@ private slots:
         // 23 lines of three rates, with amounts at the ten-thousandth
         for (int i = 0; i < 23; ++i)
             a->addLine(2030, 1, 0, 0.333 * (i + 1), Money::fromUnits(35216 + 17 * i),
-                       i % 3 == 0 ? 22 : i % 3 == 1 ? 10 : 4);
+                       i % 3 == 0   ? 22
+                       : i % 3 == 1 ? 10
+                                    : 4);
         auto check = [this] {
             const auto h = header(2030, 1);
             Money taxable, vat;
@@ -480,13 +483,18 @@ private slots:
         QCOMPARE(ranking[1][0].toString(), QStringLiteral("C1"));
         QCOMPARE(ranking[1][3].toMoney(), Money::fromUnits(20000));
 
-        // purchases come from the articles' own purchase figures
-        a->exec("UPDATE ARTICOLI SET DATAULTIMOACQUISTO = '2030-02-10', QUANTITAACQ = 50, "
-                "VALOREACQ = 25 WHERE CODICE = :C",
-                {{"C", pane}});
-        a->exec("UPDATE ARTICOLI SET DATAULTIMOACQUISTO = '2029-02-10', QUANTITAACQ = 10, "
-                "VALOREACQ = 5 WHERE CODICE = :C",
-                {{"C", chiodi}});
+        // purchases come from the goods received in the period and in the year
+        auto ricevuto = [&](int carico, const char *data, int articolo, double quantita) {
+            a->exec("INSERT INTO CARICHI (CODICE, DATA) VALUES (:K, :D)",
+                    {{"K", carico}, {"D", QDate::fromString(data, Qt::ISODate)}});
+            a->exec("INSERT INTO CARICHI_DETTAGLI (C_CARICO, C_ARTICOLO, QUANTITA, "
+                    "PREZZOACQUISTO) VALUES (:K, :A, :Q, 0.5)",
+                    {{"K", carico}, {"A", articolo}, {"Q", quantita}});
+        };
+        ricevuto(1, "2030-02-10", pane, 30);
+        ricevuto(2, "2030-02-20", pane, 20);
+        ricevuto(3, "2029-02-10", chiodi, 10); // another year
+        ricevuto(4, "2031-01-02", latte, 10);  // outside the period
         QMap<QString, Value> bought = sold;
         bought["OPERAZIONE"] = "C";
         const auto boughtCategories =
@@ -498,6 +506,7 @@ private slots:
             a->rows("SELECT * FROM STAT_MOVIMENTI_ART(:ANNO, :OPERAZIONE, :DAL, :AL)", bought);
         QCOMPARE(boughtMonths.size(), 1);
         QCOMPARE(boughtMonths[0][0].toInt(), qint64(2));
+        QCOMPARE(boughtMonths[0][1].toInt(), qint64(2));
         const auto boughtRanking =
             a->rows("SELECT * FROM STAT_CLASSIFICA_ART(:ANNO, :OPERAZIONE, :DAL, :AL)", bought);
         QCOMPARE(boughtRanking.size(), 1);

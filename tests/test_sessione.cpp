@@ -3,28 +3,28 @@
 #include "ArchiveFixture.h"
 #include "ArchivioPrecedente.h"
 #include "CartellaProgramma.h"
+#include "Interroga.h"
 #include "ScriptedMessageService.h"
 #include "TestArchive.h"
 #include "TfrmMaster.h"
-#include "Interroga.h"
 #include "VersioneArchivio.h"
 
-#include <QApplication>
-#include <QDialogButtonBox>
-#include <QFile>
-#include <QFileInfo>
-#include <QStatusTipEvent>
-#include <QPushButton>
-#include <QTranslator>
-#include <QLabel>
-#include <QSettings>
-#include <QStatusBar>
-#include <QTemporaryDir>
 #include "GuidaPrimoAvvio.h"
 #include "Icone.h"
 #include "RecordBar.h"
 #include "ReportPreview.h"
 #include "TfrmFastReport.h"
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTemporaryDir>
+#include <QTranslator>
 
 #include <QPointer>
 
@@ -223,8 +223,7 @@ private slots:
         const QString version =
             QStringLiteral("SELECT GEN_ID(GEN_VERSIONE_ARCHIVIO, 0) FROM RDB$DATABASE");
         // the routine leaves a trace of every run
-        prepare({"EXECUTE PROCEDURE INIZIALIZZA_DB",
-                 "CREATE TABLE ESECUZIONI (QUANDO TIMESTAMP)",
+        prepare({"EXECUTE PROCEDURE INIZIALIZZA_DB", "CREATE TABLE ESECUZIONI (QUANDO TIMESTAMP)",
                  "CREATE OR ALTER PROCEDURE INIZIALIZZA_DB AS BEGIN INSERT INTO ESECUZIONI VALUES "
                  "(CURRENT_TIMESTAMP); INSERT INTO ANNI (ANNO) SELECT EXTRACT(YEAR FROM "
                  "CURRENT_DATE) FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM ANNI WHERE "
@@ -279,9 +278,9 @@ private slots:
                  QStringLiteral("0.0000 0.0000 0.0000"));
         QCOMPARE(ask("SELECT TOTALE FROM ORDINI WHERE NUMERO = 2").toMoney(),
                  db::Money::fromUnits(50000));
-        QCOMPARE(ask("SELECT CAST(TOTALE AS VARCHAR(20)) FROM STAMPA_FR_ORDINI(2024, 1)")
-                     .toString(),
-                 QStringLiteral("1.2100"));
+        QCOMPARE(
+            ask("SELECT CAST(TOTALE AS VARCHAR(20)) FROM STAMPA_FR_ORDINI(2024, 1)").toString(),
+            QStringLiteral("1.2100"));
         QCOMPARE(ask("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = "
                      "'XD_ORDINI_TOTALEDOC'")
                      .toInt(),
@@ -296,6 +295,13 @@ private slots:
                  QStringLiteral("1.6600 0.3700 2.0300"));
         QCOMPARE(ask(figures + " WHERE NUMERO = 3").toString(),
                  QStringLiteral("0.0000 0.0000 0.0000"));
+
+        // the warehouse is there: the stock as it stood, moved from now on by each sale
+        QCOMPARE(ask("SELECT COUNT(*) FROM MOVIMENTI_MAGAZZINO").toInt(), qint64(0));
+        change({"INSERT INTO ARTICOLI (CODICE, ATTIVO, QUANTITA) VALUES (900, 'S', 8)",
+                "INSERT INTO ORDINI_DETTAGLI (ANNO, NUMERO, CODICE, C_ARTICOLO, QUANTITA) "
+                "VALUES (2024, 3, 50, 900, 3)"});
+        QCOMPARE(ask("SELECT QUANTITA FROM ARTICOLI WHERE CODICE = 900").toDouble(), 5.0);
         QVERIFY2(m_messages->shown().isEmpty(), qPrintable(m_messages->texts().join('\n')));
     }
 
@@ -310,7 +316,8 @@ private slots:
         db::Attachment other;
         other.connect(archiveParams());
         db::Transaction held(other);
-        other.executeImmediate(held, "UPDATE ORDINI SET NOTEBREVI = 'IN MODIFICA' WHERE NUMERO = 1");
+        other.executeImmediate(held,
+                               "UPDATE ORDINI SET NOTEBREVI = 'IN MODIFICA' WHERE NUMERO = 1");
         start().reset();
         const QString version = "SELECT GEN_ID(GEN_VERSIONE_ARCHIVIO, 0) FROM RDB$DATABASE";
         auto askHere = [&](const QString &sql) {
@@ -475,8 +482,8 @@ private slots:
         db::Transaction tr(archivio.conn());
         dataset::Dataset vuoto(archivio.conn(), tr);
         vuoto.setSql(QStringLiteral("SELECT * FROM COMUNI"));
-        controls::RecordBar barra(&vuoto, controls::RecordBar::Navigation |
-                                              controls::RecordBar::Update);
+        controls::RecordBar barra(&vuoto,
+                                  controls::RecordBar::Navigation | controls::RecordBar::Update);
         QCOMPARE(barra.first->icon().name(), QStringLiteral("go-first"));
         QCOMPARE(barra.post->icon().name(), QStringLiteral("document-save"));
         report::ReportPreview anteprima(report::PreparedReport{});

@@ -12,9 +12,9 @@
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QBuffer>
+#include <QCalendarWidget>
 #include <QChart>
 #include <QChartView>
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -88,8 +88,10 @@ private slots:
     {
         QTest::addColumn<QString>("operazione");
         QTest::addColumn<QString>("lettera");
-        QTest::newRow("carico") << "Carico" << "C";
-        QTest::newRow("scarico") << "Scarico" << "S";
+        QTest::newRow("carico") << "Carico"
+                                << "C";
+        QTest::newRow("scarico") << "Scarico"
+                                 << "S";
     }
     void operationLetters()
     {
@@ -154,13 +156,13 @@ private slots:
                  QStringLiteral("P (2024, 'C', '03/05/2024', '04/09/2024')"));
 
         // values the program would never produce stop before the statement
-        QVERIFY(!RegoleStatistiche::istruzioneConValori(sql, db::Value("2024) OR (1=1"), dal, al,
-                                                        "S"));
+        QVERIFY(
+            !RegoleStatistiche::istruzioneConValori(sql, db::Value("2024) OR (1=1"), dal, al, "S"));
         QVERIFY(!RegoleStatistiche::istruzioneConValori(sql, db::Value(2024.5), dal, al, "S"));
         QVERIFY(!RegoleStatistiche::istruzioneConValori(sql, db::Value(), dal, al, "S"));
         QVERIFY(!RegoleStatistiche::istruzioneConValori(sql, db::Value(2024), QDate(), al, "S"));
-        QVERIFY(!RegoleStatistiche::istruzioneConValori(sql, db::Value(2024), dal, QDate(2024, 2, 30),
-                                                        "S"));
+        QVERIFY(!RegoleStatistiche::istruzioneConValori(sql, db::Value(2024), dal,
+                                                        QDate(2024, 2, 30), "S"));
         QVERIFY(!RegoleStatistiche::istruzioneConValori(sql, db::Value(2024), dal, al, "S'--"));
     }
 
@@ -206,11 +208,16 @@ private slots:
                      .arg(k)
                      .arg(k, 2, 10, QLatin1Char('0')));
         }
-        // bought: two articles in the spring
-        exec("UPDATE ARTICOLI SET DATAULTIMOACQUISTO = '2024-03-06', QUANTITAACQ = 5, "
-             "VALOREACQ = 50 WHERE CODICE = 1");
-        exec("UPDATE ARTICOLI SET DATAULTIMOACQUISTO = '2024-04-01', QUANTITAACQ = 7, "
-             "VALOREACQ = 70 WHERE CODICE = 3");
+        // bought: two articles in the spring, one of them again in the summer
+        exec("INSERT INTO CARICHI (CODICE, DATA) VALUES (1, '2024-03-06')");
+        exec("INSERT INTO CARICHI_DETTAGLI (C_CARICO, C_ARTICOLO, QUANTITA, PREZZOACQUISTO) "
+             "VALUES (1, 1, 5, 10)");
+        exec("INSERT INTO CARICHI (CODICE, DATA) VALUES (2, '2024-04-01')");
+        exec("INSERT INTO CARICHI_DETTAGLI (C_CARICO, C_ARTICOLO, QUANTITA, PREZZOACQUISTO) "
+             "VALUES (2, 3, 7, 10)");
+        exec("INSERT INTO CARICHI (CODICE, DATA) VALUES (3, '2024-07-01')");
+        exec("INSERT INTO CARICHI_DETTAGLI (C_CARICO, C_ARTICOLO, QUANTITA, PREZZOACQUISTO) "
+             "VALUES (3, 1, 9, 10)");
         // sold: every article in January, more in March and December
         exec("INSERT INTO ORDINI (ANNO, NUMERO, DATA, DES_NOMINATIVO) VALUES (2024, 1, "
              "'2024-01-15', 'ROSSI')");
@@ -290,9 +297,9 @@ private slots:
         QCOMPARE(f->GrigliaClassifica->model()->headerData(3, Qt::Horizontal).toString(),
                  QStringLiteral("Totale"));
         QCOMPARE(f->GrigliaClassifica->model()
-                     ->index(0, 3)
-                     .data(Qt::TextAlignmentRole)
-                     .value<Qt::Alignment>() &
+                         ->index(0, 3)
+                         .data(Qt::TextAlignmentRole)
+                         .value<Qt::Alignment>() &
                      Qt::AlignRight,
                  Qt::AlignRight);
     }
@@ -353,15 +360,15 @@ private slots:
         QCOMPARE(f->Dal->text(), QStringLiteral("06/05/2025"));
     }
 
-    void loadsComeFromThePurchases()
+    void loadsComeFromTheGoodsReceivedInThePeriod()
     {
         auto *f = statistiche();
         periodo(f, QDate(2024, 3, 5), QDate(2024, 4, 9), QStringLiteral("Carico"));
         f->Visualizza();
         QCOMPARE(etichetteFette(f), (QStringList{"CAT01 50 %", "CAT03 50 %"}));
         QCOMPARE(etichetteBarre(f), (QStringList{"Marzo", "Aprile"}));
-        QCOMPARE(righeClassifica(f), (QStringList{"A03|ARTICOLO 03|7|70,00",
-                                                 "A01|ARTICOLO 01|5|50,00"}));
+        QCOMPARE(righeClassifica(f),
+                 (QStringList{"A03|ARTICOLO 03|7|70,00", "A01|ARTICOLO 01|5|50,00"}));
     }
 
     void printsChartsThenRankingForTheChoiceOfThatMoment()
@@ -394,8 +401,7 @@ private slots:
         QVERIFY(!lista.contains(QStringLiteral("A02"))); // sold, not bought
         // the ranking's columns are wider together than portrait paper: they narrow to fit it
         for (const report::DrawItem &i : classifica.page(0))
-            QVERIFY2(i.rect.right() <= classifica.pageSize.width() - 36 + 0.01,
-                     qPrintable(i.text));
+            QVERIFY2(i.rect.right() <= classifica.pageSize.width() - 36 + 0.01, qPrintable(i.text));
 
         // amounts printed as the screen shows them, thousands grouped
         periodo(f, QDate(2024, 1, 1), QDate(2024, 12, 31), QStringLiteral("Scarico"));
@@ -445,7 +451,8 @@ private slots:
         for (int y = 0; y < mesi.height(); ++y)
             for (int x = 0; x < mesi.width(); ++x)
                 rossi += mesi.pixel(x, y) == qRgb(255, 0, 0);
-        QVERIFY2(rossi > qint64(pagina.width()) * pagina.height() / 40, qPrintable(QString::number(rossi)));
+        QVERIFY2(rossi > qint64(pagina.width()) * pagina.height() / 40,
+                 qPrintable(QString::number(rossi)));
 
         // the company line, Courier bold 10 points: 33 characters of 6 points are 69.85 mm,
         // so 10 mm of margin and (210 - 69.85) / 2 rounded down: its text starts 80 mm in
@@ -555,7 +562,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         QTest::keyClick(w.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(w->workspace()->subWindowList().size(), 1);
-        QVERIFY(qobject_cast<TfrmStatArticoli *>(w->workspace()->subWindowList().first()->widget()));
+        QVERIFY(
+            qobject_cast<TfrmStatArticoli *>(w->workspace()->subWindowList().first()->widget()));
     }
 };
 

@@ -4,9 +4,9 @@
 #include "ColonneRicerca.h"
 #include "DbError.h"
 #include "IndiciOrdinamento.h"
-#include "VersioneArchivio.h"
 #include "SqlScript.h"
 #include "Transaction.h"
+#include "VersioneArchivio.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -35,6 +35,16 @@ QString scriptRoutine()
     return leggiRisorsa(QStringLiteral(":/sql/routines.sql"));
 }
 
+QString scriptMagazzino()
+{
+    return leggiRisorsa(QStringLiteral(":/sql/magazzino.sql"));
+}
+
+QString scriptRoutineMagazzino()
+{
+    return leggiRisorsa(QStringLiteral(":/sql/magazzino_routines.sql"));
+}
+
 namespace
 {
 QStringList nomi(const QString &script, const QString &oggetto)
@@ -49,19 +59,59 @@ QStringList nomi(const QString &script, const QString &oggetto)
 }
 } // namespace
 
+namespace
+{
+Oggetti oggettiDi(const QStringList &script)
+{
+    Oggetti o;
+    for (const QString &testo : script) {
+        o.tabelle += nomi(testo, QStringLiteral("TABLE"));
+        o.procedure += nomi(testo, QStringLiteral("PROCEDURE"));
+        o.trigger += nomi(testo, QStringLiteral("TRIGGER"));
+    }
+    return o;
+}
+} // namespace
+
 Oggetti oggetti()
 {
-    const QString schema = scriptSchema();
-    const QString routine = scriptRoutine();
-    return {nomi(schema, QStringLiteral("TABLE")),
-            nomi(schema, QStringLiteral("PROCEDURE")) + nomi(routine, QStringLiteral("PROCEDURE")),
-            nomi(schema, QStringLiteral("TRIGGER")) + nomi(routine, QStringLiteral("TRIGGER"))};
+    return oggettiDi(
+        {scriptSchema(), scriptRoutine(), scriptMagazzino(), scriptRoutineMagazzino()});
+}
+
+Oggetti aggiuntiDopo()
+{
+    Oggetti o = oggettiDi({scriptMagazzino(), scriptRoutineMagazzino()});
+    // the statistics were there before the warehouse; the document's figures came later
+    const QStringList primaDelMagazzino{QStringLiteral("STAT_CATEGORIE_ART"),
+                                        QStringLiteral("STAT_MOVIMENTI_ART"),
+                                        QStringLiteral("STAT_CLASSIFICA_ART")};
+    for (const QString &p : primaDelMagazzino)
+        o.procedure.removeAll(p);
+    o.procedure.append(QStringLiteral("RIEPILOGO_IVA"));
+    return o;
+}
+
+Oggetti richiesti()
+{
+    Oggetti o = oggetti();
+    const Oggetti dopo = aggiuntiDopo();
+    auto togli = [](QStringList &da, const QStringList &quali) {
+        for (const QString &nome : quali)
+            da.removeAll(nome);
+    };
+    togli(o.tabelle, dopo.tabelle);
+    togli(o.procedure, dopo.procedure);
+    togli(o.trigger, dopo.trigger);
+    return o;
 }
 
 void preparaSchema(db::Attachment &attachment)
 {
     db::runScript(attachment, scriptSchema());
     db::runScript(attachment, scriptRoutine());
+    db::runScript(attachment, scriptMagazzino());
+    db::runScript(attachment, scriptRoutineMagazzino());
     ColonneRicerca::aggiungiMancanti(attachment);
     db::Transaction indici(attachment);
     for (const IndiciOrdinamento::Indice &i : IndiciOrdinamento::indici())

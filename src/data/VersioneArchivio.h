@@ -8,13 +8,13 @@ class Transaction;
 
 // The version of an archive's make-up. What this program adds to an archive of an earlier
 // version (the copies in capitals, the ordering indexes, the unique bar codes, the document's
-// figures) is all in place once the archive carries the current number, so that a start need not
+// figures, the warehouse) is all in place once the archive carries the current number, so that a start need not
 // look for it.
 namespace VersioneArchivio
 {
 
 // Raised whenever the program starts to need something more in an archive.
-constexpr int Attuale = 2; // 2: the document's figures to the cent
+constexpr int Attuale = 3; // 2: the document's figures to the cent; 3: the warehouse
 
 // What a start needs to know of the archive, read in one question.
 struct Stato {

@@ -305,7 +305,7 @@ QString CopieDiSicurezza::crea(const db::ConnectionParams &archivio,
             throw errore(QStringLiteral("La copia di sicurezza non è stata fatta: il motore ha "
                                         "segnalato «%1».")
                              .arg(fatto.troubles.first()));
-        for (const QString &tabella : CreazioneArchivio::oggetti().tabelle)
+        for (const QString &tabella : CreazioneArchivio::richiesti().tabelle)
             if (!fatto.rows.contains(tabella))
                 throw errore(QStringLiteral("La copia di sicurezza non è stata fatta: il motore "
                                             "non ha scritto i dati della tabella %1.")
@@ -345,7 +345,7 @@ void CopieDiSicurezza::ripristina(const QString &file, const db::ConnectionParam
                            "(la sua impronta non corrisponde alla prova).")));
     }
     const bool conProva = !prova.sha256.isEmpty();
-    for (const QString &tabella : CreazioneArchivio::oggetti().tabelle)
+    for (const QString &tabella : CreazioneArchivio::richiesti().tabelle)
         if (conProva && !prova.righe.contains(tabella))
             throw errore(VerificaArchivio::Danneggiata.arg(
                 QStringLiteral("la sua prova (%1) non conta le righe della tabella %2.")

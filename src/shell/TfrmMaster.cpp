@@ -2,9 +2,10 @@
 
 #include "CodiciABarre.h"
 #include "ColonneRicerca.h"
-#include "IndiciOrdinamento.h"
-#include "SegnaliDiChiusura.h"
 #include "GuidaPrimoAvvio.h"
+#include "IndiciOrdinamento.h"
+#include "Magazzino.h"
+#include "SegnaliDiChiusura.h"
 #include "TotaliDocumento.h"
 #include "VersioneArchivio.h"
 
@@ -417,8 +418,7 @@ void TfrmMaster::mnuComuniClick(QAction *voce)
             if (!services::DesktopService::current().openFile(paginaAiuto()))
                 services::MessageService::current().warning(
                     MessaggioGuidaNonAperta.arg(QDir::toNativeSeparators(paginaAiuto())));
-        }
-        else if (nome == QLatin1String("mnuAbout")) {
+        } else if (nome == QLatin1String("mnuAbout")) {
             if (!m_about) {
                 m_about = new TfrmAbout;
                 m_about->show();
@@ -709,12 +709,13 @@ bool TfrmMaster::ApriArchivio()
             return false; // the program is closing: nobody is left to read a box
         // an archive another program keeps to itself: say who to close; else what the engine
         // said, which tells a missing archive from a folder the user may not write
-        const QString motivo = e.isHeldExclusively()
-                                   ? CopieDiSicurezza::ArchivioEsclusivo.left(1).toUpper() +
-                                         CopieDiSicurezza::ArchivioEsclusivo.mid(1)
-                                   : MotivoConnessioneFallita.arg(
-                                         e.message().split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                                             .join(QStringLiteral(" – ")));
+        const QString motivo =
+            e.isHeldExclusively()
+                ? CopieDiSicurezza::ArchivioEsclusivo.left(1).toUpper() +
+                      CopieDiSicurezza::ArchivioEsclusivo.mid(1)
+                : MotivoConnessioneFallita.arg(e.message()
+                                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                                   .join(QStringLiteral(" – ")));
         services::MessageService::current().error(MessaggioConnessioneFallita + QLatin1Char('\n') +
                                                   motivo);
         return false;
@@ -763,15 +764,16 @@ void TfrmMaster::aggiornaArchivio()
         ColonneRicerca::aggiungiMancanti(m_conn, [&](int fatti, int totale) {
             avanza(MessaggioAggiornamentoTabelle, fatti, totale);
         });
-        // before the indexes: some of them are on the new columns
+        // before the indexes: some of them are on the new columns and tables
+        Magazzino::aggiungiMancanti(m_conn);
         TotaliDocumento::aggiungiMancanti(m_conn, [&](int fatti, int totale) {
             avanza(MessaggioAggiornamentoTotali, fatti, totale);
         });
         IndiciOrdinamento::aggiungiMancanti(m_conn, [&](int fatti, int totale) {
             avanza(MessaggioAggiornamentoIndici, fatti, totale);
         });
-        completo = ColonneRicerca::complete(m_conn) && TotaliDocumento::completi(m_conn) &&
-                   IndiciOrdinamento::tuttiPresenti(m_conn);
+        completo = ColonneRicerca::complete(m_conn) && Magazzino::completo(m_conn) &&
+                   TotaliDocumento::completi(m_conn) && IndiciOrdinamento::tuttiPresenti(m_conn);
     } catch (const db::DbError &) {
         // without them the lists are slower to jump through, not wrong
     }

@@ -67,7 +67,7 @@ QStringList difetti(const db::ConnectionParams &archivio, const QMap<QString, qi
                                          "WHERE COALESCE(RDB$INDEX_INACTIVE, 0) <> 0")))
         trovati.append(Danneggiata.arg(QStringLiteral("l'indice %1 non è attivo").arg(indice)));
 
-    const CreazioneArchivio::Oggetti schema = CreazioneArchivio::oggetti();
+    const CreazioneArchivio::Oggetti schema = CreazioneArchivio::richiesti();
     const QStringList tabelle =
         colonna(conn, t, QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE "
                                         "RDB$SYSTEM_FLAG = 0 AND RDB$VIEW_BLR IS NULL"));

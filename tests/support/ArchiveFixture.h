@@ -50,8 +50,10 @@ public:
     static QVector<int> takeOrderNumbersConcurrently(const db::ConnectionParams &params, int anno,
                                                      int callers, int callsEach, QString *error);
 
-private:
+    // The next value of `generator`, taken.
     int nextCode(const char *generator);
+
+private:
 
     QTemporaryDir m_dir;
     db::ConnectionParams m_params;

@@ -1,0 +1,246 @@
+// The warehouse kept by the archive itself: goods received, sales through order lines and
+// corrections move every article's stock, whichever connection writes them.
+#include "ArchiveFixture.h"
+
+#include "Attachment.h"
+#include "DbError.h"
+#include "Statement.h"
+#include "Transaction.h"
+
+#include <QDate>
+#include <QtTest>
+#include <memory>
+#include <thread>
+
+using db::Money;
+using db::Value;
+
+class TestMagazzino : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ArchiveFixture> a;
+    std::unique_ptr<db::Attachment> altra; // a second user's connection
+    int articolo = 0;
+    int fornitore = 0;
+
+    static void esegui(db::Attachment &conn, const QString &sql,
+                       const QMap<QString, Value> &valori = {})
+    {
+        db::Transaction t(conn);
+        db::Statement s(conn, t, sql);
+        for (auto v = valori.cbegin(); v != valori.cend(); ++v)
+            s.setParameter(v.key(), v.value());
+        s.execute();
+        t.commit();
+    }
+
+    int nuovoCarico(db::Attachment &conn, const QDate &data)
+    {
+        const int codice = a->nextCode("GEN_CARICHI");
+        esegui(conn,
+               "INSERT INTO CARICHI (CODICE, DATA, C_FORNITORE, RIFERIMENTO) VALUES (:C, :D, "
+               ":F, 'DDT 12')",
+               {{"C", codice}, {"D", data}, {"F", fornitore}});
+        return codice;
+    }
+
+    int rigaCarico(db::Attachment &conn, int carico, double quantita, double prezzo)
+    {
+        const int codice = a->nextCode("GEN_CARICHI_DETTAGLI");
+        esegui(conn,
+               "INSERT INTO CARICHI_DETTAGLI (CODICE, C_CARICO, C_ARTICOLO, QUANTITA, "
+               "PREZZOACQUISTO) VALUES (:C, :K, :A, :Q, :P)",
+               {{"C", codice},
+                {"K", carico},
+                {"A", articolo},
+                {"Q", quantita},
+                {"P", Money::fromDouble(prezzo)}});
+        return codice;
+    }
+
+    // The article's stock columns, as "name=value" in a fixed order.
+    QStringList colonne()
+    {
+        const auto r = a->rows(
+            "SELECT QUANTITA, QUANTITAACQ, VALOREACQ, QUANTITAVEN, VALOREVEN, PREZZOACQUISTO, "
+            "DATAULTIMOACQUISTO, DATAULTIMAVENDITA, VALOREMAGAZZINO FROM ARTICOLI WHERE "
+            "CODICE = :A",
+            {{"A", articolo}});
+        const QStringList nomi{"giacenza", "qacq", "vacq", "qven",  "vven",
+                               "prezzo",   "dacq", "dven", "valore"};
+        QStringList fatto;
+        for (int i = 0; i < nomi.size(); ++i) {
+            const Value &v = r[0][i];
+            const QString testo = v.isNull()         ? QString()
+                                  : i == 6 || i == 7 ? v.toDate().toString("dd/MM/yyyy")
+                                                     : QString::number(v.toDouble());
+            fatto.append(nomi[i] + QLatin1Char('=') + testo);
+        }
+        return fatto;
+    }
+
+private slots:
+    void init()
+    {
+        a = std::make_unique<ArchiveFixture>();
+        altra = std::make_unique<db::Attachment>();
+        altra->connect(a->params());
+        fornitore = a->addSupplier("FERRAMENTA ROSSI");
+        articolo = a->addArticle("VITI", "VITI 4X40");
+        a->addYear(2030);
+        a->addOrder(2030, 1, QDate(2030, 3, 10));
+    }
+
+    void cleanup()
+    {
+        altra.reset();
+        a.reset();
+    }
+
+    // Each step through one connection or the other; the article's columns read after it.
+    void stockFollowsEveryMovementFromEitherConnection()
+    {
+        const QStringList all0 = colonne();
+        const int primo = nuovoCarico(*altra, QDate(2030, 2, 1));
+        rigaCarico(*altra, primo, 10, 2.5);
+        QCOMPARE(colonne(), QStringList({"giacenza=10", "qacq=10", "vacq=25", "qven=0", "vven=0",
+                                         "prezzo=2.5", "dacq=01/02/2030", "dven=", "valore=25"}));
+        QCOMPARE(
+            a->scalar("SELECT TOTALE FROM CARICHI WHERE CODICE = :C", {{"C", primo}}).toMoney(),
+            Money::fromDouble(25));
+
+        const int venduta = a->addLine(2030, 1, articolo, 3, Money::fromDouble(4), 22);
+        QCOMPARE(colonne(),
+                 QStringList({"giacenza=7", "qacq=10", "vacq=25", "qven=3", "vven=12", "prezzo=2.5",
+                              "dacq=01/02/2030", "dven=10/03/2030", "valore=17.5"}));
+
+        const int secondo = nuovoCarico(*altra, QDate(2030, 4, 1));
+        const int riga = rigaCarico(*altra, secondo, 5, 3);
+        QCOMPARE(colonne(),
+                 QStringList({"giacenza=12", "qacq=15", "vacq=40", "qven=3", "vven=12", "prezzo=3",
+                              "dacq=01/04/2030", "dven=10/03/2030", "valore=36"}));
+
+        a->exec("UPDATE ORDINI_DETTAGLI SET QUANTITA = 4, IMPONIBILE = 16 WHERE CODICE = :C",
+                {{"C", venduta}});
+        esegui(*altra, "UPDATE CARICHI_DETTAGLI SET QUANTITA = 6 WHERE CODICE = :C", {{"C", riga}});
+        QCOMPARE(colonne(),
+                 QStringList({"giacenza=12", "qacq=16", "vacq=43", "qven=4", "vven=16", "prezzo=3",
+                              "dacq=01/04/2030", "dven=10/03/2030", "valore=36"}));
+
+        // the last receipt gone, the one before it is the last purchase again
+        esegui(*altra, "DELETE FROM CARICHI_DETTAGLI WHERE CODICE = :C", {{"C", riga}});
+        QCOMPARE(colonne(),
+                 QStringList({"giacenza=6", "qacq=10", "vacq=25", "qven=4", "vven=16", "prezzo=2.5",
+                              "dacq=01/02/2030", "dven=10/03/2030", "valore=15"}));
+
+        a->exec("INSERT INTO MOVIMENTI_MAGAZZINO (DATA, TIPO, C_ARTICOLO, QUANTITA, CAUSALE) "
+                "VALUES ('2030-05-02', 'R', :A, -1, 'INVENTARIO')",
+                {{"A", articolo}});
+        QCOMPARE(colonne().first(), QStringLiteral("giacenza=5"));
+
+        // an order deleted takes its lines and their sales; the last sale stays as it was
+        a->exec("DELETE FROM ORDINI WHERE ANNO = 2030 AND NUMERO = 1");
+        QCOMPARE(colonne(),
+                 QStringList({"giacenza=9", "qacq=10", "vacq=25", "qven=0", "vven=0", "prezzo=2.5",
+                              "dacq=01/02/2030", "dven=10/03/2030", "valore=22.5"}));
+
+        esegui(*altra, "UPDATE CARICHI SET DATA = '2030-01-15' WHERE CODICE = :C", {{"C", primo}});
+        QCOMPARE(colonne()[6], QStringLiteral("dacq=15/01/2030"));
+        QCOMPARE(a->scalar("SELECT COUNT(*) FROM MOVIMENTI_MAGAZZINO").toInt(), qint64(2));
+        QVERIFY(all0 != colonne());
+    }
+
+    // A line without an article moves nothing; given an article later, it sells it; a receipt
+    // deleted takes its loads with it.
+    void linesWithoutArticleAndWholeReceipts()
+    {
+        const int riga = a->addLine(2030, 1, 0, 2, Money::fromDouble(1), 22, "TRASPORTO");
+        QCOMPARE(a->scalar("SELECT COUNT(*) FROM MOVIMENTI_MAGAZZINO").toInt(), qint64(0));
+        a->exec("UPDATE ORDINI_DETTAGLI SET C_ARTICOLO = :A WHERE CODICE = :C",
+                {{"A", articolo}, {"C", riga}});
+        QCOMPARE(colonne().first(), QStringLiteral("giacenza=-2"));
+        a->exec("UPDATE ORDINI_DETTAGLI SET C_ARTICOLO = NULL WHERE CODICE = :C", {{"C", riga}});
+        QCOMPARE(colonne().first(), QStringLiteral("giacenza=0"));
+
+        const int carico = nuovoCarico(a->conn(), QDate(2030, 2, 1));
+        rigaCarico(a->conn(), carico, 4, 1);
+        rigaCarico(a->conn(), carico, 6, 1);
+        QCOMPARE(colonne().first(), QStringLiteral("giacenza=10"));
+        a->exec("DELETE FROM CARICHI WHERE CODICE = :C", {{"C", carico}});
+        QCOMPARE(colonne().first(), QStringLiteral("giacenza=0"));
+        QCOMPARE(a->scalar("SELECT COUNT(*) FROM MOVIMENTI_MAGAZZINO").toInt(), qint64(0));
+    }
+
+    // A line written before the warehouse has no movement: changing or deleting it leaves the
+    // stock as it stands, which never counted it.
+    void aLineOfBeforeTheWarehouseMovesNothing()
+    {
+        const int riga = a->addLine(2030, 1, articolo, 2, Money::fromDouble(1), 22);
+        a->exec("DELETE FROM MOVIMENTI_MAGAZZINO");
+        a->exec("UPDATE ARTICOLI SET QUANTITA = 50 WHERE CODICE = :A", {{"A", articolo}});
+        a->exec("UPDATE ORDINI_DETTAGLI SET QUANTITA = 5 WHERE CODICE = :C", {{"C", riga}});
+        QCOMPARE(colonne().first(), QStringLiteral("giacenza=50"));
+        a->exec("DELETE FROM ORDINI_DETTAGLI WHERE CODICE = :C", {{"C", riga}});
+        QCOMPARE(colonne().first(), QStringLiteral("giacenza=50"));
+    }
+
+    // Two users post on the same article at once: the second waits for the first and then
+    // counts on its figures, none lost.
+    void concurrentPostsOnOneArticleBothCount()
+    {
+        const int carico = nuovoCarico(a->conn(), QDate(2030, 2, 1));
+        db::Transaction prima(a->conn());
+        db::Statement carica(a->conn(), prima,
+                             "INSERT INTO CARICHI_DETTAGLI (C_CARICO, C_ARTICOLO, QUANTITA, "
+                             "PREZZOACQUISTO) VALUES (:K, :A, 10, 2)");
+        carica.setParameter("K", carico);
+        carica.setParameter("A", articolo);
+        carica.execute(); // the article is now held by this transaction
+
+        QString errore;
+        QElapsedTimer attesa;
+        qint64 attesi = 0;
+        attesa.start();
+        std::thread seconda([&] {
+            try {
+                esegui(*altra,
+                       "INSERT INTO ORDINI_DETTAGLI (ANNO, NUMERO, CODICE, C_ARTICOLO, QUANTITA, "
+                       "IMPONIBILE) VALUES (2030, 1, GEN_ID(GEN_ORDINI_DETTAGLI, 1), :A, 3, 12)",
+                       {{"A", articolo}});
+            } catch (const db::DbError &e) {
+                errore = e.message();
+            }
+            attesi = attesa.elapsed();
+        });
+        QThread::msleep(400); // the second is waiting on the article by now
+        prima.commit();
+        seconda.join();
+        QCOMPARE(errore, QString());
+        QVERIFY2(attesi >= 400, "the second post did not wait for the first");
+        QCOMPARE(colonne().mid(0, 5),
+                 QStringList({"giacenza=7", "qacq=10", "vacq=20", "qven=3", "vven=12"}));
+    }
+
+    // The list of what to reorder reads only the articles below a minimum they have.
+    void belowMinimumIsReadByItsIndex()
+    {
+        const int altro = a->addArticle("DADI", "DADI M4");
+        a->addArticle("RONDELLE", "RONDELLE 4");
+        a->exec("UPDATE ARTICOLI SET SCORTAMINIMA = 5, QUANTITA = 2 WHERE CODICE = :A",
+                {{"A", articolo}});
+        a->exec("UPDATE ARTICOLI SET SCORTAMINIMA = 5, QUANTITA = 7 WHERE CODICE = :A",
+                {{"A", altro}});
+        const QString sotto = "SELECT CODICE FROM ARTICOLI WHERE IIF(ATTIVO = 'S' AND "
+                              "SCORTAMINIMA > 0 AND COALESCE(QUANTITA, 0) < SCORTAMINIMA, 1, 0) "
+                              "= 1";
+        const auto righe = a->rows(sotto);
+        QCOMPARE(righe.size(), 1);
+        QCOMPARE(righe[0][0].toInt(), qint64(articolo));
+        a->exec("UPDATE ARTICOLI SET ATTIVO = 'N' WHERE CODICE = :A", {{"A", articolo}});
+        QCOMPARE(a->rows(sotto).size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMagazzino)
+#include "test_magazzino.moc"
