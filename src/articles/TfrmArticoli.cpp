@@ -1,6 +1,9 @@
 #include "TfrmArticoli.h"
 
 #include "CodiciABarre.h"
+#include "CommandGuard.h"
+#include "DbGrid.h"
+#include "RettificaGiacenza.h"
 #include "DbCheckBox.h"
 #include "DbEdit.h"
 #include "DbError.h"
@@ -21,6 +24,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -36,6 +42,16 @@ const QString TfrmArticoli::AvvisoCodiciDoppi = QStringLiteral(
     "Alcuni codici a barre sono di più articoli:\n%1\nLeggendo uno di questi codici, l'ordine "
     "riceve il primo articolo. Correggerli qui (F8 e il campo \"Codice a barre\" li trovano) "
     "perché ogni codice sia di un solo articolo.");
+
+const QString TfrmArticoli::DomandaRettifica =
+    QStringLiteral("Rettifico la giacenza di %1 da %2 a %3?");
+const QString TfrmArticoli::MessaggioContataIllegibile =
+    QStringLiteral("Scrivere la quantità contata, come 12 o 12,5.");
+const QString TfrmArticoli::MessaggioCausaleMancante =
+    QStringLiteral("Scrivere la causale della rettifica (per esempio INVENTARIO).");
+const QString TfrmArticoli::MessaggioRettificaInModifica =
+    QStringLiteral("Salvare o annullare le modifiche dell'articolo prima di rettificarne la "
+                   "giacenza.");
 
 namespace
 {
@@ -191,6 +207,31 @@ TfrmArticoli::TfrmArticoli(Sessione &sessione, QWidget *parent)
     connect(Fornitori, &dataset::Dataset::afterScroll, this, &TfrmArticoli::FornitoriAfterScroll);
     ValoriDefault = nuovoDataset(QStringLiteral("SELECT * FROM VALORIDEFAULT"));
     ValoriDefault->setReadOnly(true);
+    Movimenti = nuovoDataset(QStringLiteral(
+        "SELECT MOVIMENTI_MAGAZZINO.CODICE, MOVIMENTI_MAGAZZINO.C_ARTICOLO, "
+        "MOVIMENTI_MAGAZZINO.DATA,\nCASE MOVIMENTI_MAGAZZINO.TIPO WHEN 'C' THEN 'Carico' WHEN 'S' "
+        "THEN 'Vendita' ELSE 'Rettifica' END MOVIMENTO,\nMOVIMENTI_MAGAZZINO.QUANTITA, "
+        "MOVIMENTI_MAGAZZINO.VALORE,\nCASE MOVIMENTI_MAGAZZINO.TIPO WHEN 'S' THEN 'ORDINE ' || "
+        "MOVIMENTI_MAGAZZINO.ANNO || '/' || MOVIMENTI_MAGAZZINO.NUMERO WHEN 'C' THEN (SELECT "
+        "TRIM(COALESCE(F.RAGIONESOCIALE, '') || ' ' || COALESCE(K.RIFERIMENTO, '')) FROM "
+        "CARICHI_DETTAGLI D JOIN CARICHI K ON K.CODICE = D.C_CARICO LEFT JOIN FORNITORI F ON "
+        "F.CODICE = K.C_FORNITORE WHERE D.CODICE = MOVIMENTI_MAGAZZINO.C_CARICO_DETTAGLIO) ELSE "
+        "MOVIMENTI_MAGAZZINO.CAUSALE END RIFERIMENTO\nFROM MOVIMENTI_MAGAZZINO"));
+    Movimenti->setKeyLinks({QStringLiteral("MOVIMENTI_MAGAZZINO.CODICE")});
+    Movimenti->setMasterLink(Principale,
+                             {{QStringLiteral("C_ARTICOLO"), QStringLiteral("CODICE")}});
+    // latest first, along the descending index of the article's movements
+    Movimenti->setOrderingItems(
+        {QStringLiteral("DATA=MOVIMENTI_MAGAZZINO.C_ARTICOLO DESC, MOVIMENTI_MAGAZZINO.DATA DESC, "
+                        "MOVIMENTI_MAGAZZINO.CODICE DESC")});
+    Movimenti->setOrdering(1);
+    Movimenti->setReadOnly(true);
+    Movimenti->setLabels({{QStringLiteral("DATA"), QStringLiteral("Data")},
+                          {QStringLiteral("MOVIMENTO"), QStringLiteral("Movimento")},
+                          {QStringLiteral("QUANTITA"), QStringLiteral("Quantità")},
+                          {QStringLiteral("VALORE"), QStringLiteral("Valore")},
+                          {QStringLiteral("RIFERIMENTO"), QStringLiteral("Riferimento")}},
+                         {});
 
     // beside the tabs, at the right of the search box: the current article's code
     angoloSchede()->addWidget(new QLabel(QStringLiteral("Sigla"), this));
@@ -204,7 +245,7 @@ TfrmArticoli::TfrmArticoli(Sessione &sessione, QWidget *parent)
     impostaPrimoCampo(edtDescrizione);
     impostaMessaggioDoppione(CodiciABarre::IndiceUnico, MessaggioCodiceBarreGiaUsato);
     connect(Principale, &dataset::Dataset::beforePost, this, &TfrmArticoli::ControllaCodiceBarre);
-    completa(dettagli, {Categorie, Fornitori, Unita, ValoriDefault});
+    completa(dettagli, {Categorie, Fornitori, Unita, ValoriDefault, Movimenti});
     AggiornaFoto();
     AvvisaCodiciDoppi();
 }
@@ -262,6 +303,8 @@ QWidget *TfrmArticoli::creaDettagli()
     griglia->addWidget(etichetta(QStringLiteral("Note brevi")), riga, 0);
     griglia->addWidget(edtNoteBrevi, riga++, 1, 1, 5);
 
+    griglia->addWidget(creaPannelloMagazzino(pagina), riga++, 0, 1, 6);
+
     auto *sotto = new QSplitter(Qt::Horizontal, pagina);
     sotto->setChildrenCollapsible(false);
     auto *note = new QGroupBox(QStringLiteral("Note estese"), sotto);
@@ -279,6 +322,97 @@ QWidget *TfrmArticoli::creaDettagli()
     griglia->setColumnStretch(1, 1);
     griglia->setColumnStretch(5, 1);
     return pagina;
+}
+
+QWidget *TfrmArticoli::creaPannelloMagazzino(QWidget *genitore)
+{
+    auto *pannello = new QGroupBox(QStringLiteral("Magazzino"), genitore);
+    auto *griglia = new QGridLayout(pannello);
+    auto etichetta = [pannello](const QString &testo) { return new QLabel(testo, pannello); };
+    auto campo = [this, pannello](const char *colonna, bool solaLettura) {
+        auto *e = new controls::DbEdit(Principale, QString::fromLatin1(colonna), pannello);
+        e->setObjectName(QStringLiteral("edt") + QString::fromLatin1(colonna));
+        e->setMaximumWidth(120);
+        e->setAlwaysReadOnly(solaLettura);
+        return e;
+    };
+    // the stock moves by receipts, sales and corrections, never by typing it
+    griglia->addWidget(etichetta(QStringLiteral("Giacenza")), 0, 0);
+    griglia->addWidget(campo("QUANTITA", true), 0, 1);
+    griglia->addWidget(etichetta(QStringLiteral("Scorta minima")), 0, 2, Qt::AlignRight);
+    griglia->addWidget(campo("SCORTAMINIMA", false), 0, 3);
+    griglia->addWidget(etichetta(QStringLiteral("Prezzo acquisto")), 0, 4, Qt::AlignRight);
+    griglia->addWidget(campo("PREZZOACQUISTO", true), 0, 5);
+    griglia->addWidget(etichetta(QStringLiteral("Ultimo acquisto")), 0, 6, Qt::AlignRight);
+    griglia->addWidget(campo("DATAULTIMOACQUISTO", true), 0, 7);
+
+    edtContata = new QLineEdit(pannello);
+    edtContata->setObjectName(QStringLiteral("edtContata"));
+    edtContata->setMaximumWidth(120);
+    edtCausale = new QLineEdit(pannello);
+    edtCausale->setObjectName(QStringLiteral("edtCausale"));
+    edtCausale->setMaxLength(100);
+    edtCausale->setPlaceholderText(QStringLiteral("INVENTARIO"));
+    btnRettifica = new QPushButton(QStringLiteral("Rettifica giacenza"), pannello);
+    btnRettifica->setObjectName(QStringLiteral("btnRettifica"));
+    connect(btnRettifica, &QPushButton::clicked, this, &TfrmArticoli::btnRettificaClick);
+    griglia->addWidget(etichetta(QStringLiteral("Giacenza contata")), 1, 0);
+    griglia->addWidget(edtContata, 1, 1);
+    griglia->addWidget(etichetta(QStringLiteral("Causale")), 1, 2, Qt::AlignRight);
+    griglia->addWidget(edtCausale, 1, 3, 1, 3);
+    griglia->addWidget(btnRettifica, 1, 6, 1, 2);
+
+    GrigliaMovimenti = new controls::DbGrid(Movimenti, pannello);
+    GrigliaMovimenti->setObjectName(QStringLiteral("GrigliaMovimenti"));
+    GrigliaMovimenti->setColumns({{QStringLiteral("DATA"), 80},
+                                  {QStringLiteral("MOVIMENTO"), 80},
+                                  {QStringLiteral("QUANTITA"), 70},
+                                  {QStringLiteral("VALORE"), 90},
+                                  {QStringLiteral("RIFERIMENTO"), 0}});
+    GrigliaMovimenti->setStretchColumn(QStringLiteral("RIFERIMENTO"));
+    GrigliaMovimenti->setMinimumHeight(90);
+    GrigliaMovimenti->setMaximumHeight(130);
+    griglia->addWidget(GrigliaMovimenti, 2, 0, 1, 8);
+    griglia->setColumnStretch(3, 1);
+    return pannello;
+}
+
+void TfrmArticoli::btnRettificaClick()
+{
+    services::MessageService &messaggi = services::MessageService::current();
+    if (Principale->state() != dataset::State::Browse || Principale->currentRow() < 0) {
+        messaggi.warning(MessaggioRettificaInModifica);
+        return;
+    }
+    const std::optional<double> contata = RettificaGiacenza::leggiQuantita(edtContata->text());
+    if (!contata) {
+        messaggi.warning(MessaggioContataIllegibile);
+        edtContata->setFocus();
+        return;
+    }
+    if (edtCausale->text().trimmed().isEmpty()) {
+        messaggi.warning(MessaggioCausaleMancante);
+        edtCausale->setFocus();
+        return;
+    }
+    const QLocale italiano(QLocale::Italian, QLocale::Italy);
+    const db::Value attuale = Principale->value(QStringLiteral("QUANTITA"));
+    if (!messaggi.askYesNo(DomandaRettifica.arg(
+            Principale->value(QStringLiteral("DESCRIZIONE")).toString(),
+            italiano.toString(attuale.isNull() ? 0.0 : attuale.toDouble(), 'g', 12),
+            italiano.toString(*contata, 'g', 12))))
+        return;
+    try {
+        RettificaGiacenza::registra(m_sessione.Conn(), Principale->value(QStringLiteral("CODICE")).toInt(),
+                                    *contata, edtCausale->text());
+    } catch (const db::DbError &errore) {
+        messaggi.error(dataset::CommandGuard::text(m_sessione.Conn(), errore));
+        return;
+    }
+    edtContata->clear();
+    edtCausale->clear();
+    Principale->refreshCurrentRow(true);
+    Movimenti->refresh();
 }
 
 QWidget *TfrmArticoli::creaPannelloFoto(QWidget *genitore)

@@ -4,11 +4,14 @@
 
 class FotoArticolo;
 class QCheckBox;
+class QLineEdit;
+class QPushButton;
 class QToolButton;
 
 namespace controls
 {
 class DbEdit;
+class DbGrid;
 class DbLookupCombo;
 class DbMemo;
 } // namespace controls
@@ -28,6 +31,19 @@ public:
 
     // The ellipsis of the photo path box: picks the picture file, or drops the one assigned.
     void btnFotoClick();
+    // "Rettifica giacenza": the stock set to the count typed, with its reason, after a question.
+    void btnRettificaClick();
+
+    static const QString DomandaRettifica;       // %1 article, %2 stock now, %3 counted
+    static const QString MessaggioContataIllegibile;
+    static const QString MessaggioCausaleMancante;
+    static const QString MessaggioRettificaInModifica;
+
+    dataset::Dataset *Movimenti = nullptr; // the current article's latest movements
+    controls::DbGrid *GrigliaMovimenti = nullptr;
+    QLineEdit *edtContata = nullptr;
+    QLineEdit *edtCausale = nullptr;
+    QPushButton *btnRettifica = nullptr;
     // Shows the current article's photo again.
     void AggiornaFoto();
 
@@ -68,4 +84,5 @@ private:
     void AvvisaCodiciDoppi();
     QWidget *creaDettagli();
     QWidget *creaPannelloFoto(QWidget *genitore);
+    QWidget *creaPannelloMagazzino(QWidget *genitore);
 };

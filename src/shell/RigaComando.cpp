@@ -90,6 +90,7 @@ const QMap<QString, QString> &RigaComando::tabelleEsportabili()
         {QStringLiteral("clienti"), QStringLiteral("mnuClienti")},
         {QStringLiteral("fornitori"), QStringLiteral("mnuFornitori")},
         {QStringLiteral("articoli"), QStringLiteral("mnuArticoli")},
+        {QStringLiteral("carichi"), QStringLiteral("mnuCarichi")},
         {QStringLiteral("ordini"), QStringLiteral("mnuOrdini")},
         {QStringLiteral("comuni"), QStringLiteral("mnuComuni")},
         {QStringLiteral("categorie"), QStringLiteral("mnuCategorie")},

@@ -23,6 +23,8 @@
 #include "Statement.h"
 #include "TfrmAbout.h"
 #include "TfrmArticoli.h"
+#include "TfrmCarichi.h"
+#include "TfrmSottoScorta.h"
 #include "TfrmAssegnaFoto.h"
 #include "TfrmCategorie.h"
 #include "TfrmClienti.h"
@@ -53,6 +55,10 @@
 #include <QVBoxLayout>
 
 const QString TfrmMaster::MessaggioConnessioneInCorso = QStringLiteral("Connessione all'archivio…");
+const QString TfrmMaster::StatoSottoScorta = QStringLiteral("%1 articoli sotto scorta");
+const QString TfrmMaster::StatoUnoSottoScorta = QStringLiteral("1 articolo sotto scorta");
+const QString TfrmMaster::StatoNessunoSottoScorta =
+    QStringLiteral("Nessun articolo sotto scorta");
 const QString TfrmMaster::MessaggioConnessioneFallita =
     QStringLiteral("Impossibile connettersi all'archivio del programma!!!");
 const QString TfrmMaster::MotivoConnessioneFallita = QStringLiteral("Motivo: %1");
@@ -202,6 +208,9 @@ TfrmMaster::TfrmMaster(QWidget *parent) : QMainWindow(parent), m_tran(m_conn)
     m_pannelloSuggerimenti = new QLabel(this);
     m_pannelloSuggerimenti->setObjectName(QStringLiteral("StatusBarPanel1"));
     statusBar()->addWidget(m_pannelloSuggerimenti, 1);
+    m_pannelloScorta = new QLabel(this);
+    m_pannelloScorta->setObjectName(QStringLiteral("StatusBarScorta"));
+    statusBar()->addPermanentWidget(m_pannelloScorta);
     statusBar()->installEventFilter(this);
 
     creaMenu();
@@ -277,7 +286,9 @@ void TfrmMaster::creaMenu()
           {"mnuArticoli", "Articoli", true, true},
           {"mnuAssegnaFoto", "Assegna foto", false, true}});
     menu("mnuFunzioni", QStringLiteral("&Funzioni"),
-         {{"mnuOrdini", "Ordini", true, true},
+         {{"mnuOrdini", "Ordini", false, true},
+          {"mnuCarichi", "Carico merce", false, true},
+          {"mnuSottoScorta", "Sotto scorta", true, true},
           {"mnuStatisticheArticoli", "Statistiche", false, false}});
     menu("Strumenti1", QStringLiteral("&Strumenti"),
          {{"mnuSelezioneAnno", "Selez. Esercizio", false, true},
@@ -304,6 +315,8 @@ void TfrmMaster::creaNavigatore()
         m_navigatore->aggiungiVoce(QString::fromUtf8(voce));
     m_navigatore->aggiungiGruppo(QStringLiteral("Funzioni"));
     m_navigatore->aggiungiVoce(QStringLiteral("Ordini"));
+    m_navigatore->aggiungiVoce(QStringLiteral("Carico merce"));
+    m_navigatore->aggiungiVoce(QStringLiteral("Sotto scorta"));
     m_navigatore->aggiungiVoce(QStringLiteral("Statistiche"), false);
     m_navigatore->aggiungiGruppo(QStringLiteral("Strumenti"));
     m_navigatore->aggiungiVoce(QStringLiteral("Selez. Esercizio"));
@@ -375,6 +388,12 @@ void TfrmMaster::mnuComuniClick(QAction *voce)
         else if (nome == QLatin1String("mnuOrdini"))
             apriFinestra(
                 nome, [this] { return new TfrmOrdini(*this); }, true);
+        else if (nome == QLatin1String("mnuCarichi"))
+            apriFinestra(
+                nome, [this] { return new TfrmCarichi(*this); }, true);
+        else if (nome == QLatin1String("mnuSottoScorta"))
+            apriFinestra(
+                nome, [this] { return new TfrmSottoScorta(*this); }, true);
         else if (nome == QLatin1String("mnuStatisticheArticoli"))
             apriStatistiche();
         else if (nome == QLatin1String("mnuSelezioneAnno")) {
@@ -547,6 +566,8 @@ void TfrmMaster::apriStatistiche()
 
 void TfrmMaster::attivazione(QMdiSubWindow *finestra)
 {
+    // what the window left may have changed the stock
+    aggiornaSottoScorta();
     if (!finestra)
         return;
     if (auto *archivio = qobject_cast<TfrmArchivio *>(finestra->widget()))
@@ -835,6 +856,22 @@ void TfrmMaster::posizionaAnni()
     if (!m_anni->locate(QStringLiteral("ANNO"), m_config.annoRicordato))
         m_anni->last(); // the most recent year stands in for a missing one
     applicaBarraAiuto();
+    // after the window is up: the start does not wait for it
+    QTimer::singleShot(0, this, &TfrmMaster::aggiornaSottoScorta);
+}
+
+void TfrmMaster::aggiornaSottoScorta()
+{
+    if (!m_conn.isConnected() || m_comandoInCorso || m_ripristinoInCorso)
+        return;
+    try {
+        const qint64 n = TfrmSottoScorta::quanti(m_conn);
+        m_pannelloScorta->setText(n == 0   ? StatoNessunoSottoScorta
+                                  : n == 1 ? StatoUnoSottoScorta
+                                           : StatoSottoScorta.arg(n));
+    } catch (const db::DbError &) {
+        m_pannelloScorta->clear(); // an archive without the warehouse yet, or the link gone
+    }
 }
 
 void TfrmMaster::applicaBarraAiuto()

@@ -33,6 +33,9 @@ public:
     static constexpr const char *TitoloApplicazione = Prodotto::Titolo;
     static constexpr const char *Versione = Prodotto::Versione;
     static const QString MessaggioConnessioneFallita;
+    static const QString StatoSottoScorta; // %1 articles below their minimum
+    static const QString StatoUnoSottoScorta;
+    static const QString StatoNessunoSottoScorta;
     static const QString MotivoConnessioneFallita; // %1: what the engine said, below the former
     static const QString MessaggioConnessioneInCorso;
     static const QString MessaggioChiudereFinestre;
@@ -125,6 +128,8 @@ private:
     void posizionaAnni();
     void AnniAfterScroll();
     void pnlHelpDblClick();
+    // The status bar says how many articles are below their minimum.
+    void aggiornaSottoScorta();
     void applicaBarraAiuto();
     bool avvisaSeFinestreAperte();
     void apriFinestra(const QString &nome, std::function<QWidget *()> crea, bool massimizzata);
@@ -145,6 +150,7 @@ private:
     QPointer<QLabel> m_pnlHelp;
     GuidaPrimoAvvio *m_guida = nullptr;
     QLabel *m_pannelloStato = nullptr;
+    QLabel *m_pannelloScorta = nullptr;
     QLabel *m_pannelloSuggerimenti = nullptr; // the hints of the buttons under the pointer
     AreaDiLavoro *m_area = nullptr;
     Navigatore *m_navigatore = nullptr;
