@@ -55,6 +55,8 @@ xdotool key alt+f; sleep 0.4; xdotool key Return; foto ordini
 xdotool key alt+r; foto ordini_righe
 xdotool key alt+c; foto ordini_catalogo
 chiudi
+voce f 2 carico_merce
+voce f 3 sotto_scorta
 xdotool key alt+s; sleep 0.4; xdotool key Down Return; foto opzioni; xdotool key Escape; sleep 0.5
 # last, as its previews stay open: the statistics panel's buttons sit at fixed places (590 and
 # 706, 99); the chart report's preview opens first, the ranking list's on top of it

@@ -476,6 +476,7 @@ Quantita carica(db::Attachment &attachment, int fattore,
         db::Money prezzo;
         double iva;
         int unita;
+        db::Money acquisto = {};
     };
     QVector<Articolo> articoli;
     articoli.reserve(q.articoli);
@@ -523,6 +524,7 @@ Quantita carica(db::Attachment &attachment, int fattore,
                        vendita,
                        aliquote[tra(rng, 0, int(std::size(aliquote)) - 1)],
                        unitaArticolo};
+            a.acquisto = acquisto;
             ins.setParameter(QStringLiteral("CODICE"), codice);
             ins.setParameter(QStringLiteral("SIGLA"), a.sigla);
             ins.setParameter(QStringLiteral("DESCRIZIONE"), a.descrizione);
@@ -656,6 +658,61 @@ Quantita carica(db::Attachment &attachment, int fattore,
             }
             dire(QStringLiteral("Esercizio %1: %2 ordini").arg(esercizio).arg(quanti));
         }
+    }
+
+    dire(QStringLiteral("Carichi merce"));
+    {
+        db::Statement carico(attachment, tr,
+                             QStringLiteral("INSERT INTO CARICHI (CODICE, DATA, C_FORNITORE, "
+                                            "RIFERIMENTO) VALUES (:CODICE, :DATA, :FORNITORE, "
+                                            ":RIFERIMENTO)"));
+        db::Statement riga(attachment, tr,
+                           QStringLiteral("INSERT INTO CARICHI_DETTAGLI (CODICE, C_CARICO, "
+                                          "C_ARTICOLO, QUANTITA, PREZZOACQUISTO) VALUES (:CODICE, "
+                                          ":CARICO, :ARTICOLO, :QUANTITA, :PREZZO)"));
+        Generatore genCarichi(attachment, tr, "GEN_CARICHI");
+        Generatore genRigheCarichi(attachment, tr, "GEN_CARICHI_DETTAGLI");
+        // about a quarter as many lines as the orders have, of larger quantities: the goods
+        // sold come in again, spread over the same years
+        const int anni = 3;
+        const int perAnno = qMax(12, q.righe / 4 / 8 / anni);
+        const QDate oggi = QDate::currentDate();
+        genCarichi.riserva(perAnno * anni);
+        for (int a = 0; a < anni; ++a) {
+            const int esercizio = annoCorrente - (anni - 1) + a;
+            const QDate inizio(esercizio, 1, 1);
+            const QDate fine = esercizio == annoCorrente ? oggi : QDate(esercizio, 12, 31);
+            const int giorni = int(inizio.daysTo(fine));
+            for (int n = 0; n < perAnno; ++n) {
+                const int codice = genCarichi.prossimo();
+                const Fornitore &f = fornitori[tra(rng, 0, int(fornitori.size()) - 1)];
+                carico.setParameter(QStringLiteral("CODICE"), codice);
+                carico.setParameter(QStringLiteral("DATA"),
+                                    inizio.addDays(qint64(giorni) * n / perAnno));
+                carico.setParameter(QStringLiteral("FORNITORE"), f.codice);
+                carico.setParameter(QStringLiteral("RIFERIMENTO"),
+                                    QStringLiteral("DDT %1/%2").arg(n + 1).arg(esercizio));
+                carico.execute();
+                ++q.carichi;
+                lotto.riga();
+                const int righe = tra(rng, 4, 12);
+                genRigheCarichi.riserva(righe);
+                for (int r = 0; r < righe; ++r) {
+                    const Articolo &art = articoli[tra(rng, 0, int(articoli.size()) - 1)];
+                    riga.setParameter(QStringLiteral("CODICE"), genRigheCarichi.prossimo());
+                    riga.setParameter(QStringLiteral("CARICO"), codice);
+                    riga.setParameter(QStringLiteral("ARTICOLO"), art.codice);
+                    riga.setParameter(QStringLiteral("QUANTITA"), double(tra(rng, 10, 40)));
+                    riga.setParameter(QStringLiteral("PREZZO"), art.acquisto);
+                    riga.execute();
+                    ++q.righeCarichi;
+                    lotto.riga();
+                }
+            }
+        }
+        // a minimum for one article in seven: the busiest of them run short
+        attachment.executeImmediate(
+            tr, QStringLiteral("UPDATE ARTICOLI SET SCORTAMINIMA = 40 WHERE MOD(CODICE, 7) = 0"));
     }
     guardia.commit();
     return q;

@@ -21,6 +21,8 @@ struct Quantita {
     int articoli = 0;
     int ordini = 0;
     int righe = 0;
+    int carichi = 0;
+    int righeCarichi = 0;
 };
 
 // Rows made for a size factor: 1 is a small shop; 100 gives 10^5 articles and about 10^6 lines.

@@ -98,6 +98,14 @@ TfrmCarichi::TfrmCarichi(Sessione &sessione, QWidget *parent)
     Righe->setDefaultValue(QStringLiteral("QUANTITA"), 1.0);
     Righe->setUnitPriceColumns({QStringLiteral("PREZZOACQUISTO")});
     Righe->setReadOnlyColumns({QStringLiteral("TOTALE")});
+    Righe->setLabels({{QStringLiteral("C_ARTICOLO"), QStringLiteral("Articolo")},
+                      {QStringLiteral("QUANTITA"), QStringLiteral("Quantità")},
+                      {QStringLiteral("PREZZOACQUISTO"), QStringLiteral("Prezzo acquisto")}},
+                     {{QStringLiteral("SIGLA"), QStringLiteral("Sigla")},
+                      {QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione")},
+                      {QStringLiteral("QUANTITA"), QStringLiteral("Quantità")},
+                      {QStringLiteral("PREZZOACQUISTO"), QStringLiteral("Prezzo")},
+                      {QStringLiteral("TOTALE"), QStringLiteral("Totale")}});
     sorvegliaAnche(Righe);
     impostaMessaggioObbligatorio(QStringLiteral("C_ARTICOLO"),
                                  QStringLiteral("Scegliere l'articolo della riga."));

@@ -40,6 +40,8 @@ TfrmArchivioElenco::Descrizione descrizione()
                    {QStringLiteral("PREZZOACQUISTO"), QStringLiteral("Prezzo acquisto")},
                    {QStringLiteral("DATAULTIMOACQUISTO"), QStringLiteral("Ultimo acquisto")}};
     d.etichetteGriglia = d.etichette;
+    d.etichetteGriglia.insert(QStringLiteral("SCORTAMINIMA"), QStringLiteral("Scorta min."));
+    d.etichetteGriglia.insert(QStringLiteral("PREZZOACQUISTO"), QStringLiteral("P. acquisto"));
     d.colonneGriglia = {{QStringLiteral("DES_FORNITORE"), 180}, {QStringLiteral("SIGLA"), 80},
                         {QStringLiteral("DESCRIZIONE"), 240},   {QStringLiteral("QUANTITA"), 70},
                         {QStringLiteral("SCORTAMINIMA"), 70},   {QStringLiteral("DAORDINARE"), 70},
