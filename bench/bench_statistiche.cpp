@@ -31,9 +31,10 @@ struct Confronto {
 
 const QString DaOrdini = QStringLiteral(
     " FROM ORDINI O JOIN ORDINI_DETTAGLI D ON D.ANNO = O.ANNO AND D.NUMERO = O.NUMERO ");
-const QString DaAcquisti = QStringLiteral(
-    " FROM ARTICOLI A WHERE A.DATAULTIMOACQUISTO BETWEEN :DAL AND :AL "
-    "AND EXTRACT(YEAR FROM A.DATAULTIMOACQUISTO) = :ANNO ");
+const QString DaCarichi = QStringLiteral(
+    " FROM MOVIMENTI_MAGAZZINO M JOIN ARTICOLI A ON A.CODICE = M.C_ARTICOLO ");
+const QString NelPeriodo = QStringLiteral(
+    " WHERE M.TIPO = 'C' AND M.DATA BETWEEN :DAL AND :AL AND EXTRACT(YEAR FROM M.DATA) = :ANNO ");
 
 QVector<Confronto> confronti()
 {
@@ -45,16 +46,16 @@ QVector<Confronto> confronti()
              QStringLiteral("JOIN ARTICOLI A ON A.CODICE = D.C_ARTICOLO LEFT JOIN CATEGORIE C ON "
                             "C.CODICE = A.C_CATEGORIA WHERE O.ANNO = :ANNO AND O.DATA BETWEEN "
                             ":DAL AND :AL GROUP BY 1 ORDER BY 1"),
-         QStringLiteral("SELECT COALESCE(C.DESCRIZIONE, 'SENZA CATEGORIA'), COUNT(*) FROM "
-                        "ARTICOLI A LEFT JOIN CATEGORIE C ON C.CODICE = A.C_CATEGORIA WHERE "
-                        "A.DATAULTIMOACQUISTO BETWEEN :DAL AND :AL AND EXTRACT(YEAR FROM "
-                        "A.DATAULTIMOACQUISTO) = :ANNO GROUP BY 1 ORDER BY 1")},
+         QStringLiteral("SELECT COALESCE(C.DESCRIZIONE, 'SENZA CATEGORIA'), COUNT(DISTINCT "
+                        "M.C_ARTICOLO)") +
+             DaCarichi + QStringLiteral("LEFT JOIN CATEGORIE C ON C.CODICE = A.C_CATEGORIA") +
+             NelPeriodo + QStringLiteral("GROUP BY 1 ORDER BY 1")},
         {"movimenti", QStringLiteral("SELECT * FROM STAT_MOVIMENTI_ART (:ANNO, :OPERAZIONE, :DAL, :AL)"),
          QStringLiteral("SELECT EXTRACT(MONTH FROM O.DATA), COUNT(*)") + DaOrdini +
              QStringLiteral("WHERE O.ANNO = :ANNO AND O.DATA BETWEEN :DAL AND :AL AND "
                             "D.C_ARTICOLO IS NOT NULL GROUP BY 1 ORDER BY 1"),
-         QStringLiteral("SELECT EXTRACT(MONTH FROM A.DATAULTIMOACQUISTO), COUNT(*)") + DaAcquisti +
-             QStringLiteral("GROUP BY 1 ORDER BY 1")},
+         QStringLiteral("SELECT EXTRACT(MONTH FROM M.DATA), COUNT(*) FROM MOVIMENTI_MAGAZZINO M") +
+             NelPeriodo + QStringLiteral("GROUP BY 1 ORDER BY 1")},
         {"classifica",
          QStringLiteral("SELECT * FROM STAT_CLASSIFICA_ART (:ANNO, :OPERAZIONE, :DAL, :AL) ORDER "
                         "BY VALORE_OUT DESC, SIGLA_OUT"),
@@ -64,9 +65,10 @@ QVector<Confronto> confronti()
              QStringLiteral("JOIN ARTICOLI A ON A.CODICE = D.C_ARTICOLO WHERE O.ANNO = :ANNO AND "
                             "O.DATA BETWEEN :DAL AND :AL GROUP BY A.CODICE, A.SIGLA, "
                             "A.DESCRIZIONE ORDER BY 4 DESC, 1"),
-         QStringLiteral("SELECT A.SIGLA, A.DESCRIZIONE, COALESCE(A.QUANTITAACQ, 0), "
-                        "COALESCE(A.VALOREACQ, 0)") +
-             DaAcquisti + QStringLiteral("ORDER BY 4 DESC, 1")}};
+         QStringLiteral("SELECT A.SIGLA, A.DESCRIZIONE, SUM(M.QUANTITA), "
+                        "SUM(COALESCE(M.VALORE, 0))") +
+             DaCarichi + NelPeriodo +
+             QStringLiteral("GROUP BY A.CODICE, A.SIGLA, A.DESCRIZIONE ORDER BY 4 DESC, 1")}};
 }
 
 // Every row of the statement, as texts, and how long reading them took.

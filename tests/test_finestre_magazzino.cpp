@@ -131,6 +131,26 @@ private slots:
         // the article is no longer below its minimum
         QCOMPARE(TfrmSottoScorta::quanti(*other), qint64(0));
     }
+
+    // "Ricalcola giacenze" sets every stock to what the movements give, after its question;
+    // answered no, nothing changes.
+    void recomputingTheStockFromTheMovements()
+    {
+        exec("INSERT INTO CARICHI (CODICE, DATA) VALUES (1, CURRENT_DATE)");
+        exec("INSERT INTO CARICHI_DETTAGLI (C_CARICO, C_ARTICOLO, QUANTITA, PREZZOACQUISTO) "
+             "VALUES (1, 1, 5, 2)");
+        QCOMPARE(giacenza(1), 8.0); // 3 from before the warehouse, 5 received
+        messages->answer({false});
+        w->voceMenu("mnuRicalcolaGiacenze")->trigger();
+        QCOMPARE(messages->questions(), QStringList{TfrmMaster::DomandaRicalcoloGiacenze});
+        QCOMPARE(giacenza(1), 8.0);
+        messages->answer({true});
+        w->voceMenu("mnuRicalcolaGiacenze")->trigger();
+        QCOMPARE(giacenza(1), 5.0);
+        QCOMPARE(giacenza(2), 0.0);
+        QCOMPARE(messages->texts().last(), TfrmMaster::RicalcoloRiuscito);
+        QCOMPARE(statoScorta(), QStringLiteral("2 articoli sotto scorta"));
+    }
 };
 
 QTEST_MAIN(TestFinestreMagazzino)

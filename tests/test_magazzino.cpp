@@ -3,6 +3,7 @@
 #include "ArchiveFixture.h"
 
 #include "Attachment.h"
+#include "DatiEsempio.h"
 #include "DbError.h"
 #include "Statement.h"
 #include "Transaction.h"
@@ -220,6 +221,87 @@ private slots:
         QVERIFY2(attesi >= 400, "the second post did not wait for the first");
         QCOMPARE(colonne().mid(0, 5),
                  QStringList({"giacenza=7", "qacq=10", "vacq=20", "qven=3", "vven=12"}));
+    }
+
+    // On the sample archive, for periods of every shape: the sales' statistics are those the
+    // order lines give, as before the warehouse; the loads' are those the movements give.
+    void statisticsOfTheSampleArchiveAreThoseOfPlainQueries_data()
+    {
+        QTest::addColumn<int>("mesi");   // months back from this year's start, for its start
+        QTest::addColumn<int>("giorni"); // its length
+        QTest::newRow("a whole year") << 12 << 365;
+        QTest::newRow("a month") << 5 << 30;
+        QTest::newRow("across two months") << 8 << 45;
+        QTest::newRow("one day") << 3 << 1;
+    }
+
+    void statisticsOfTheSampleArchiveAreThoseOfPlainQueries()
+    {
+        static std::unique_ptr<ArchiveFixture> esempio;
+        if (!esempio) {
+            esempio = std::make_unique<ArchiveFixture>();
+            DatiEsempio::riempi(esempio->conn(), 1);
+        }
+        QFETCH(int, mesi);
+        QFETCH(int, giorni);
+        const int anno = QDate::currentDate().year() - 1;
+        const QDate dal = QDate(anno + 1, 1, 1).addMonths(-mesi);
+        const QDate al = dal.addDays(giorni - 1);
+        auto testo = [&](const QString &sql, const char *operazione) {
+            QStringList righe;
+            for (const auto &r : esempio->rows(sql, {{"ANNO", anno},
+                                                     {"OPERAZIONE", operazione},
+                                                     {"DAL", dal},
+                                                     {"AL", al}})) {
+                QStringList valori;
+                for (const Value &v : r)
+                    valori.append(v.isNull() ? QStringLiteral("-") : v.toString());
+                righe.append(valori.join('|'));
+            }
+            righe.sort();
+            return righe;
+        };
+        const QString venduti =
+            "FROM ORDINI O JOIN ORDINI_DETTAGLI D ON D.ANNO = O.ANNO AND D.NUMERO = O.NUMERO "
+            "JOIN ARTICOLI A ON A.CODICE = D.C_ARTICOLO WHERE O.ANNO = :ANNO AND O.DATA BETWEEN "
+            ":DAL AND :AL AND :OPERAZIONE = 'S' ";
+        const QString caricati =
+            "FROM MOVIMENTI_MAGAZZINO M JOIN ARTICOLI A ON A.CODICE = M.C_ARTICOLO WHERE "
+            "M.TIPO = 'C' AND M.DATA BETWEEN :DAL AND :AL AND EXTRACT(YEAR FROM M.DATA) = :ANNO "
+            "AND :OPERAZIONE = 'C' ";
+        const QString categoria = "COALESCE(C.DESCRIZIONE, 'SENZA CATEGORIA')";
+        for (const char *operazione : {"S", "C"}) {
+            const QString da = operazione[0] == 'S' ? venduti : caricati;
+            const QString articolo = operazione[0] == 'S' ? "D.C_ARTICOLO" : "M.C_ARTICOLO";
+            const QString quantita = operazione[0] == 'S' ? "SUM(COALESCE(D.QUANTITA, 0))"
+                                                          : "SUM(M.QUANTITA)";
+            const QString valore = operazione[0] == 'S' ? "SUM(COALESCE(D.IMPONIBILE, 0))"
+                                                        : "SUM(COALESCE(M.VALORE, 0))";
+            const QString data = operazione[0] == 'S' ? "O.DATA" : "M.DATA";
+            QCOMPARE(testo("SELECT * FROM STAT_CATEGORIE_ART(:ANNO, :OPERAZIONE, :DAL, :AL)",
+                           operazione),
+                     testo(QStringLiteral("SELECT %1, COUNT(DISTINCT %2) %3 GROUP BY 1")
+                               .arg(categoria, articolo,
+                                    QString(da).replace(
+                                        "WHERE", "LEFT JOIN CATEGORIE C ON C.CODICE = "
+                                                 "A.C_CATEGORIA WHERE")),
+                           operazione));
+            QCOMPARE(testo("SELECT * FROM STAT_MOVIMENTI_ART(:ANNO, :OPERAZIONE, :DAL, :AL)",
+                           operazione),
+                     testo(QStringLiteral("SELECT EXTRACT(MONTH FROM %1), COUNT(*) %2 GROUP BY 1")
+                               .arg(data, da),
+                           operazione));
+            QCOMPARE(testo("SELECT * FROM STAT_CLASSIFICA_ART(:ANNO, :OPERAZIONE, :DAL, :AL)",
+                           operazione),
+                     testo(QStringLiteral("SELECT A.SIGLA, A.DESCRIZIONE, %1, %2 %3 GROUP BY "
+                                          "A.CODICE, A.SIGLA, A.DESCRIZIONE")
+                               .arg(quantita, valore, da),
+                           operazione));
+        }
+        // the sample archive has something to show on both sides
+        QVERIFY(!testo("SELECT * FROM STAT_CLASSIFICA_ART(:ANNO, :OPERAZIONE, :DAL, :AL)", "C")
+                     .isEmpty() ||
+                giorni < 7);
     }
 
     // The list of what to reorder reads only the articles below a minimum they have.

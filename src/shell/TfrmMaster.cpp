@@ -55,6 +55,15 @@
 #include <QVBoxLayout>
 
 const QString TfrmMaster::MessaggioConnessioneInCorso = QStringLiteral("Connessione all'archivio…");
+const QString TfrmMaster::DomandaRicalcoloGiacenze = QStringLiteral(
+    "Ricalcolo le giacenze di tutti gli articoli dai soli movimenti di magazzino (carichi, "
+    "vendite e rettifiche)? Le quantità scritte prima che il programma tenesse il magazzino "
+    "vanno perse.");
+const QString TfrmMaster::RicalcoloRiuscito =
+    QStringLiteral("Giacenze ricalcolate dai movimenti di magazzino.");
+const QString TfrmMaster::RicalcoloNonRiuscito =
+    QStringLiteral("Il ricalcolo delle giacenze non è riuscito: %1\nNessuna giacenza è "
+                   "cambiata.");
 const QString TfrmMaster::StatoSottoScorta = QStringLiteral("%1 articoli sotto scorta");
 const QString TfrmMaster::StatoUnoSottoScorta = QStringLiteral("1 articolo sotto scorta");
 const QString TfrmMaster::StatoNessunoSottoScorta =
@@ -293,6 +302,7 @@ void TfrmMaster::creaMenu()
     menu("Strumenti1", QStringLiteral("&Strumenti"),
          {{"mnuSelezioneAnno", "Selez. Esercizio", false, true},
           {"mnuOpzioni", "Opzioni", true, true},
+          {"mnuRicalcolaGiacenze", "Ricalcola giacenze", true, true},
           {"mnuCreaCopia", "Crea copia sicurezza", false, true},
           {"mnuRipristinaCopia", "Ripristina copia sicurezza", false, true}});
     m_menuFinestre = menu("Finestre1", QStringLiteral("F&inestre"),
@@ -401,6 +411,9 @@ void TfrmMaster::mnuComuniClick(QAction *voce)
                 frmSelezioneAnno().exec();
             if (const std::optional<int> anno = annoCorrente())
                 m_config.annoRicordato = *anno;
+        } else if (nome == QLatin1String("mnuRicalcolaGiacenze")) {
+            if (!avvisaSeFinestreAperte())
+                ricalcolaGiacenze();
         } else if (nome == QLatin1String("mnuOpzioni")) {
             if (!avvisaSeFinestreAperte()) {
                 TfrmOpzioni opzioni(*this, this);
@@ -860,9 +873,28 @@ void TfrmMaster::posizionaAnni()
     QTimer::singleShot(0, this, &TfrmMaster::aggiornaSottoScorta);
 }
 
+void TfrmMaster::ricalcolaGiacenze()
+{
+    services::MessageService &messaggi = services::MessageService::current();
+    if (!messaggi.askYesNo(DomandaRicalcoloGiacenze))
+        return;
+    try {
+        if (!m_conn.ensureConnected())
+            return;
+        db::Transaction scrittura(m_conn);
+        m_conn.executeImmediate(scrittura, QStringLiteral("EXECUTE PROCEDURE RICALCOLA_GIACENZE"));
+        scrittura.commit();
+    } catch (const db::DbError &errore) {
+        messaggi.error(RicalcoloNonRiuscito.arg(errore.message()));
+        return;
+    }
+    aggiornaSottoScorta();
+    messaggi.information(RicalcoloRiuscito);
+}
+
 void TfrmMaster::aggiornaSottoScorta()
 {
-    if (!m_conn.isConnected() || m_comandoInCorso || m_ripristinoInCorso)
+    if (!m_conn.isConnected() || m_ripristinoInCorso)
         return;
     try {
         const qint64 n = TfrmSottoScorta::quanti(m_conn);

@@ -33,6 +33,9 @@ public:
     static constexpr const char *TitoloApplicazione = Prodotto::Titolo;
     static constexpr const char *Versione = Prodotto::Versione;
     static const QString MessaggioConnessioneFallita;
+    static const QString DomandaRicalcoloGiacenze;
+    static const QString RicalcoloRiuscito;
+    static const QString RicalcoloNonRiuscito; // %1 why
     static const QString StatoSottoScorta; // %1 articles below their minimum
     static const QString StatoUnoSottoScorta;
     static const QString StatoNessunoSottoScorta;
@@ -130,6 +133,8 @@ private:
     void pnlHelpDblClick();
     // The status bar says how many articles are below their minimum.
     void aggiornaSottoScorta();
+    // "Ricalcola giacenze": every article's stock from its movements alone, after a question.
+    void ricalcolaGiacenze();
     void applicaBarraAiuto();
     bool avvisaSeFinestreAperte();
     void apriFinestra(const QString &nome, std::function<QWidget *()> crea, bool massimizzata);
