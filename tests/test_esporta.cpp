@@ -3,6 +3,7 @@
 #include "AreaDiLavoro.h"
 #include "CartellaProgramma.h"
 #include "CsvExport.h"
+#include "XlsxExport.h"
 #include "DbGrid.h"
 #include "ProgrammaDiProva.h"
 #include "TfrmClienti.h"
@@ -13,8 +14,10 @@
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QtTest>
 
@@ -60,6 +63,60 @@ class TestEsporta : public QObject, private ProgrammaDiProva
             righe.append(campi);
         }
         return righe;
+    }
+
+    // The system's own Python, where Debian's openpyxl is.
+    static QString python()
+    {
+        const QString sistema =
+            QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+        return sistema.isEmpty() ? QStringLiteral("python3") : sistema;
+    }
+
+    // The workbook as a spreadsheet reads it (openpyxl): the sheet's name, the frozen cell, and
+    // for every cell of each row "type:value:number format", the heading's cells with "bold".
+    struct Cartella {
+        QString foglio;
+        QString bloccata;
+        QVector<QStringList> righe;
+        QVector<double> larghezze;
+    };
+    static Cartella leggiXlsx(const QString &percorso)
+    {
+        QProcess lettore;
+        lettore.start(python(),
+                      {QStringLiteral("-c"),
+                       QStringLiteral(
+                           "import json, sys, datetime, openpyxl\n"
+                           "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                           "ws = wb.active\n"
+                           "def cella(c):\n"
+                           "    v = c.value\n"
+                           "    if isinstance(v, datetime.datetime): v = v.isoformat()\n"
+                           "    elif isinstance(v, float) and v == int(v) and abs(v) < 1e15: v = int(v)\n"
+                           "    t = '%s:%s:%s' % (c.data_type, '' if v is None else v, c.number_format)\n"
+                           "    return t + (':bold' if c.font.b else '')\n"
+                           "print(json.dumps({'foglio': ws.title, 'bloccata': ws.freeze_panes,\n"
+                           "    'righe': [[cella(c) for c in r] for r in ws.iter_rows()],\n"
+                           "    'larghezze': [ws.column_dimensions[k].width for k in 'ABCD']}))\n"),
+                       percorso});
+        if (!lettore.waitForFinished(30000) || lettore.exitCode() != 0) {
+            qWarning() << lettore.readAllStandardError();
+            return {};
+        }
+        const QJsonObject letto = QJsonDocument::fromJson(lettore.readAllStandardOutput()).object();
+        Cartella c;
+        c.foglio = letto.value("foglio").toString();
+        c.bloccata = letto.value("bloccata").toString();
+        for (const QJsonValue riga : letto.value("righe").toArray()) {
+            QStringList celle;
+            for (const QJsonValue cella : riga.toArray())
+                celle.append(cella.toString());
+            c.righe.append(celle);
+        }
+        for (const QJsonValue l : letto.value("larghezze").toArray())
+            c.larghezze.append(l.toDouble());
+        return c;
     }
 
     static QByteArray contenuto(const QString &percorso)
@@ -163,6 +220,123 @@ private slots:
         QCOMPARE(righe[1], letti);
     }
 
+    // What a CSV file loses in a spreadsheet, a workbook keeps: each value as the cell of its
+    // kind, read back by a real reader.
+    void aWorkbookKeepsEveryValueWhatItIs_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<QString>("importo");
+        QTest::addColumn<QString>("giorno");
+        QTest::addColumn<QString>("misura");
+        QTest::addColumn<QStringList>("letti");
+        const QString m = QStringLiteral("n:%1:#,##0.00");
+        QTest::newRow("a CAP of Sardinia") << "'09100'" << "NULL" << "NULL" << "NULL"
+                                           << QStringList{"s:09100:General", "n::General",
+                                                          "n::General", "n::General"};
+        QTest::newRow("a phone") << "'0123456789'" << "NULL" << "NULL" << "NULL"
+                                 << QStringList{"s:0123456789:General", "n::General",
+                                                "n::General", "n::General"};
+        QTest::newRow("nineteen digits") << "'1234567890123456789'" << "NULL" << "NULL" << "NULL"
+                                         << QStringList{"s:1234567890123456789:General",
+                                                        "n::General", "n::General",
+                                                        "n::General"};
+        QTest::newRow("VERO") << "'VERO'" << "NULL" << "NULL" << "NULL"
+                              << QStringList{"s:VERO:General", "n::General", "n::General",
+                                             "n::General"};
+        QTest::newRow("an address 1/2") << "'1/2'" << "NULL" << "NULL" << "NULL"
+                                        << QStringList{"s:1/2:General", "n::General",
+                                                       "n::General", "n::General"};
+        QTest::newRow("1E5") << "'1E5'" << "NULL" << "NULL" << "NULL"
+                             << QStringList{"s:1E5:General", "n::General", "n::General",
+                                            "n::General"};
+        QTest::newRow("a note 1,50") << "'1,50'" << "NULL" << "NULL" << "NULL"
+                                     << QStringList{"s:1,50:General", "n::General",
+                                                    "n::General", "n::General"};
+        QTest::newRow("a formula stays text") << "'=SOMMA(1;2)'" << "NULL" << "NULL" << "NULL"
+                                              << QStringList{"s:=SOMMA(1;2):General",
+                                                             "n::General", "n::General",
+                                                             "n::General"};
+        QTest::newRow("accents and euro") << "'PERCHÉ CITTÀ €'" << "-12.5" << "'2024-03-05'"
+                                          << "1.5"
+                                          << QStringList{"s:PERCHÉ CITTÀ €:General",
+                                                         m.arg("-12.5"),
+                                                         "d:2024-03-05T00:00:00:dd/mm/yyyy",
+                                                         "n:1.5:General"};
+        QTest::newRow("four decimals kept") << "'X'" << "0.3333" << "'1999-12-31'" << "-0.25"
+                                            << QStringList{"s:X:General", m.arg("0.3333"),
+                                                           "d:1999-12-31T00:00:00:dd/mm/yyyy",
+                                                           "n:-0.25:General"};
+        QTest::newRow("a large amount") << "'X'" << "1234567.8912" << "NULL" << "12"
+                                        << QStringList{"s:X:General", m.arg("1234567.8912"),
+                                                       "n::General", "n:12:General"};
+        QTest::newRow("empty and null") << "''" << "NULL" << "NULL" << "7"
+                                        << QStringList{"n::General", "n::General", "n::General",
+                                                       "n:7:General"};
+    }
+
+    void aWorkbookKeepsEveryValueWhatItIs()
+    {
+        QFETCH(QString, testo);
+        QFETCH(QString, importo);
+        QFETCH(QString, giorno);
+        QFETCH(QString, misura);
+        QFETCH(QStringList, letti);
+        casiDifficili();
+        exec(QStringLiteral("INSERT INTO CASI (ID, TESTO, IMPORTO, GIORNO, MISURA) VALUES (1, %1, "
+                            "%2, %3, %4)")
+                 .arg(testo, importo, giorno, misura));
+        const QString percorso = file(QStringLiteral("casi.xlsx"));
+        const dataset::SheetExport::Result esito = dataset::XlsxExport::write(
+            *other, {QStringLiteral("SELECT * FROM CASI"), {}},
+            {{"TESTO", "Testo", 140}, {"IMPORTO", "=Importo €", 70}, {"GIORNO", "Giorno", 0},
+             {"MISURA", "Misura", 0}},
+            percorso, QStringLiteral("CASI"));
+        QCOMPARE(esito.outcome, dataset::SheetExport::Outcome::Written);
+        QCOMPARE(esito.rows, qint64(1));
+        const Cartella letta = leggiXlsx(percorso);
+        QCOMPARE(letta.foglio, QStringLiteral("CASI"));
+        QCOMPARE(letta.bloccata, QStringLiteral("A2")); // the heading stays in view
+        QCOMPARE(letta.righe.size(), 2);
+        QCOMPARE(letta.righe[0], (QStringList{"s:Testo:General:bold", "s:=Importo €:General:bold",
+                                              "s:Giorno:General:bold", "s:Misura:General:bold"}));
+        QCOMPARE(letta.righe[1], letti);
+        QVERIFY(letta.larghezze.value(0) > letta.larghezze.value(1)); // as wide as in the grid
+    }
+
+    // A cancelled or refused workbook leaves no file, and an earlier one of that name as it was.
+    void aWorkbookGivenUpLeavesNoFile()
+    {
+        casiDifficili();
+        exec("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 1200) DO BEGIN "
+             "INSERT INTO CASI (ID, TESTO) VALUES (:I, 'RIGA'); I = I + 1; END END");
+        const QString percorso = file(QStringLiteral("annullato.xlsx"));
+        dataset::SheetExport::Result esito = dataset::XlsxExport::write(
+            *other, {"SELECT * FROM CASI", {}}, {{"ID", "N"}}, percorso, "CASI",
+            [](qint64 righe) { return righe < 1000; });
+        QCOMPARE(esito.outcome, dataset::SheetExport::Outcome::Cancelled);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+                 QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).filter("GDB") +
+                     QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).filter("INI"));
+        {
+            QFile prima(percorso);
+            QVERIFY(prima.open(QIODevice::WriteOnly));
+            prima.write("prima");
+        }
+        esito = dataset::XlsxExport::write(*other, {"SELECT * FROM NESSUNA_TABELLA", {}},
+                                           {{"ID", "N"}}, percorso, "CASI");
+        QCOMPARE(esito.outcome, dataset::SheetExport::Outcome::Failed);
+        QCOMPARE(contenuto(percorso), QByteArray("prima"));
+        // written whole, it takes the earlier file's place
+        esito = dataset::XlsxExport::write(*other, {"SELECT * FROM CASI ORDER BY ID", {}},
+                                           {{"ID", "N"}}, percorso, "CASI");
+        QCOMPARE(esito.outcome, dataset::SheetExport::Outcome::Written);
+        const Cartella letta = leggiXlsx(percorso);
+        QCOMPARE(letta.righe.size(), 1201);
+        QCOMPARE(letta.righe.last().first(), QStringLiteral("n:1199:General"));
+        QCOMPARE(QDir(m_dir->path()).entryList({".annullato*"}, QDir::Files | QDir::Hidden),
+                 QStringList());
+    }
+
     void timesAndLargeNumbers()
     {
         casiDifficili();
@@ -257,19 +431,31 @@ private slots:
             mostrati.append(f->Griglia->model()->index(r, 0).data().toString());
         QCOMPARE(mostrati, (QStringList{"ROSSINI LUCA", "ROSSI MARIO"}));
 
+        // a name without suffix is a workbook: a spreadsheet then keeps codes as codes
         desktop->nextFileName = file(QStringLiteral("clienti")); // the suffix is added
         voce->trigger();
         QCOMPARE(messages->texts(),
                  QStringList{TfrmArchivio::MessaggioEsportato.arg(2).arg(
-                     QDir::toNativeSeparators(file(QStringLiteral("clienti.csv"))))});
-        const QVector<QStringList> righe = leggiCsv(file(QStringLiteral("clienti.csv")));
-        QCOMPARE(righe.size(), 3);
+                     QDir::toNativeSeparators(file(QStringLiteral("clienti.xlsx"))))});
+        const Cartella cartella = leggiXlsx(file(QStringLiteral("clienti.xlsx")));
+        QCOMPARE(cartella.foglio, QStringLiteral("CLIENTI"));
+        QCOMPARE(cartella.righe.size(), 3);
         QStringList intestazioni;
         for (int c = 0; c < f->Griglia->model()->columnCount(); ++c)
-            intestazioni.append(f->Griglia->model()->headerData(c, Qt::Horizontal).toString());
-        QCOMPARE(righe[0], intestazioni);
-        QCOMPARE(righe[1].value(0), QStringLiteral("ROSSINI LUCA"));
-        QCOMPARE(righe[2].value(0), QStringLiteral("ROSSI MARIO"));
+            intestazioni.append(QStringLiteral("s:%1:General:bold")
+                                    .arg(f->Griglia->model()->headerData(c, Qt::Horizontal)
+                                             .toString()));
+        QCOMPARE(cartella.righe[0], intestazioni);
+        QCOMPARE(cartella.righe[1].value(0), QStringLiteral("s:ROSSINI LUCA:General"));
+        QCOMPARE(cartella.righe[2].value(0), QStringLiteral("s:ROSSI MARIO:General"));
+        QCOMPARE(cartella.righe[2].value(1), QStringLiteral("s:VIA ROMA 1; SCALA B:General"));
+
+        // a CSV file when the name says so
+        messages->clear();
+        desktop->nextFileName = file(QStringLiteral("clienti.csv"));
+        voce->trigger();
+        const QVector<QStringList> righe = leggiCsv(file(QStringLiteral("clienti.csv")));
+        QCOMPARE(righe.size(), 3);
         QCOMPARE(righe[2].value(1), QStringLiteral("VIA ROMA 1; SCALA B"));
 
         // no criteria: every row, the formula-like name kept as text
@@ -315,7 +501,7 @@ private slots:
 
         // the suffix added to a name makes a file that is there: asked, and No keeps it
         {
-            QFile c(file(QStringLiteral("vecchio.csv")));
+            QFile c(file(QStringLiteral("vecchio.xlsx")));
             QVERIFY(c.open(QIODevice::WriteOnly));
             c.write("vecchio");
         }
@@ -325,8 +511,8 @@ private slots:
         f->mnuEsportaClick();
         QCOMPARE(messages->questions(),
                  QStringList{TfrmArchivio::DomandaSostituisci.arg(
-                     QDir::toNativeSeparators(file(QStringLiteral("vecchio.csv"))))});
-        QCOMPARE(contenuto(file(QStringLiteral("vecchio.csv"))), QByteArray("vecchio"));
+                     QDir::toNativeSeparators(file(QStringLiteral("vecchio.xlsx"))))});
+        QCOMPARE(contenuto(file(QStringLiteral("vecchio.xlsx"))), QByteArray("vecchio"));
     }
 
     void exportWaitsForTheRowBeingEdited()

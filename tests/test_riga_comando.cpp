@@ -10,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -554,7 +555,8 @@ private slots:
         const QString usage = RigaComando::uso().section(QStringLiteral("\n  --"), 0, 0);
         for (const char *option : {"--cartella", "--crea-archivio", "--dati-esempio",
                                    "--stampa-ordine", "--pdf", "--crea-copia",
-                                   "--ripristina-copia", "--esporta", "--csv", "--statistiche",
+                                   "--ripristina-copia", "--esporta", "--csv", "--xlsx",
+                                   "--statistiche",
                                    "--version", "--help"})
             QVERIFY2(usage.contains(QString::fromLatin1(option)), option);
     }
@@ -616,6 +618,25 @@ private slots:
                                              "\"'=CITTÀ; \"\"ALTA\"\"\";PR;43100\r\n"
                                              "PARMA;PR;43100\r\n")
                                   .toUtf8());
+
+        // as a workbook: the CAP stays a text, every heading there
+        const QString xlsx = dir.filePath(QStringLiteral("comuni.xlsx"));
+        const Run workbook =
+            run({"--cartella", dir.path(), "--esporta", "comuni", "--xlsx", xlsx}, headless);
+        QVERIFY2(workbook.exitCode == 0, qPrintable(workbook.err));
+        QProcess reader;
+        reader.start(QStandardPaths::findExecutable("python3", {"/usr/bin"}).isEmpty()
+                         ? QStringLiteral("python3")
+                         : QStandardPaths::findExecutable("python3", {"/usr/bin"}),
+                     {"-c",
+                      "import openpyxl, sys\nws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                      "print(ws.title, [[c.value for c in r] for r in ws.iter_rows()])",
+                      xlsx});
+        QVERIFY(reader.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(),
+                 QStringLiteral("COMUNI [['Comune', 'Provincia', 'CAP'], ['=CITTÀ; \"ALTA\"', "
+                                "'PR', '43100'], ['PARMA', 'PR', '43100']]"));
+        QCOMPARE(run({"--esporta", "comuni", "--csv", "a.csv", "--xlsx", "a.xlsx"}).exitCode, 2);
 
         // a relative name is taken from the folder the command runs in; the orders are the
         // current fiscal year's

@@ -2,6 +2,7 @@
 
 #include "CartellaProgramma.h"
 #include "DbGrid.h"
+#include "XlsxExport.h"
 #include "KeyActions.h"
 #include "MessageService.h"
 #include "Sessione.h"
@@ -31,7 +32,7 @@ const QString TfrmArchivio::MessaggioChiusura =
 const QString TfrmArchivio::VoceEsporta = QStringLiteral("Esporta in foglio di calcolo…");
 const QString TfrmArchivio::TitoloEsporta = QStringLiteral("Esporta in foglio di calcolo");
 const QString TfrmArchivio::FiltroEsporta =
-    QStringLiteral("File per fogli di calcolo (*.csv);;Tutti i file (*)");
+    QStringLiteral("Cartella di lavoro Excel (*.xlsx);;File CSV (*.csv);;Tutti i file (*)");
 const QString TfrmArchivio::MessaggioEsportato = QStringLiteral("Esportate %1 righe in %2.");
 const QString TfrmArchivio::MessaggioEsportazioneFallita =
     QStringLiteral("Esportazione non riuscita: %1\nNessun file è stato scritto.");
@@ -151,8 +152,15 @@ void TfrmArchivio::apri(const QList<dataset::Dataset *> &altri)
 }
 
 dataset::CsvExport::Result TfrmArchivio::EsportaFoglioCalcolo(const QString &percorso,
-                                                              const dataset::CsvExport::Progress &avanza)
+                                                              const dataset::CsvExport::Progress &avanza,
+                                                              std::optional<bool> cartellaDiLavoro)
 {
+    // a workbook keeps codes as codes and dates as dates; a CSV file is plain text
+    if (cartellaDiLavoro.value_or(
+            QFileInfo(percorso).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0))
+        return dataset::XlsxExport::write(m_sessione.Conn(), m_principale->boundStatement(),
+                                          m_griglia->shownColumns(), percorso,
+                                          m_principale->tableName(), avanza);
     return dataset::CsvExport::write(m_sessione.Conn(), m_principale->boundStatement(),
                                      m_griglia->shownColumns(), percorso, avanza);
 }
@@ -167,13 +175,13 @@ void TfrmArchivio::mnuEsportaClick()
         return;
     }
     QString percorso = services::DesktopService::current().saveFileName(
-        this, TitoloEsporta, CartellaProgramma::percorso(m_caption + QStringLiteral(".csv")),
+        this, TitoloEsporta, CartellaProgramma::percorso(m_caption + QStringLiteral(".xlsx")),
         FiltroEsporta);
     if (percorso.isEmpty())
         return;
     if (QFileInfo(percorso).suffix().isEmpty()) {
         // the dialog asked about the name without the suffix
-        percorso += QStringLiteral(".csv");
+        percorso += QStringLiteral(".xlsx");
         if (QFileInfo::exists(percorso) &&
             !messaggi.askYesNo(DomandaSostituisci.arg(QDir::toNativeSeparators(percorso))))
             return;
@@ -210,9 +218,11 @@ void TfrmArchivio::mnuEsportaClick()
 QString TfrmArchivio::destinazioneRifiutata(const QString &percorso, const QString &archivio)
 {
     return CartellaProgramma::sostituzioneRifiutata(
-        percorso, archivio, QStringLiteral("il file"), QStringLiteral("un file .csv"),
+        percorso, archivio, QStringLiteral("il file"), QStringLiteral("un file .csv o .xlsx"),
         [](const QString &p) {
-            return QFileInfo(p).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
+            const QString suffisso = QFileInfo(p).suffix();
+            return suffisso.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0 ||
+                   suffisso.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
         });
 }
 

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class Sessione;
 
@@ -50,8 +51,11 @@ public:
 
     // Writes the rows the window shows (its criteria, its order) with the grid's columns and
     // headings to a spreadsheet file, asking nothing.
+    // An Excel workbook when `cartellaDiLavoro` says so, or when not said and the name ends in
+    // .xlsx; a CSV file otherwise.
     dataset::CsvExport::Result EsportaFoglioCalcolo(const QString &percorso,
-                                                    const dataset::CsvExport::Progress &avanza = {});
+                                                    const dataset::CsvExport::Progress &avanza = {},
+                                                    std::optional<bool> cartellaDiLavoro = {});
     // Asks for the file, then writes it behind a progress dialog that can cancel.
     void mnuEsportaClick();
     // Why a spreadsheet file must not be written at `percorso`, or an empty text: only a new

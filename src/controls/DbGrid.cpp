@@ -341,7 +341,8 @@ QVector<dataset::CsvExport::Column> DbGrid::shownColumns() const
         if (section < 0 || section >= columns.size() || header->isSectionHidden(section))
             continue;
         shown.append({columns[section].name,
-                      m_model->headerData(section, Qt::Horizontal).toString()});
+                      m_model->headerData(section, Qt::Horizontal).toString(),
+                      header->sectionSize(section)});
     }
     return shown;
 }

@@ -7,14 +7,10 @@
 #include "Value.h"
 
 #include <QDateTime>
+#include <QIODevice>
 #include <QLocale>
 #include <QSaveFile>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <optional>
-#include <thread>
 
 namespace dataset
 {
@@ -182,122 +178,41 @@ QByteArray headingLine(const QStringList &captions)
     return out + "\r\n";
 }
 
-// Rows travel from the thread reading the server to the thread writing the file in batches; a
-// few batches at most wait, so memory stays bounded while both threads work at once.
-class RowPipe
+// The rows as CSV onto a device, in chunks.
+class CsvFormat : public SheetExport::SheetFormat
 {
 public:
-    using Batch = QVector<QVector<db::Value>>;
-    static constexpr int BatchRows = 1000;
-    static constexpr size_t MostWaiting = 4;
+    explicit CsvFormat(QIODevice &out) : m_out(out) { m_buffer.reserve(2 * WriteChunk); }
 
-    // False when the writer has stopped (the file could not be written).
-    bool push(Batch batch)
+    bool start(const QVector<SheetExport::Column> &columns) override
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_room.wait(lock, [this] { return m_waiting.size() < MostWaiting || m_stopped; });
-        if (m_stopped)
-            return false;
-        m_waiting.push_back(std::move(batch));
-        m_ready.notify_one();
-        return true;
+        QStringList headings;
+        for (const SheetExport::Column &c : columns)
+            headings.append(c.caption);
+        const QByteArray start = "\xEF\xBB\xBF" + headingLine(headings);
+        return m_out.write(start) == start.size();
     }
 
-    // Empty at the end.
-    std::optional<Batch> pop()
+    bool row(const QVector<db::Value> &values) override
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_ready.wait(lock, [this] { return !m_waiting.empty() || m_finished || m_stopped; });
-        if (m_stopped || m_waiting.empty())
-            return std::nullopt;
-        Batch batch = std::move(m_waiting.front());
-        m_waiting.pop_front();
-        m_room.notify_one();
-        return batch;
-    }
-
-    void finish()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_finished = true;
-        m_ready.notify_one();
-    }
-
-    void stop()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stopped = true;
-        m_ready.notify_all();
-        m_room.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_ready, m_room;
-    std::deque<Batch> m_waiting;
-    bool m_finished = false;
-    bool m_stopped = false;
-};
-
-// Formats the batches and writes them; false when the device refused the bytes.
-bool writeBatches(RowPipe &pipe, QIODevice &out, const QVector<int> &positions)
-{
-    QByteArray buffer;
-    buffer.reserve(2 * WriteChunk);
-    while (const std::optional<RowPipe::Batch> batch = pipe.pop()) {
-        for (const QVector<db::Value> &row : *batch) {
-            for (int i = 0; i < positions.size(); ++i) {
-                if (i > 0)
-                    buffer += ';';
-                appendField(buffer, row[positions[i]]);
-            }
-            buffer += "\r\n";
-            if (buffer.size() >= WriteChunk) {
-                if (out.write(buffer) != buffer.size())
-                    return false;
-                buffer.clear();
-            }
+        for (int i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                m_buffer += ';';
+            appendField(m_buffer, values[i]);
         }
+        m_buffer += "\r\n";
+        if (m_buffer.size() < WriteChunk)
+            return true;
+        const bool written = m_out.write(m_buffer) == m_buffer.size();
+        m_buffer.clear();
+        return written;
     }
-    return out.write(buffer) == buffer.size();
-}
 
-// The writing thread, stopped and joined however the reading ends (an error, a cancel, an
-// exception from anywhere).
-class Writer
-{
-public:
-    Writer(RowPipe &pipe, QIODevice &out, const QVector<int> &positions) : m_pipe(pipe)
-    {
-        m_thread = std::thread([this, &out, positions] {
-            try {
-                m_written = writeBatches(m_pipe, out, positions);
-            } catch (...) {
-                m_written = false;
-            }
-            if (!m_written)
-                m_pipe.stop(); // the reader must not wait for room that never comes
-        });
-    }
-    ~Writer() { stop(); }
-    // True when every row given was written.
-    bool finish()
-    {
-        m_pipe.finish();
-        m_thread.join();
-        return m_written;
-    }
-    void stop()
-    {
-        m_pipe.stop();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
+    bool end() override { return m_out.write(m_buffer) == m_buffer.size(); }
 
 private:
-    RowPipe &m_pipe;
-    std::thread m_thread;
-    bool m_written = false;
+    QIODevice &m_out;
+    QByteArray m_buffer;
 };
 
 } // namespace
@@ -306,73 +221,9 @@ CsvExport::Result CsvExport::write(db::Attachment &connection, const BoundStatem
                                    const QVector<Column> &columns, QIODevice &out,
                                    const Progress &progress)
 {
-    Result result;
-    const QString writeFailed = QStringLiteral("scrittura del file non riuscita (disco pieno?)");
-    // a connection lost earlier is attached again first, as for any other command
-    try {
-        if (!connection.ensureConnected()) {
-            result.alreadyTold = true;
-            return result;
-        }
-    } catch (const db::DbError &error) {
-        result.error = error.message();
-        return result;
-    }
-    try {
-        db::Transaction transaction(connection, db::Transaction::Access::ReadOnlySnapshot);
-        db::Statement rows(connection, transaction, statement.sql);
-        for (const QString &name : rows.parameterNames())
-            rows.setParameter(name, statement.parameters.value(name));
-        QVector<int> positions;
-        QStringList headings;
-        for (const Column &c : columns) {
-            const int position = rows.columnIndex(c.name);
-            if (position < 0)
-                continue;
-            positions.append(position);
-            headings.append(c.caption);
-        }
-        rows.setColumnsToRead(positions);
-        const QByteArray start = "\xEF\xBB\xBF" + headingLine(headings);
-        if (out.write(start) != start.size()) {
-            result.error = writeFailed;
-            return result;
-        }
-        rows.execute();
-        RowPipe pipe;
-        Writer writer(pipe, out, positions);
-        RowPipe::Batch batch;
-        batch.reserve(RowPipe::BatchRows);
-        bool room = true;
-        while (room && rows.fetch()) {
-            batch.append(rows.row());
-            ++result.rows;
-            if (batch.size() == RowPipe::BatchRows) {
-                room = pipe.push(std::move(batch));
-                batch = RowPipe::Batch();
-                batch.reserve(RowPipe::BatchRows);
-            }
-            if (progress && result.rows % ProgressEvery == 0 && !progress(result.rows)) {
-                result.outcome = Outcome::Cancelled;
-                return result;
-            }
-        }
-        if (!room || !pipe.push(std::move(batch)) || !writer.finish()) {
-            result.error = writeFailed;
-            return result;
-        }
-        rows.close();
-        transaction.commit();
-    } catch (const db::DbError &error) {
-        result.error = error.message();
-        if (error.isConnectionLost()) {
-            connection.markLost();
-            result.connectionLost = true;
-        }
-        return result;
-    }
-    result.outcome = Outcome::Written;
-    return result;
+    CsvFormat csv(out);
+    return SheetExport::run(connection, statement, columns, csv, progress,
+                            QStringLiteral("scrittura del file non riuscita (disco pieno?)"));
 }
 
 CsvExport::Result CsvExport::write(db::Attachment &connection, const BoundStatement &statement,

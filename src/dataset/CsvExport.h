@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dataset.h"
+#include "SheetExport.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,26 +27,11 @@ namespace dataset
 class CsvExport
 {
 public:
-    struct Column {
-        QString name;    // the statement's column
-        QString caption; // the heading written for it
-    };
-
-    enum class Outcome { Written, Cancelled, Failed };
-
-    struct Result {
-        Outcome outcome = Outcome::Failed;
-        qint64 rows = 0;
-        QString error; // why it failed
-        // The connection was found lost, and dropped: the next command attaches again.
-        bool connectionLost = false;
-        // It could not be attached again, and the attachment's reconnect handler said so.
-        bool alreadyTold = false;
-    };
-
-    // Called every so many rows with the rows written so far; false stops the export.
-    using Progress = std::function<bool(qint64 rows)>;
-    static constexpr int ProgressEvery = 500;
+    using Column = SheetExport::Column;
+    using Outcome = SheetExport::Outcome;
+    using Result = SheetExport::Result;
+    using Progress = SheetExport::Progress;
+    static constexpr int ProgressEvery = SheetExport::ProgressEvery;
 
     // Writes the file under `path` only when every row is written: a cancelled or failed export
     // leaves no file, and an earlier file of that name as it was.

@@ -61,6 +61,8 @@ public:
     // Settings, given before opening.
     void setSql(const QString &sql);
     const QString &sql() const { return m_query.sql(); }
+    // The table rows are written to: the first of the FROM.
+    const QString &tableName() const { return m_query.parts().table; }
     void setKeyLinks(const QStringList &keys) { m_columns.setKeys(keys); } // "COMUNI.CODICE"
     QStringList keyColumns() const { return m_columns.keys(); }
     void setGeneratorLink(const QString &column, const QString &generator)

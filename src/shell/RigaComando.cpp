@@ -54,7 +54,8 @@ int esportaTabella(const RigaComando &riga, const QString &archivio)
 {
     // the main window makes the program's folder the current one: a relative name means the
     // folder the command was given in
-    const QString csv = QFileInfo(riga.csv).absoluteFilePath();
+    const bool cartellaDiLavoro = !riga.xlsx.isEmpty();
+    const QString csv = QFileInfo(cartellaDiLavoro ? riga.xlsx : riga.csv).absoluteFilePath();
     const QString rifiuto = TfrmArchivio::destinazioneRifiutata(csv, archivio);
     if (!rifiuto.isEmpty()) {
         scrivi(stderr, rifiuto);
@@ -71,7 +72,8 @@ int esportaTabella(const RigaComando &riga, const QString &archivio)
     if (!archivioFinestra || !archivioFinestra->datasetPrincipale()->isOpen())
         return 1; // the failure was told
     const dataset::CsvExport::Result esito =
-        archivioFinestra->EsportaFoglioCalcolo(CartellaProgramma::destinazioneReale(csv));
+        archivioFinestra->EsportaFoglioCalcolo(CartellaProgramma::destinazioneReale(csv), {},
+                                               cartellaDiLavoro);
     if (esito.outcome != dataset::CsvExport::Outcome::Written) {
         scrivi(stderr, esito.connectionLost
                            ? TfrmArchivio::MessaggioEsportazioneInterrotta
@@ -108,7 +110,8 @@ const QStringList ConValore{QStringLiteral("--cartella"),
                             QStringLiteral("--pdf"),
                             QStringLiteral("--ripristina-copia"),
                             QStringLiteral("--esporta"),
-                            QStringLiteral("--csv")};
+                            QStringLiteral("--csv"),
+                            QStringLiteral("--xlsx")};
 } // namespace
 
 RigaComando RigaComando::analizza(const QStringList &scritti)
@@ -191,6 +194,12 @@ RigaComando RigaComando::analizza(const QStringList &scritti)
                 return r;
             }
             r.csv = argomenti[++i];
+        } else if (a == QLatin1String("--xlsx")) {
+            if (i + 1 >= argomenti.size()) {
+                r.errore = QStringLiteral("Manca il nome del file dopo --xlsx.");
+                return r;
+            }
+            r.xlsx = argomenti[++i];
         } else if (a == QLatin1String("--statistiche")) {
             r.statistiche = true;
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
@@ -204,8 +213,10 @@ RigaComando RigaComando::analizza(const QStringList &scritti)
     }
     if (r.stampaOrdine && r.pdf.isEmpty())
         r.errore = QStringLiteral("--stampa-ordine richiede --pdf FILE.");
-    if (!r.esporta.isEmpty() && r.csv.isEmpty())
-        r.errore = QStringLiteral("--esporta richiede --csv FILE.");
+    if (!r.esporta.isEmpty() && r.csv.isEmpty() && r.xlsx.isEmpty())
+        r.errore = QStringLiteral("--esporta richiede --csv FILE o --xlsx FILE.");
+    if (!r.csv.isEmpty() && !r.xlsx.isEmpty())
+        r.errore = QStringLiteral("Indicare --csv FILE oppure --xlsx FILE, non entrambi.");
     return r;
 }
 
@@ -214,7 +225,7 @@ QString RigaComando::uso()
     return QStringLiteral(
         "Uso: carnovelta [--cartella DIR] [--crea-archivio] [--dati-esempio N]\n"
         "                [--stampa-ordine ANNO NUMERO --pdf FILE] [--crea-copia]\n"
-        "                [--ripristina-copia FILE] [--esporta TABELLA --csv FILE]\n"
+        "                [--ripristina-copia FILE] [--esporta TABELLA --csv|--xlsx FILE]\n"
         "                [--statistiche] [--version] [--help]\n"
         "  --cartella DIR     usa DIR come cartella del programma (archivio, Opzioni.INI, copie)\n"
         "  --crea-archivio    crea un Archivio.GDB vuoto; non tocca un archivio esistente\n"
@@ -227,10 +238,12 @@ QString RigaComando::uso()
         "  --ripristina-copia FILE\n"
         "                     rimette la copia FILE al posto dell'archivio (l'archivio resta\n"
         "                     com'era se la copia non è buona)\n"
-        "  --esporta TABELLA --csv FILE\n"
+        "  --esporta TABELLA --csv FILE | --xlsx FILE\n"
         "                     scrive in FILE, per i fogli di calcolo, le righe della tabella\n"
         "                     come le mostra la sua finestra (clienti, fornitori, articoli,\n"
-        "                     ordini dell'esercizio corrente, comuni, categorie, unita)\n"
+        "                     carichi, ordini dell'esercizio corrente, comuni, categorie,\n"
+        "                     unita): --xlsx come cartella di lavoro Excel, che tiene codici,\n"
+        "                     importi e date per quello che sono; --csv come testo\n"
         "  --statistiche      avvia il programma con la finestra delle statistiche articoli\n"
         "                     aperta (nei menu non compare; Ctrl+Maiusc+S ne apre un'altra)\n"
         "  --version          scrive il nome e la versione del programma\n"

@@ -19,6 +19,7 @@ struct RigaComando {
     bool statistiche = false;                        // --statistiche: opens the statistics
     QString esporta;                                 // --esporta TABELLA
     QString csv;                                     // --csv FILE
+    QString xlsx;                                    // --xlsx FILE
     QString errore;                                  // set when the line cannot be understood
 
     static RigaComando analizza(const QStringList &argomenti);
