@@ -4,6 +4,7 @@
 
 #include "Attachment.h"
 #include "DatiEsempio.h"
+#include "Magazzino.h"
 #include "DbError.h"
 #include "Statement.h"
 #include "Transaction.h"
@@ -302,6 +303,83 @@ private slots:
         QVERIFY(!testo("SELECT * FROM STAT_CLASSIFICA_ART(:ANNO, :OPERAZIONE, :DAL, :AL)", "C")
                      .isEmpty() ||
                 giorni < 7);
+    }
+
+    // A load of many rows writes its movements at the end, all at once, with the triggers off:
+    // the articles come out as the triggers would have left them row by row, and the triggers
+    // are on again afterwards.
+    void movementsWrittenAtOnceAreThoseOfTheTriggers()
+    {
+        const QStringList righe{
+            "INSERT INTO ARTICOLI (CODICE, ATTIVO, QUANTITA, QUANTITAACQ, VALOREACQ, "
+            "PREZZOACQUISTO, DATAULTIMOACQUISTO) VALUES (101, 'S', 7, 3, 6, 2, '2029-06-01')",
+            "INSERT INTO ARTICOLI (CODICE, ATTIVO) VALUES (102, 'S')",
+            "INSERT INTO ARTICOLI (CODICE, ATTIVO, QUANTITA, PREZZOACQUISTO) VALUES (103, 'S', 4, "
+            "9)",
+            "INSERT INTO ORDINI (ANNO, NUMERO, DATA) VALUES (2030, 7, '2030-05-01')",
+            "INSERT INTO ORDINI (ANNO, NUMERO) VALUES (2030, 8)",
+            "INSERT INTO ORDINI_DETTAGLI (ANNO, NUMERO, CODICE, C_ARTICOLO, QUANTITA, IMPONIBILE) "
+            "VALUES (2030, 7, 1, 101, 2, 10)",
+            "INSERT INTO ORDINI_DETTAGLI (ANNO, NUMERO, CODICE, C_ARTICOLO, QUANTITA, IMPONIBILE) "
+            "VALUES (2030, 7, 2, 102, 1.5, 3.3333)",
+            "INSERT INTO ORDINI_DETTAGLI (ANNO, NUMERO, CODICE, C_ARTICOLO, QUANTITA) VALUES "
+            "(2030, 8, 3, 101, 1)",
+            "INSERT INTO ORDINI_DETTAGLI (ANNO, NUMERO, CODICE, QUANTITA, IMPONIBILE) VALUES "
+            "(2030, 8, 4, 5, 5)",
+            "INSERT INTO CARICHI (CODICE, DATA) VALUES (1, '2030-03-01')",
+            "INSERT INTO CARICHI (CODICE, DATA) VALUES (2, '2030-03-01')",
+            "INSERT INTO CARICHI (CODICE, DATA) VALUES (3, '2030-01-10')",
+            "INSERT INTO CARICHI_DETTAGLI (CODICE, C_CARICO, C_ARTICOLO, QUANTITA, "
+            "PREZZOACQUISTO) VALUES (1, 1, 101, 10, 2.5)",
+            "INSERT INTO CARICHI_DETTAGLI (CODICE, C_CARICO, C_ARTICOLO, QUANTITA, "
+            "PREZZOACQUISTO) VALUES (2, 2, 101, 4, 2.75)", // the same day, written later
+            "INSERT INTO CARICHI_DETTAGLI (CODICE, C_CARICO, C_ARTICOLO, QUANTITA, "
+            "PREZZOACQUISTO) VALUES (3, 3, 101, 1, 9)",
+            "INSERT INTO CARICHI_DETTAGLI (CODICE, C_CARICO, C_ARTICOLO, QUANTITA, "
+            "PREZZOACQUISTO) VALUES (4, 3, 102, 6, 1.1)"};
+        const QString colonne =
+            "SELECT CODICE, QUANTITA, QUANTITAACQ, VALOREACQ, QUANTITAVEN, VALOREVEN, "
+            "PREZZOACQUISTO, DATAULTIMOACQUISTO, DATAULTIMAVENDITA, VALOREMAGAZZINO FROM "
+            "ARTICOLI WHERE CODICE > 100 ORDER BY CODICE";
+        auto testo = [](const QVector<QVector<Value>> &r) {
+            QStringList t;
+            for (const auto &riga : r) {
+                QStringList v;
+                for (const Value &x : riga)
+                    v.append(x.isNull() ? "-" : x.toString());
+                t.append(v.join(' '));
+            }
+            return t;
+        };
+        for (const QString &r : righe)
+            a->exec(r);
+        const QStringList unaAllaVolta = testo(a->rows(colonne));
+        const qint64 movimenti = a->scalar("SELECT COUNT(*) FROM MOVIMENTI_MAGAZZINO").toInt();
+
+        ArchiveFixture b;
+        b.addYear(2030);
+        QVERIFY(Magazzino::sospendi(b.conn()));
+        QVERIFY(!Magazzino::completo(b.conn()));
+        for (const QString &r : righe)
+            b.exec(r);
+        QCOMPARE(b.scalar("SELECT COUNT(*) FROM MOVIMENTI_MAGAZZINO").toInt(), qint64(0));
+        {
+            db::Transaction t(b.conn());
+            Magazzino::scriviMovimenti(b.conn(), t);
+            t.commit();
+        }
+        Magazzino::riattiva(b.conn());
+        QVERIFY(Magazzino::completo(b.conn()));
+        QCOMPARE(testo(b.rows(colonne)), unaAllaVolta);
+        QCOMPARE(b.scalar("SELECT COUNT(*) FROM MOVIMENTI_MAGAZZINO").toInt(), movimenti);
+        b.exec("INSERT INTO ORDINI_DETTAGLI (ANNO, NUMERO, CODICE, C_ARTICOLO, QUANTITA) VALUES "
+               "(2030, 8, 9, 103, 4)");
+        QCOMPARE(b.scalar("SELECT QUANTITA FROM ARTICOLI WHERE CODICE = 103").toDouble(), 0.0);
+
+        // switched off and left so (a load that died): the next opening puts it back
+        QVERIFY(Magazzino::sospendi(b.conn()));
+        Magazzino::aggiungiMancanti(b.conn());
+        QVERIFY(Magazzino::completo(b.conn()));
     }
 
     // The list of what to reorder reads only the articles below a minimum they have.

@@ -3,6 +3,7 @@
 #include "Attachment.h"
 #include "DbError.h"
 #include "IndiciOrdinamento.h"
+#include "Magazzino.h"
 #include "Statement.h"
 #include "Transaction.h"
 #include "VersioneArchivio.h"
@@ -185,9 +186,10 @@ private:
     qint64 m_righe = 0;
 };
 
+// `movimenti`: the warehouse's triggers are off, the load writes the movements itself.
 Quantita carica(db::Attachment &attachment, int fattore,
                 const std::function<void(const QString &)> &dire,
-                const std::function<bool()> &interrotto);
+                const std::function<bool()> &interrotto, bool movimenti);
 
 void verificaVuoto(db::Attachment &attachment)
 {
@@ -216,6 +218,10 @@ public:
         m_sospesi = IndiciOrdinamento::sospendi(
             attachment, {QStringLiteral("FORNITORI"), QStringLiteral("CLIENTI"),
                          QStringLiteral("ARTICOLI"), QStringLiteral("ORDINI")});
+        // the warehouse likewise: each line would otherwise read and write its article's row
+        // and four indexes of the movements at random places
+        if (m_sospesi)
+            m_magazzino = Magazzino::sospendi(attachment);
         if (!m_sospesi)
             VersioneArchivio::segna(attachment, m_versione);
     }
@@ -225,10 +231,15 @@ public:
         if (!m_sospesi)
             return;
         m_sospesi = false;
+        if (m_magazzino)
+            Magazzino::riattiva(m_attachment);
+        m_magazzino = false;
         IndiciOrdinamento::aggiungiMancanti(m_attachment);
-        if (IndiciOrdinamento::tuttiPresenti(m_attachment))
+        if (IndiciOrdinamento::tuttiPresenti(m_attachment) && Magazzino::completo(m_attachment))
             VersioneArchivio::segna(m_attachment, m_versione);
     }
+    // The movements are to be written by the load itself.
+    bool magazzinoSospeso() const { return m_magazzino; }
     // After a load given up: the tables are empty again, the indexes come back at once.
     ~IndiciSospesi()
     {
@@ -244,6 +255,7 @@ private:
     db::Attachment &m_attachment;
     int m_versione = 0;
     bool m_sospesi = false;
+    bool m_magazzino = false;
 };
 
 } // namespace
@@ -274,7 +286,7 @@ Quantita riempi(db::Attachment &attachment, int fattore,
                           QStringLiteral("Il fattore dei dati di esempio deve essere almeno 1."));
     verificaVuoto(attachment);
     IndiciSospesi indici(attachment);
-    const Quantita q = carica(attachment, fattore, dire, interrotto);
+    const Quantita q = carica(attachment, fattore, dire, interrotto, indici.magazzinoSospeso());
     if (indici.sospesi()) {
         dire(QStringLiteral("Indici di ordinamento"));
         indici.ripristina();
@@ -287,7 +299,7 @@ namespace
 
 Quantita carica(db::Attachment &attachment, int fattore,
                 const std::function<void(const QString &)> &dire,
-                const std::function<bool()> &interrotto)
+                const std::function<bool()> &interrotto, bool movimenti)
 {
     Quantita q = quantitaPer(fattore);
     std::mt19937 rng(20261213u + unsigned(fattore));
@@ -713,6 +725,12 @@ Quantita carica(db::Attachment &attachment, int fattore,
         // a minimum for one article in seven: the busiest of them run short
         attachment.executeImmediate(
             tr, QStringLiteral("UPDATE ARTICOLI SET SCORTAMINIMA = 40 WHERE MOD(CODICE, 7) = 0"));
+    }
+    if (movimenti) {
+        dire(QStringLiteral("Movimenti di magazzino"));
+        if (interrotto && interrotto()) // the last moment to stop before the long statements
+            throw Interruzione();
+        Magazzino::scriviMovimenti(attachment, tr);
     }
     guardia.commit();
     return q;
