@@ -1,5 +1,15 @@
 #include "TfrmArchivioElenco.h"
 
+#include "MessageService.h"
+
+#include "LetturaFoglio.h"
+
+#include "CartellaProgramma.h"
+
+#include "DesktopService.h"
+
+#include "TfrmImporta.h"
+
 #include "ColonneRicerca.h"
 #include "DbCheckBox.h"
 #include "DbGrid.h"
@@ -13,6 +23,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -156,11 +167,80 @@ void TfrmArchivioElenco::completa(QWidget *dettagli, const QList<dataset::Datase
     QAction *esporta = pupStampa->addAction(VoceEsporta);
     esporta->setObjectName(QStringLiteral("mnuEsportaFoglio"));
     connect(esporta, &QAction::triggered, this, &TfrmArchivio::mnuEsportaClick);
+    if (importabile()) {
+        QAction *importa = pupStampa->addAction(VoceImporta);
+        importa->setObjectName(QStringLiteral("mnuImportaFoglio"));
+        connect(importa, &QAction::triggered, this, &TfrmArchivioElenco::mnuImportaClick);
+    }
     apri(altri);
     DsStateChanged(Principale->state());
     // the window sees keys before its controls
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
+}
+
+const QString TfrmArchivioElenco::VoceImporta = QStringLiteral("Importa da foglio di calcolo…");
+const QString TfrmArchivioElenco::FiltroImporta = QStringLiteral(
+    "Fogli di calcolo (*.xlsx *.csv *.txt);;Cartella di lavoro Excel (*.xlsx);;File CSV (*.csv "
+    "*.txt);;Tutti i file (*)");
+const QString TfrmArchivioElenco::MessaggioImportaInModifica =
+    QStringLiteral("Per importare è necessario completare l'operazione in corso");
+
+TabellaImportabile TfrmArchivioElenco::tabellaImportabile(const QString &nome,
+                                                          const QStringList &univoche) const
+{
+    TabellaImportabile t;
+    t.tabella = m_d.tabella;
+    t.generatore = m_d.generatore;
+    t.nome = nome;
+    t.univoche = univoche;
+    t.predefiniti = m_d.predefiniti;
+    for (int i = 0; i < Principale->columnCount(); ++i)
+        t.colonne.append(Principale->column(i));
+    return t;
+}
+
+void TfrmArchivioElenco::mnuImportaClick()
+{
+    services::MessageService &messaggi = services::MessageService::current();
+    const std::optional<TabellaImportabile> tabella = importabile();
+    if (!tabella || !Principale->isOpen())
+        return;
+    if (inModifica()) {
+        messaggi.warning(MessaggioImportaInModifica);
+        return;
+    }
+    const QString percorso = services::DesktopService::current().openFileName(
+        this, VoceImporta, CartellaProgramma::percorso(QString()), FiltroImporta);
+    if (percorso.isEmpty())
+        return;
+    const Foglio foglio = LetturaFoglio::leggi(percorso);
+    if (!foglio.errore.isEmpty()) {
+        messaggi.error(QStringLiteral("Impossibile leggere %1: %2.")
+                           .arg(QDir::toNativeSeparators(percorso), foglio.errore));
+        return;
+    }
+    TfrmImporta finestra(m_sessione.Conn(), *tabella, foglio, percorso,
+                         services::MessageService::dialogParent());
+    if (finestra.exec() == QDialog::Accepted)
+        Principale->refresh();
+}
+
+ImportaFoglio::Esito TfrmArchivioElenco::ImportaFoglioCalcolo(const QString &percorso,
+                                                              bool aggiorna)
+{
+    const std::optional<TabellaImportabile> tabella = importabile();
+    ImportaFoglio::Esito esito;
+    if (!tabella) {
+        esito.errore = QStringLiteral("questa tabella non si importa");
+        return esito;
+    }
+    const Foglio foglio = LetturaFoglio::leggi(percorso);
+    esito = ImportaFoglio::importa(m_sessione.Conn(), *tabella, foglio,
+                                   ImportaFoglio::abbina(*tabella, foglio.intestazioni), aggiorna);
+    if (esito.scritto)
+        Principale->refresh();
+    return esito;
 }
 
 QStringList TfrmArchivioElenco::ordinamenti(const QString &tabella,

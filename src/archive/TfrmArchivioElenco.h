@@ -1,7 +1,10 @@
 #pragma once
 
 #include "DatasetModel.h"
+#include "ImportaFoglio.h"
 #include "TfrmArchivio.h"
+
+#include <optional>
 
 class QHBoxLayout;
 class QLabel;
@@ -79,6 +82,17 @@ public:
     // "Tabellare" (false) or "Dettagli" (true), after the confirmation dialog.
     void btnStampaClick(bool dettagli);
 
+    static const QString VoceImporta;
+    static const QString FiltroImporta;
+    static const QString MessaggioImportaInModifica;
+    // The table as an import from a spreadsheet fills it; none for a window that takes none.
+    virtual std::optional<TabellaImportabile> importabile() const { return std::nullopt; }
+    // "Importa da foglio di calcolo…": the file asked for, then the matching, the check and the
+    // import in their window; the list read again after it.
+    void mnuImportaClick();
+    // The same asking nothing, the headings matched as they stand: for the command line.
+    ImportaFoglio::Esito ImportaFoglioCalcolo(const QString &percorso, bool aggiorna);
+
     dataset::Dataset *Principale = nullptr;
     QWidget *pnlMaster = nullptr; // record bar, print button, filter label
     controls::RecordBar *Barra = nullptr;
@@ -90,6 +104,9 @@ public:
     controls::DbGrid *Griglia = nullptr;
 
 protected:
+    // What every importable window starts from: its table, generator and columns, the defaults
+    // of a new row; `nome` the column no row goes without, `univoche` those no two rows share.
+    TabellaImportabile tabellaImportabile(const QString &nome, const QStringList &univoche) const;
     // The last step of a window's constructor: adds the details page (unless the window added
     // its pages itself), opens the main dataset and then `altri` in that order, and shows the
     // state.

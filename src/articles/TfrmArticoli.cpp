@@ -536,3 +536,24 @@ void TfrmArticoli::btnFotoClick()
         Principale->setValue(QStringLiteral("PERCORSOFOTO"), db::Value());
     AggiornaFoto();
 }
+
+std::optional<TabellaImportabile> TfrmArticoli::importabile() const
+{
+    TabellaImportabile t = tabellaImportabile(
+        QStringLiteral("DESCRIZIONE"), {QStringLiteral("SIGLA"), QStringLiteral("CODICEBARRE")});
+    t.consultazioni = {
+        {QStringLiteral("C_CATEGORIA"), QStringLiteral("CATEGORIE"), QStringLiteral("DESCRIZIONE"),
+         QStringLiteral("Categoria"), QString()},
+        {QStringLiteral("C_UNITAMISURA"), QStringLiteral("UNITAMISURA"),
+         QStringLiteral("DESCRIZIONE"), QStringLiteral("Unità misura"), QString()},
+        {QStringLiteral("C_FORNITORE"), QStringLiteral("FORNITORI"),
+         QStringLiteral("RAGIONESOCIALE"), QStringLiteral("Fornitore"),
+         QStringLiteral("DES_FORNITORE")}};
+    // a new article takes the rate the options give, as one typed in the window does
+    const db::Value aliquota =
+        ValoriDefault->isOpen() ? ValoriDefault->value(QStringLiteral("ALIQUOTAIVA")) : db::Value();
+    if (!aliquota.isNull())
+        t.predefiniti.insert(QStringLiteral("PERC_IVA"), aliquota);
+    t.predefiniti.insert(QStringLiteral("DATAULTIMAMODIFICA"), QDateTime::currentDateTime());
+    return t;
+}

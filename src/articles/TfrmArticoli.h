@@ -33,6 +33,9 @@ public:
     void btnFotoClick();
     // "Rettifica giacenza": the stock set to the count typed, with its reason, after a question.
     void btnRettificaClick();
+    // The rows of a spreadsheet come in with their category, unit and supplier named, and a
+    // sigla and a bar code of their own.
+    std::optional<TabellaImportabile> importabile() const override;
 
     static const QString DomandaRettifica;       // %1 article, %2 stock now, %3 counted
     static const QString MessaggioContataIllegibile;

@@ -161,3 +161,11 @@ bool TfrmAnagrafica::eventFilter(QObject *watched, QEvent *event)
     }
     return TfrmArchivioElenco::eventFilter(watched, event);
 }
+
+std::optional<TabellaImportabile> TfrmAnagrafica::importabile() const
+{
+    TabellaImportabile t = tabellaImportabile(m_d.colonnaNome, {QStringLiteral("SIGLA")});
+    t.consultazioni.append({QStringLiteral("C_COMUNE"), QStringLiteral("COMUNI"),
+                            QStringLiteral("DESCRIZIONE"), QStringLiteral("Comune"), QString()});
+    return t;
+}

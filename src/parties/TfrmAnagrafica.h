@@ -40,6 +40,9 @@ public:
     controls::DbLookupCombo *LUComuni = nullptr;
     controls::DbMemo *IB_Memo1 = nullptr;
 
+    // The rows of a spreadsheet come in with their municipality named, and a sigla of their own.
+    std::optional<TabellaImportabile> importabile() const override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

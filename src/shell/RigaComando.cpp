@@ -16,6 +16,8 @@
 #include "TfrmArchivio.h"
 #include "TfrmFastReport.h"
 #include "TfrmMaster.h"
+#include "TfrmArchivioElenco.h"
+#include "TfrmImporta.h"
 #include "TotaliDocumento.h"
 
 #include <QDir>
@@ -46,6 +48,38 @@ QString destinazionePdfRifiutata(const QString &pdf, const QString &archivio)
             return file.open(QIODevice::ReadOnly) &&
                    (file.size() == 0 || file.read(5).startsWith("%PDF-"));
         });
+}
+
+// Opens the table's window, unseen, and brings the file's rows in: all of them, or none with the
+// refused ones told line by line.
+int importaTabella(const RigaComando &riga)
+{
+    const QString file = QFileInfo(riga.fileImporta).absoluteFilePath();
+    TfrmMaster principale;
+    principale.LeggiConfigurazione();
+    if (!principale.ApriArchivio())
+        return 1;
+    principale.mnuComuniClick(
+        principale.voceMenu(RigaComando::tabelleImportabili().value(riga.importa)));
+    QMdiSubWindow *finestra = principale.workspace()->activeSubWindow();
+    auto *elenco = finestra ? qobject_cast<TfrmArchivioElenco *>(finestra->widget()) : nullptr;
+    if (!elenco || !elenco->datasetPrincipale()->isOpen())
+        return 1; // the failure was told
+    const ImportaFoglio::Esito esito = elenco->ImportaFoglioCalcolo(file, riga.aggiorna);
+    if (!esito.scritto) {
+        QStringList righe;
+        if (!esito.errore.isEmpty())
+            righe.append(QStringLiteral("Importazione non riuscita: %1.").arg(esito.errore));
+        for (const ImportaFoglio::Scarto &s : esito.scarti)
+            righe.append(QStringLiteral("riga %1: %2").arg(s.riga).arg(s.motivo));
+        if (!esito.scarti.isEmpty())
+            righe.append(QStringLiteral("Nessuna riga è stata importata: %1 righe da correggere.")
+                             .arg(esito.scarti.size()));
+        scrivi(stderr, righe.join(QLatin1Char('\n')));
+        return 1;
+    }
+    scrivi(stdout, TfrmImporta::MessaggioImportate.arg(esito.inserite).arg(esito.aggiornate));
+    return 0;
 }
 
 // Opens the table's window, unseen, in a main window that is never shown, and writes what the
@@ -86,6 +120,15 @@ int esportaTabella(const RigaComando &riga, const QString &archivio)
 
 } // namespace
 
+const QMap<QString, QString> &RigaComando::tabelleImportabili()
+{
+    static const QMap<QString, QString> tabelle{
+        {QStringLiteral("clienti"), QStringLiteral("mnuClienti")},
+        {QStringLiteral("fornitori"), QStringLiteral("mnuFornitori")},
+        {QStringLiteral("articoli"), QStringLiteral("mnuArticoli")}};
+    return tabelle;
+}
+
 const QMap<QString, QString> &RigaComando::tabelleEsportabili()
 {
     static const QMap<QString, QString> tabelle{
@@ -112,6 +155,7 @@ const QStringList ConValore{QStringLiteral("--cartella"),
                             QStringLiteral("--esporta"),
                             QStringLiteral("--csv"),
                             QStringLiteral("--xlsx")};
+// --importa takes two values: they are written apart
 } // namespace
 
 RigaComando RigaComando::analizza(const QStringList &scritti)
@@ -194,6 +238,20 @@ RigaComando RigaComando::analizza(const QStringList &scritti)
                 return r;
             }
             r.csv = argomenti[++i];
+        } else if (a == QLatin1String("--importa")) {
+            if (i + 1 >= argomenti.size() || !tabelleImportabili().contains(argomenti[i + 1])) {
+                r.errore = QStringLiteral("Dopo --importa va indicata una tabella tra: %1.")
+                               .arg(tabelleImportabili().keys().join(QStringLiteral(", ")));
+                return r;
+            }
+            if (i + 2 >= argomenti.size()) {
+                r.errore = QStringLiteral("Dopo --importa %1 va indicato il file.").arg(argomenti[i + 1]);
+                return r;
+            }
+            r.importa = argomenti[++i];
+            r.fileImporta = argomenti[++i];
+        } else if (a == QLatin1String("--aggiorna")) {
+            r.aggiorna = true;
         } else if (a == QLatin1String("--xlsx")) {
             if (i + 1 >= argomenti.size()) {
                 r.errore = QStringLiteral("Manca il nome del file dopo --xlsx.");
@@ -226,6 +284,7 @@ QString RigaComando::uso()
         "Uso: carnovelta [--cartella DIR] [--crea-archivio] [--dati-esempio N]\n"
         "                [--stampa-ordine ANNO NUMERO --pdf FILE] [--crea-copia]\n"
         "                [--ripristina-copia FILE] [--esporta TABELLA --csv|--xlsx FILE]\n"
+        "                [--importa TABELLA FILE [--aggiorna]]\n"
         "                [--statistiche] [--version] [--help]\n"
         "  --cartella DIR     usa DIR come cartella del programma (archivio, Opzioni.INI, copie)\n"
         "  --crea-archivio    crea un Archivio.GDB vuoto; non tocca un archivio esistente\n"
@@ -244,6 +303,11 @@ QString RigaComando::uso()
         "                     carichi, ordini dell'esercizio corrente, comuni, categorie,\n"
         "                     unita): --xlsx come cartella di lavoro Excel, che tiene codici,\n"
         "                     importi e date per quello che sono; --csv come testo\n"
+        "  --importa TABELLA FILE [--aggiorna]\n"
+        "                     porta nella tabella (clienti, fornitori, articoli) le righe di un\n"
+        "                     foglio di calcolo (.xlsx o .csv), le intestazioni come nomi delle\n"
+        "                     colonne: tutte o nessuna, le righe da correggere elencate;\n"
+        "                     --aggiorna cambia le righe dell'archivio con la stessa sigla\n"
         "  --statistiche      avvia il programma con la finestra delle statistiche articoli\n"
         "                     aperta (nei menu non compare; Ctrl+Maiusc+S ne apre un'altra)\n"
         "  --version          scrive il nome e la versione del programma\n"
@@ -372,6 +436,14 @@ int eseguiAzioni(const RigaComando &riga)
                                .arg(q.articoli)
                                .arg(q.ordini)
                                .arg(q.righe));
+        }
+        if (!riga.importa.isEmpty()) {
+            operazione = QStringLiteral("Importazione non riuscita");
+            if (archivioMancante(parametri))
+                return 1;
+            const int esito = importaTabella(riga);
+            if (esito != 0)
+                return esito;
         }
         if (riga.stampaOrdine) {
             operazione = QStringLiteral("Stampa dell'ordine non riuscita");

@@ -20,18 +20,23 @@ struct RigaComando {
     QString esporta;                                 // --esporta TABELLA
     QString csv;                                     // --csv FILE
     QString xlsx;                                    // --xlsx FILE
+    QString importa;                                 // --importa TABELLA FILE
+    QString fileImporta;
+    bool aggiorna = false;                           // --aggiorna: rows of the same sigla change
     QString errore;                                  // set when the line cannot be understood
 
     static RigaComando analizza(const QStringList &argomenti);
     static QString uso();
     // The tables --esporta knows, and the menu command of the window showing each.
     static const QMap<QString, QString> &tabelleEsportabili();
+    // The tables --importa knows, and the menu command of the window showing each.
+    static const QMap<QString, QString> &tabelleImportabili();
 
     bool soloAzioni() const
     {
         return creaArchivio || datiEsempio.has_value() || aiuto || versione ||
                stampaOrdine.has_value() ||
-               creaCopia || !ripristinaCopia.isEmpty() || !esporta.isEmpty();
+               creaCopia || !ripristinaCopia.isEmpty() || !esporta.isEmpty() || !importa.isEmpty();
     }
 };
 

@@ -55,7 +55,7 @@ int main(int argc, char **argv)
     }
 
     if (riga.soloAzioni()) {
-        if (riga.stampaOrdine || !riga.esporta.isEmpty()) {
+        if (riga.stampaOrdine || !riga.esporta.isEmpty() || !riga.importa.isEmpty()) {
             // drawing a document needs fonts, and an export the window's columns: not a screen
             if (!schermoDisponibile())
                 qputenv("QT_QPA_PLATFORM", "offscreen");

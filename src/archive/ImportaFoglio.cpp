@@ -1,0 +1,456 @@
+#include "ImportaFoglio.h"
+
+#include "Attachment.h"
+#include "DateText.h"
+#include "DbError.h"
+#include "NumberText.h"
+#include "Statement.h"
+#include "Transaction.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSaveFile>
+#include <memory>
+#include <optional>
+
+namespace
+{
+
+const TabellaImportabile::Consultazione *consultazioneDi(const TabellaImportabile &t,
+                                                         const QString &colonna)
+{
+    for (const auto &c : t.consultazioni)
+        if (c.colonna == colonna)
+            return &c;
+    return nullptr;
+}
+
+const dataset::Column *colonnaDi(const TabellaImportabile &t, const QString &nome)
+{
+    for (const dataset::Column &c : t.colonne)
+        if (c.tableColumn == nome)
+            return &c;
+    return nullptr;
+}
+
+QString etichettaDi(const TabellaImportabile &t, const QString &nome)
+{
+    if (const auto *c = consultazioneDi(t, nome))
+        return c->etichetta;
+    const dataset::Column *c = colonnaDi(t, nome);
+    if (c && !c->displayLabel.isEmpty())
+        return c->displayLabel;
+    if (c && !c->gridLabel.isEmpty())
+        return c->gridLabel;
+    QString parola = nome.toLower();
+    parola.replace(QLatin1Char('_'), QLatin1Char(' '));
+    if (!parola.isEmpty())
+        parola[0] = parola[0].toUpper();
+    return parola;
+}
+
+// A yes/no as spreadsheets and people write it.
+std::optional<QString> siNo(const QString &testo)
+{
+    const QString t = ImportaFoglio::normalizza(testo);
+    if (t == QLatin1String("S") || t == QLatin1String("SI") || t == QLatin1String("VERO") ||
+        t == QLatin1String("1") || t == QLatin1String("X") || t == QLatin1String("TRUE"))
+        return QStringLiteral("S");
+    if (t == QLatin1String("N") || t == QLatin1String("NO") || t == QLatin1String("FALSO") ||
+        t == QLatin1String("0") || t == QLatin1String("FALSE"))
+        return QStringLiteral("N");
+    return std::nullopt;
+}
+
+// The check of the rows of one file, with the statements it reads the archive by.
+class Controllo
+{
+public:
+    Controllo(db::Attachment &conn, db::Transaction &tr, const TabellaImportabile &t,
+              const QStringList &abbinamento, bool aggiorna)
+        : m_conn(conn), m_tr(tr), m_t(t), m_abbinamento(abbinamento), m_aggiorna(aggiorna)
+    {
+        for (int i = 0; i < abbinamento.size(); ++i)
+            if (!abbinamento[i].isEmpty())
+                m_destinazioni.append({i, abbinamento[i]});
+        for (const QString &u : t.univoche)
+            m_nellArchivio.insert(
+                u, std::make_shared<db::Statement>(
+                       conn, tr,
+                       QStringLiteral("SELECT FIRST 1 CODICE FROM %1 WHERE %2 = :V")
+                           .arg(t.tabella, u)));
+    }
+
+    // Why the matching cannot be used; empty when it can.
+    QString difettoAbbinamento() const
+    {
+        QSet<QString> visti;
+        for (const auto &d : m_destinazioni) {
+            if (visti.contains(d.second))
+                return QStringLiteral("la colonna «%1» è abbinata a due intestazioni")
+                    .arg(etichettaDi(m_t, d.second));
+            visti.insert(d.second);
+        }
+        if (!visti.contains(m_t.nome))
+            return QStringLiteral("manca la colonna «%1», che ogni riga deve avere")
+                .arg(etichettaDi(m_t, m_t.nome));
+        return {};
+    }
+
+    struct Riga {
+        QMap<QString, db::Value> valori; // by table column
+        qint64 esistente = 0;            // the row of the archive it changes; 0 for a new one
+        QString motivo;                  // why it is refused; empty when it is not
+    };
+
+    Riga controlla(const QStringList &campi, int numero)
+    {
+        Riga r;
+        for (const auto &d : m_destinazioni) {
+            const QString testo = campi.value(d.first);
+            QString motivo;
+            const db::Value v = valore(d.second, testo, &motivo);
+            if (!motivo.isEmpty()) {
+                r.motivo = motivo;
+                return r;
+            }
+            r.valori.insert(d.second, v);
+            if (const auto *c = consultazioneDi(m_t, d.second); c && !c->copia.isEmpty())
+                r.valori.insert(c->copia,
+                                v.isNull() ? db::Value() : db::Value(testo.trimmed().toUpper()));
+        }
+        if (r.valori.value(m_t.nome).isNull()) {
+            r.motivo = QStringLiteral("manca «%1»").arg(etichettaDi(m_t, m_t.nome));
+            return r;
+        }
+        for (const QString &u : m_t.univoche) {
+            const db::Value v = r.valori.value(u);
+            if (v.isNull())
+                continue;
+            const QString chiave = v.toString();
+            auto &visti = m_nelFile[u];
+            if (const auto prima = visti.constFind(chiave); prima != visti.constEnd()) {
+                r.motivo = QStringLiteral("%1 «%2» già alla riga %3 del file")
+                               .arg(etichettaDi(m_t, u).toLower(), chiave)
+                               .arg(prima.value());
+                return r;
+            }
+            visti.insert(chiave, numero);
+            db::Statement &s = *m_nellArchivio.value(u);
+            s.setParameter(QStringLiteral("V"), v);
+            s.execute();
+            const qint64 codice = s.fetch() ? s.value(0).toInt() : 0;
+            s.close();
+            if (codice == 0 || codice == r.esistente)
+                continue;
+            if (m_aggiorna && u == m_t.univoche.first()) {
+                r.esistente = codice;
+                continue;
+            }
+            r.motivo = QStringLiteral("%1 «%2» già nell'archivio (codice %3)")
+                           .arg(etichettaDi(m_t, u).toLower(), chiave)
+                           .arg(codice);
+            return r;
+        }
+        return r;
+    }
+
+    // The stored value as the preview shows it.
+    static QString testoDi(const db::Value &v)
+    {
+        switch (v.kind()) {
+        case db::Value::Kind::Null:
+            return {};
+        case db::Value::Kind::Money:
+            return v.toMoney().toText(2, 4, true);
+        case db::Value::Kind::Double:
+            return dataset::numberEditText(v);
+        case db::Value::Kind::Date:
+            return dataset::dateText(v.toDate());
+        default:
+            return v.toString();
+        }
+    }
+
+private:
+    db::Value valore(const QString &colonna, const QString &testo, QString *motivo)
+    {
+        if (const auto *c = consultazioneDi(m_t, colonna))
+            return consultato(*c, testo, motivo);
+        const dataset::Column *c = colonnaDi(m_t, colonna);
+        if (!c || testo.isEmpty())
+            return {};
+        const QString etichetta = etichettaDi(m_t, colonna);
+        if (c->yesNo) {
+            const std::optional<QString> sn = siNo(testo);
+            if (!sn)
+                *motivo = QStringLiteral("«%1»: «%2» non è né S né N").arg(etichetta, testo);
+            return sn ? db::Value(*sn) : db::Value();
+        }
+        if (c->isText()) {
+            const QString scritto = c->upperCase ? testo.toUpper() : testo;
+            if (c->maxBytes > 0 && scritto.toUtf8().size() > c->maxBytes)
+                *motivo = QStringLiteral("«%1» è troppo lungo (al più %2 caratteri)")
+                              .arg(etichetta)
+                              .arg(c->maxBytes);
+            return db::Value(scritto);
+        }
+        if (c->isNumeric()) {
+            db::Value v;
+            QString perche;
+            if (!dataset::readNumber(*c, testo.trimmed(), &v, &perche))
+                *motivo = QStringLiteral("«%1»: «%2» non è un numero (%3)")
+                              .arg(etichetta, testo, perche);
+            return v;
+        }
+        if (c->isDate()) {
+            const QString t = testo.trimmed();
+            const QDateTime istante =
+                QDateTime::fromString(t, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+            const QDate giorno = istante.isValid() ? istante.date() : dataset::readDate(t);
+            if (!giorno.isValid()) {
+                *motivo = QStringLiteral("«%1»: «%2» non è una data (si scrive come 31/01/2026)")
+                              .arg(etichetta, testo);
+                return {};
+            }
+            if (c->type == SQL_TYPE_DATE)
+                return db::Value(giorno);
+            return db::Value(istante.isValid() ? istante : QDateTime(giorno, QTime(0, 0)));
+        }
+        return db::Value(testo);
+    }
+
+    db::Value consultato(const TabellaImportabile::Consultazione &c, const QString &testo,
+                         QString *motivo)
+    {
+        const QString chiave = testo.trimmed().toUpper();
+        if (chiave.isEmpty())
+            return {};
+        auto &trovati = m_consultati[c.colonna];
+        auto giaVisto = trovati.constFind(chiave);
+        if (giaVisto == trovati.constEnd()) {
+            db::Statement s(m_conn, m_tr,
+                            QStringLiteral("SELECT FIRST 1 CODICE FROM %1 WHERE UPPER(%2) = :D "
+                                           "ORDER BY CODICE")
+                                .arg(c.tabella, c.descrizione));
+            s.setParameter(QStringLiteral("D"), chiave);
+            s.execute();
+            giaVisto = trovati.insert(chiave, s.fetch() ? s.value(0).toInt() : 0);
+            s.close();
+        }
+        if (giaVisto.value() == 0) {
+            *motivo = QStringLiteral("%1 «%2» non c'è nell'archivio").arg(c.etichetta, testo.trimmed());
+            return {};
+        }
+        return db::Value(giaVisto.value());
+    }
+
+    db::Attachment &m_conn;
+    db::Transaction &m_tr;
+    const TabellaImportabile &m_t;
+    const QStringList &m_abbinamento;
+    bool m_aggiorna;
+    QVector<QPair<int, QString>> m_destinazioni; // heading's place, table column
+    QHash<QString, std::shared_ptr<db::Statement>> m_nellArchivio;
+    QHash<QString, QHash<QString, int>> m_nelFile;
+    QHash<QString, QHash<QString, qint64>> m_consultati;
+};
+
+ImportaFoglio::Esito esegui(db::Attachment &conn, const TabellaImportabile &t, const Foglio &foglio,
+                            const QStringList &abbinamento, bool aggiorna, bool scrivi,
+                            QVector<QStringList> *anteprima, int quante)
+{
+    ImportaFoglio::Esito esito;
+    if (!foglio.errore.isEmpty()) {
+        esito.errore = foglio.errore;
+        return esito;
+    }
+    try {
+        db::Transaction tr(conn);
+        Controllo controllo(conn, tr, t, abbinamento, aggiorna);
+        esito.errore = controllo.difettoAbbinamento();
+        if (!esito.errore.isEmpty())
+            return esito;
+        QVector<Controllo::Riga> pronte;
+        pronte.reserve(foglio.righe.size());
+        for (int i = 0; i < foglio.righe.size(); ++i) {
+            Controllo::Riga r = controllo.controlla(foglio.righe[i], i + 2);
+            if (!r.motivo.isEmpty())
+                esito.scarti.append({i + 2, foglio.righe[i], r.motivo});
+            if (anteprima && anteprima->size() < quante) {
+                QStringList testi;
+                for (const QString &colonna : abbinamento)
+                    testi.append(colonna.isEmpty() ? QString()
+                                                   : Controllo::testoDi(r.valori.value(colonna)));
+                anteprima->append(testi);
+            }
+            pronte.append(std::move(r));
+        }
+        if (!scrivi || !esito.scarti.isEmpty())
+            return esito; // nothing written: every refusal is listed
+        // the codes of the new rows, taken in one call
+        int nuove = 0;
+        for (const Controllo::Riga &r : pronte)
+            nuove += r.esistente == 0 ? 1 : 0;
+        qint64 codice = 0;
+        if (nuove > 0) {
+            db::Statement gen(conn, tr,
+                              QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE")
+                                  .arg(t.generatore)
+                                  .arg(nuove));
+            gen.execute();
+            codice = (gen.fetch() ? gen.value(0).toInt() : 0) - nuove;
+            gen.close();
+        }
+        // one statement for every row of the same columns: all rows of a file have them all
+        QHash<QString, std::shared_ptr<db::Statement>> istruzioni;
+        for (int i = 0; i < pronte.size(); ++i) {
+            Controllo::Riga &r = pronte[i];
+            QStringList colonne = r.valori.keys();
+            if (r.esistente == 0)
+                for (auto p = t.predefiniti.cbegin(); p != t.predefiniti.cend(); ++p)
+                    if (!r.valori.contains(p.key())) {
+                        r.valori.insert(p.key(), p.value());
+                        colonne.append(p.key());
+                    }
+            std::sort(colonne.begin(), colonne.end());
+            QString sql;
+            if (r.esistente == 0) {
+                QStringList segni;
+                for (int k = 0; k < colonne.size(); ++k)
+                    segni.append(QStringLiteral(":P%1").arg(k));
+                sql = QStringLiteral("INSERT INTO %1 (CODICE, %2) VALUES (:CODICE, %3)")
+                          .arg(t.tabella, colonne.join(QStringLiteral(", ")),
+                               segni.join(QStringLiteral(", ")));
+            } else {
+                QStringList assegna;
+                for (int k = 0; k < colonne.size(); ++k)
+                    assegna.append(QStringLiteral("%1 = :P%2").arg(colonne[k]).arg(k));
+                sql = QStringLiteral("UPDATE %1 SET %2 WHERE CODICE = :CODICE")
+                          .arg(t.tabella, assegna.join(QStringLiteral(", ")));
+            }
+            auto &s = istruzioni[sql];
+            if (!s)
+                s = std::make_shared<db::Statement>(conn, tr, sql);
+            for (int k = 0; k < colonne.size(); ++k)
+                s->setParameter(QStringLiteral("P%1").arg(k), r.valori.value(colonne[k]));
+            s->setParameter(QStringLiteral("CODICE"),
+                            r.esistente != 0 ? db::Value(r.esistente) : db::Value(++codice));
+            try {
+                s->execute();
+            } catch (const db::DbError &e) {
+                esito.errore = QStringLiteral("riga %1 del file: %2").arg(i + 2).arg(e.message());
+                return esito; // the transaction goes back whole
+            }
+            if (r.esistente == 0)
+                ++esito.inserite;
+            else
+                ++esito.aggiornate;
+        }
+        istruzioni.clear();
+        tr.commit();
+        esito.scritto = true;
+    } catch (const db::DbError &e) {
+        esito.errore = e.message();
+        esito.inserite = esito.aggiornate = 0;
+    }
+    return esito;
+}
+
+} // namespace
+
+QString ImportaFoglio::normalizza(const QString &parola)
+{
+    const QString scomposta = parola.normalized(QString::NormalizationForm_D).toUpper();
+    QString fatto;
+    for (const QChar c : scomposta)
+        if (c.isLetterOrNumber() && c.category() != QChar::Mark_NonSpacing)
+            fatto.append(c);
+    return fatto;
+}
+
+QVector<QPair<QString, QString>> ImportaFoglio::destinazioni(const TabellaImportabile &t)
+{
+    QVector<QPair<QString, QString>> tutte;
+    for (const dataset::Column &c : t.colonne) {
+        if (!c.isOwn() || c.readOnly || c.tableColumn == QLatin1String("CODICE") ||
+            c.type == SQL_BLOB)
+            continue;
+        bool copia = false;
+        for (const auto &k : t.consultazioni)
+            copia = copia || k.copia == c.tableColumn;
+        if (!copia)
+            tutte.append({c.tableColumn, etichettaDi(t, c.tableColumn)});
+    }
+    return tutte;
+}
+
+QStringList ImportaFoglio::abbina(const TabellaImportabile &t, const QStringList &intestazioni)
+{
+    QHash<QString, QString> nomi; // normalised word, column
+    for (const auto &d : destinazioni(t)) {
+        nomi.insert(normalizza(d.first), d.first);
+        if (const dataset::Column *c = colonnaDi(t, d.first)) {
+            if (!c->gridLabel.isEmpty())
+                nomi.insert(normalizza(c->gridLabel), d.first);
+            if (!c->displayLabel.isEmpty())
+                nomi.insert(normalizza(c->displayLabel), d.first);
+        }
+        if (const auto *k = consultazioneDi(t, d.first))
+            nomi.insert(normalizza(k->etichetta), d.first);
+    }
+    QStringList abbinate;
+    QSet<QString> prese;
+    for (const QString &i : intestazioni) {
+        const QString colonna = nomi.value(normalizza(i));
+        // a column already taken by an earlier heading is left to the user to choose
+        abbinate.append(prese.contains(colonna) ? QString() : colonna);
+        prese.insert(colonna);
+    }
+    return abbinate;
+}
+
+ImportaFoglio::Esito ImportaFoglio::importa(db::Attachment &conn, const TabellaImportabile &t,
+                                            const Foglio &foglio, const QStringList &abbinamento,
+                                            bool aggiorna)
+{
+    return esegui(conn, t, foglio, abbinamento, aggiorna, true, nullptr, 0);
+}
+
+ImportaFoglio::Esito ImportaFoglio::controlla(db::Attachment &conn, const TabellaImportabile &t,
+                                              const Foglio &foglio,
+                                              const QStringList &abbinamento, bool aggiorna,
+                                              QVector<QStringList> *anteprima, int quante)
+{
+    return esegui(conn, t, foglio, abbinamento, aggiorna, false, anteprima, quante);
+}
+
+bool ImportaFoglio::salvaScarti(const QString &percorso, const QStringList &intestazioni,
+                                const QVector<Scarto> &scarti)
+{
+    auto campo = [](const QString &testo) {
+        QString t = testo;
+        const bool virgolette = t.contains(QLatin1Char(';')) || t.contains(QLatin1Char('"')) ||
+                                t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r'));
+        t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return virgolette ? QLatin1Char('"') + t + QLatin1Char('"') : t;
+    };
+    auto riga = [&](const QStringList &campi) {
+        QStringList fatti;
+        for (const QString &c : campi)
+            fatti.append(campo(c));
+        return fatti.join(QLatin1Char(';')) + QStringLiteral("\r\n");
+    };
+    QSaveFile file(percorso);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QString testo = riga(intestazioni + QStringList{QStringLiteral("Motivo")});
+    for (const Scarto &s : scarti) {
+        QStringList campi = s.valori;
+        while (campi.size() < intestazioni.size())
+            campi.append(QString());
+        testo += riga(campi.mid(0, intestazioni.size()) + QStringList{s.motivo});
+    }
+    const QByteArray dati = "\xEF\xBB\xBF" + testo.toUtf8();
+    return file.write(dati) == dati.size() && file.commit();
+}

@@ -1,0 +1,158 @@
+#include "LetturaFoglio.h"
+
+#include "LetturaXlsx.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace LetturaFoglio
+{
+
+namespace
+{
+
+// The characters Windows-1252 puts where Latin-1 has control codes; 0 where it has none.
+constexpr char16_t Da80a9F[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+QString decodifica(const QByteArray &dati)
+{
+    if (dati.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(dati.mid(3));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString testo = utf8.decode(dati);
+    return utf8.hasError() ? daWindows1252(dati) : testo;
+}
+
+// The separator the heading row holds most of, outside quotes; ";" when none.
+QChar separatore(const QString &testo)
+{
+    int puntoEVirgola = 0, virgola = 0, tabulazione = 0;
+    bool virgolette = false;
+    for (const QChar c : testo) {
+        if (c == QLatin1Char('"'))
+            virgolette = !virgolette;
+        else if (!virgolette && (c == QLatin1Char('\n') || c == QLatin1Char('\r')))
+            break;
+        else if (!virgolette && c == QLatin1Char(';'))
+            ++puntoEVirgola;
+        else if (!virgolette && c == QLatin1Char(','))
+            ++virgola;
+        else if (!virgolette && c == QLatin1Char('\t'))
+            ++tabulazione;
+    }
+    if (tabulazione > puntoEVirgola && tabulazione > virgola)
+        return QLatin1Char('\t');
+    if (virgola > puntoEVirgola)
+        return QLatin1Char(',');
+    return QLatin1Char(';');
+}
+
+// What this program's export put before a text a spreadsheet would take for a formula.
+QString senzaProtezione(const QString &campo)
+{
+    if (campo.size() >= 2 && campo.front() == QLatin1Char('\'') &&
+        QStringLiteral("=+-@\t\r").contains(campo.at(1)))
+        return campo.mid(1);
+    return campo;
+}
+
+bool vuota(const QStringList &riga)
+{
+    for (const QString &campo : riga)
+        if (!campo.isEmpty())
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString daWindows1252(const QByteArray &dati)
+{
+    QString testo;
+    testo.reserve(dati.size());
+    for (const char b : dati) {
+        const uchar u = uchar(b);
+        if (u >= 0x80 && u <= 0x9F && Da80a9F[u - 0x80] != 0)
+            testo.append(QChar(Da80a9F[u - 0x80]));
+        else
+            testo.append(QChar(u));
+    }
+    return testo;
+}
+
+Foglio leggiCsv(const QByteArray &dati)
+{
+    Foglio foglio;
+    const QString testo = decodifica(dati);
+    const QChar sep = separatore(testo);
+    QStringList riga;
+    QString campo;
+    bool virgolette = false;
+    auto chiudiCampo = [&] {
+        riga.append(senzaProtezione(campo));
+        campo.clear();
+    };
+    auto chiudiRiga = [&] {
+        chiudiCampo();
+        if (!vuota(riga)) {
+            if (foglio.intestazioni.isEmpty() && foglio.righe.isEmpty())
+                foglio.intestazioni = riga;
+            else
+                foglio.righe.append(riga);
+        }
+        riga.clear();
+    };
+    for (int i = 0; i < testo.size(); ++i) {
+        const QChar c = testo.at(i);
+        if (virgolette) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < testo.size() && testo.at(i + 1) == QLatin1Char('"')) {
+                    campo.append(c);
+                    ++i;
+                } else {
+                    virgolette = false;
+                }
+            } else {
+                campo.append(c);
+            }
+        } else if (c == QLatin1Char('"') && campo.isEmpty()) {
+            virgolette = true;
+        } else if (c == sep) {
+            chiudiCampo();
+        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < testo.size() && testo.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            chiudiRiga();
+        } else {
+            campo.append(c);
+        }
+    }
+    if (virgolette) {
+        foglio.errore = QStringLiteral("il file finisce dentro un testo tra virgolette");
+        return foglio;
+    }
+    if (!campo.isEmpty() || !riga.isEmpty())
+        chiudiRiga();
+    if (foglio.intestazioni.isEmpty())
+        foglio.errore = QStringLiteral("il file è vuoto");
+    return foglio;
+}
+
+Foglio leggi(const QString &percorso)
+{
+    if (QFileInfo(percorso).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0)
+        return LetturaXlsx::leggi(percorso);
+    QFile file(percorso);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Foglio f;
+        f.errore = QStringLiteral("il file non si apre (%1)").arg(file.errorString());
+        return f;
+    }
+    return leggiCsv(file.readAll());
+}
+
+} // namespace LetturaFoglio

@@ -1,0 +1,262 @@
+#include "LetturaXlsx.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <zip.h>
+
+namespace LetturaXlsx
+{
+
+namespace
+{
+
+// The archive's members, read whole.
+class Zip
+{
+public:
+    explicit Zip(const QString &percorso)
+    {
+        int errore = 0;
+        m_zip = zip_open(QFile::encodeName(percorso).constData(), ZIP_RDONLY, &errore);
+    }
+    ~Zip()
+    {
+        if (m_zip)
+            zip_discard(m_zip);
+    }
+    bool aperto() const { return m_zip != nullptr; }
+    bool contiene(const QString &nome) const
+    {
+        return m_zip && zip_name_locate(m_zip, nome.toUtf8().constData(), 0) >= 0;
+    }
+    QByteArray leggi(const QString &nome) const
+    {
+        QByteArray dati;
+        if (!m_zip)
+            return dati;
+        zip_file_t *f = zip_fopen(m_zip, nome.toUtf8().constData(), 0);
+        if (!f)
+            return dati;
+        char pezzo[1 << 16];
+        zip_int64_t letti = 0;
+        while ((letti = zip_fread(f, pezzo, sizeof pezzo)) > 0)
+            dati.append(pezzo, int(letti));
+        zip_fclose(f);
+        return dati;
+    }
+
+private:
+    zip_t *m_zip = nullptr;
+};
+
+// The part of the first sheet, as the workbook's relations name it.
+QString primoFoglio(const Zip &zip)
+{
+    QString id;
+    QXmlStreamReader libro(zip.leggi(QStringLiteral("xl/workbook.xml")));
+    while (id.isEmpty() && !libro.atEnd() && !libro.hasError()) {
+        libro.readNext();
+        if (libro.isStartElement() && libro.name() == QLatin1String("sheet"))
+            for (const QXmlStreamAttribute &a : libro.attributes())
+                if (a.name() == QLatin1String("id"))
+                    id = a.value().toString();
+    }
+    QXmlStreamReader relazioni(zip.leggi(QStringLiteral("xl/_rels/workbook.xml.rels")));
+    while (!relazioni.atEnd()) {
+        relazioni.readNext();
+        if (relazioni.isStartElement() && relazioni.name() == QLatin1String("Relationship") &&
+            relazioni.attributes().value(QLatin1String("Id")) == id) {
+            QString obiettivo = relazioni.attributes().value(QLatin1String("Target")).toString();
+            if (obiettivo.startsWith(QLatin1Char('/')))
+                return obiettivo.mid(1);
+            return QStringLiteral("xl/") + obiettivo;
+        }
+    }
+    return QStringLiteral("xl/worksheets/sheet1.xml");
+}
+
+// The text of an element holding runs (<t>, rich <r><t>), phonetic hints left out.
+QString testoDi(QXmlStreamReader &xml, QLatin1String fine)
+{
+    QString testo;
+    int fonetica = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("rPh"))
+            ++fonetica;
+        else if (xml.isEndElement() && xml.name() == QLatin1String("rPh"))
+            --fonetica;
+        else if (xml.isStartElement() && xml.name() == QLatin1String("t") && fonetica == 0)
+            testo += xml.readElementText();
+        else if (xml.isEndElement() && xml.name() == fine)
+            break;
+    }
+    return testo;
+}
+
+QStringList condivisi(const Zip &zip)
+{
+    QStringList testi;
+    QXmlStreamReader xml(zip.leggi(QStringLiteral("xl/sharedStrings.xml")));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("si"))
+            testi.append(testoDi(xml, QLatin1String("si")));
+    }
+    return testi;
+}
+
+bool formatoData(const QString &codice)
+{
+    // quoted texts and [colours] are no part of the date
+    QString parti = codice;
+    parti.remove(QRegularExpression(QStringLiteral("\"[^\"]*\"|\\[[^\\]]*\\]|\\\\.")));
+    return parti.contains(QRegularExpression(QStringLiteral("[dmyhsDMYHS]")));
+}
+
+// For each cell style, whether it shows a date.
+QVector<bool> stiliData(const Zip &zip)
+{
+    QHash<int, QString> codici;
+    QVector<bool> date;
+    QXmlStreamReader xml(zip.leggi(QStringLiteral("xl/styles.xml")));
+    bool celle = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("numFmt"))
+            codici.insert(xml.attributes().value(QLatin1String("numFmtId")).toInt(),
+                          xml.attributes().value(QLatin1String("formatCode")).toString());
+        else if (xml.isStartElement() && xml.name() == QLatin1String("cellXfs"))
+            celle = true;
+        else if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs"))
+            celle = false;
+        else if (celle && xml.isStartElement() && xml.name() == QLatin1String("xf")) {
+            const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
+            const bool predefinito = (id >= 14 && id <= 22) || (id >= 45 && id <= 47);
+            date.append(predefinito || (codici.contains(id) && formatoData(codici.value(id))));
+        }
+    }
+    return date;
+}
+
+int colonnaDi(const QString &riferimento)
+{
+    int colonna = 0;
+    for (const QChar c : riferimento) {
+        if (!c.isLetter())
+            break;
+        colonna = colonna * 26 + (c.toUpper().unicode() - 'A' + 1);
+    }
+    return colonna - 1;
+}
+
+QString numero(const QString &valore)
+{
+    bool ok = false;
+    const double d = valore.toDouble(&ok);
+    if (!ok)
+        return valore;
+    QString testo = QString::number(d, 'f', QLocale::FloatingPointShortest);
+    return testo.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString data(const QString &valore)
+{
+    bool ok = false;
+    const double seriale = valore.toDouble(&ok);
+    if (!ok)
+        return valore;
+    const QDateTime istante =
+        QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(std::llround(seriale * 86400000.0)));
+    return istante.time() == QTime(0, 0)
+               ? istante.date().toString(QStringLiteral("dd/MM/yyyy"))
+               : istante.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+}
+
+} // namespace
+
+Foglio leggi(const QString &percorso)
+{
+    Foglio foglio;
+    const Zip zip(percorso);
+    if (!zip.aperto()) {
+        foglio.errore = QStringLiteral("il file non è una cartella di lavoro .xlsx leggibile");
+        return foglio;
+    }
+    const QString parte = primoFoglio(zip);
+    if (!zip.contiene(parte)) {
+        foglio.errore = QStringLiteral("la cartella di lavoro non ha fogli");
+        return foglio;
+    }
+    const QStringList testi = condivisi(zip);
+    const QVector<bool> date = stiliData(zip);
+    QXmlStreamReader xml(zip.leggi(parte));
+    QStringList riga;
+    auto chiudiRiga = [&] {
+        while (!riga.isEmpty() && riga.last().isEmpty())
+            riga.removeLast();
+        if (riga.isEmpty())
+            return;
+        if (foglio.intestazioni.isEmpty() && foglio.righe.isEmpty())
+            foglio.intestazioni = riga;
+        else
+            foglio.righe.append(riga);
+        riga.clear();
+    };
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == QLatin1String("row")) {
+            chiudiRiga();
+            riga.clear();
+        } else if (xml.isStartElement() && xml.name() == QLatin1String("c")) {
+            const QXmlStreamAttributes a = xml.attributes();
+            const int colonna = a.hasAttribute(QLatin1String("r"))
+                                    ? colonnaDi(a.value(QLatin1String("r")).toString())
+                                    : int(riga.size());
+            const QString tipo = a.value(QLatin1String("t")).toString();
+            const int stile = a.value(QLatin1String("s")).toInt();
+            QString valore;
+            if (tipo == QLatin1String("inlineStr")) {
+                valore = testoDi(xml, QLatin1String("c"));
+            } else {
+                while (!xml.atEnd()) {
+                    xml.readNext();
+                    if (xml.isStartElement() && xml.name() == QLatin1String("v"))
+                        valore = xml.readElementText();
+                    else if (xml.isEndElement() && xml.name() == QLatin1String("c"))
+                        break;
+                }
+                if (tipo == QLatin1String("s"))
+                    valore = testi.value(valore.toInt());
+                else if (tipo == QLatin1String("b"))
+                    valore = valore == QLatin1String("1") ? QStringLiteral("S") : QStringLiteral("N");
+                else if (tipo == QLatin1String("e"))
+                    valore.clear();
+                else if (tipo.isEmpty() || tipo == QLatin1String("n"))
+                    valore = valore.isEmpty() ? valore
+                             : date.value(stile) ? data(valore)
+                                                 : numero(valore);
+            }
+            if (colonna < 0 || colonna > 16383)
+                continue;
+            while (riga.size() < colonna)
+                riga.append(QString());
+            if (riga.size() == colonna)
+                riga.append(valore);
+        }
+    }
+    chiudiRiga();
+    if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+        foglio.errore = QStringLiteral("il foglio è danneggiato (%1)").arg(xml.errorString());
+    else if (foglio.intestazioni.isEmpty())
+        foglio.errore = QStringLiteral("il foglio è vuoto");
+    return foglio;
+}
+
+} // namespace LetturaXlsx
