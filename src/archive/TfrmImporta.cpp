@@ -57,6 +57,11 @@ TfrmImporta::TfrmImporta(db::Attachment &conn, const TabellaImportabile &tabella
             scelta->addItem(d.second, d.first);
         scelta->setCurrentIndex(qMax(0, scelta->findData(abbinate.value(i))));
         tabAbbinamenti->setCellWidget(i, 1, scelta);
+        // a small file is checked again at every change of a match; a large one on request
+        connect(scelta, &QComboBox::currentIndexChanged, this, [this] {
+            if (m_foglio.righe.size() <= ControlloImmediato)
+                controlla();
+        });
         auto *primo = new QTableWidgetItem(foglio.righe.isEmpty() ? QString()
                                                                   : foglio.righe[0].value(i));
         primo->setFlags(Qt::ItemIsEnabled);

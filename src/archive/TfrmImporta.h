@@ -29,6 +29,7 @@ public:
     static const QString MessaggioScartate;  // %1 rows refused
     static const QString MessaggioControllate; // %1 rows ready
     static const QString TitoloSalvaScarti;
+    static constexpr int ControlloImmediato = 5000; // rows checked again at every change
 
     TfrmImporta(db::Attachment &conn, const TabellaImportabile &tabella, const Foglio &foglio,
                 const QString &nomeFile, QWidget *parent = nullptr);
