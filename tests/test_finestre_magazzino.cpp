@@ -8,6 +8,10 @@
 #include "TfrmCarichi.h"
 #include "TfrmMaster.h"
 #include "TfrmSottoScorta.h"
+#include "TfrmStampaAnagrafica.h"
+
+#include <QApplication>
+#include <QTimer>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -92,6 +96,19 @@ private slots:
         QCOMPARE(s->Principale->value("SIGLA").toString(), QStringLiteral("VITI"));
         QCOMPARE(s->Principale->value("DAORDINARE").toDouble(), 5.0);
         QCOMPARE(TfrmSottoScorta::quanti(*other), qint64(1));
+
+        // printed as a list: the article to order, not the one in stock
+        QTimer::singleShot(0, this, [] {
+            if (auto *conferma = qobject_cast<TfrmStampaAnagrafica *>(
+                    QApplication::activeModalWidget()))
+                conferma->accept();
+        });
+        s->btnStampaClick(false);
+        QCOMPARE(printed.size(), 1);
+        const QStringList testi = printed[0].texts(0);
+        QVERIFY2(testi.contains("VITI 4X40"), qPrintable(testi.join('|')));
+        QVERIFY(!testi.contains("DADI M4"));
+        QVERIFY(testi.contains("Articoli Sotto Scorta"));
     }
 
     // The count typed with its reason, after the question, sets the stock; the movement shows
