@@ -869,8 +869,9 @@ void TfrmMaster::posizionaAnni()
     if (!m_anni->locate(QStringLiteral("ANNO"), m_config.annoRicordato))
         m_anni->last(); // the most recent year stands in for a missing one
     applicaBarraAiuto();
-    // after the window is up: the start does not wait for it
-    QTimer::singleShot(0, this, &TfrmMaster::aggiornaSottoScorta);
+    // once the window is up and usable: the start does not wait for it (its first read of the
+    // articles loads their table's description, several milliseconds on a large archive)
+    QTimer::singleShot(RitardoSottoScorta, this, &TfrmMaster::aggiornaSottoScorta);
 }
 
 void TfrmMaster::ricalcolaGiacenze()

@@ -39,6 +39,7 @@ public:
     static const QString StatoSottoScorta; // %1 articles below their minimum
     static const QString StatoUnoSottoScorta;
     static const QString StatoNessunoSottoScorta;
+    static constexpr int RitardoSottoScorta = 400; // ms after the start
     static const QString MotivoConnessioneFallita; // %1: what the engine said, below the former
     static const QString MessaggioConnessioneInCorso;
     static const QString MessaggioChiudereFinestre;
