@@ -13,7 +13,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -61,6 +63,10 @@ private slots:
              "'PR', '43100')");
         exec("INSERT INTO COMUNI (CODICE, DESCRIZIONE, SIGLAPROVINCIA, CAP) VALUES (2, 'CITTÀ "
              "DI CASTELLO', 'PG', '06012')");
+        exec("INSERT INTO COMUNI (CODICE, DESCRIZIONE, SIGLAPROVINCIA, CAP) VALUES (3, 'SAN "
+             "TEODORO', 'SS', '07052')");
+        exec("INSERT INTO COMUNI (CODICE, DESCRIZIONE, SIGLAPROVINCIA, CAP) VALUES (4, 'SAN "
+             "TEODORO', 'ME', '98034')");
         exec("INSERT INTO CLIENTI (CODICE, ATTIVO, NOMINATIVO, SIGLA) VALUES (1, 'S', 'GIÀ "
              "CLIENTE', 'C001')");
         exec("SET GENERATOR GEN_CLIENTI TO 1");
@@ -101,6 +107,24 @@ private slots:
             << QByteArray("Nominativo;Sigla\nUNO;S1\nDUE;S1\nTRE;C001\n")
             << QStringList{"3: sigla «S1» già alla riga 2 del file",
                            "4: sigla «C001» già nell'archivio (codice 1)"};
+        QTest::newRow("blanks around a sigla make no other sigla")
+            << QByteArray("Nominativo;Sigla\nUNO;R2 \nDUE; R2\n  ;X3\n")
+            << QStringList{"3: sigla «R2» già alla riga 2 del file", "4: manca «Nominativo»"};
+        QTest::newRow("a town of two provinces")
+            << QByteArray("Nominativo;Comune\nUNO;San Teodoro\nDUE;San Teodoro (SS)\n")
+            << QStringList{"2: Comune «San Teodoro» è più d'uno nell'archivio: scrivere quale, "
+                           "come «San Teodoro (PR)»"};
+        QTest::newRow("the town's province said")
+            << QByteArray("Nominativo;Comune\nDUE;San Teodoro (SS)\n")
+            << QStringList{"DUE||SAN TEODORO|", "GIÀ CLIENTE|||C001"};
+        QTest::newRow("UTF-16, as a spreadsheet's Unicode text")
+            << (QByteArray("\xFF\xFE") +
+                QByteArray(reinterpret_cast<const char *>(u"Nominativo\tIndirizzo\r\nPerché\tVia Sì\r\n"),
+                           int(sizeof(u"Nominativo\tIndirizzo\r\nPerché\tVia Sì\r\n") - 2)))
+            << QStringList{"GIÀ CLIENTE|||C001", "PERCHÉ|VIA SÌ||"};
+        QTest::newRow("a row's line after a text of two lines")
+            << QByteArray("Nominativo;Indirizzo\n\nUNO;\"VIA\nSECONDA\"\n;X\n")
+            << QStringList{"5: manca «Nominativo»"};
         QTest::newRow("a file ending inside quotes")
             << QByteArray("Nominativo\n\"ROSSI\n")
             << QStringList{"il file finisce dentro un testo tra virgolette"};
@@ -171,8 +195,8 @@ private slots:
         const TabellaImportabile t = *f->importabile();
         const Foglio buono = LetturaFoglio::leggiCsv(
             "Sigla;Descrizione;Categoria;Unità misura;Fornitore;Prezzo Scontato;Codice Barre;"
-            "Ultimo Acquisto\nV1;viti;Ferramenta;pz;Grossista SpA;1.234,5;0123;05/03/2026\n"
-            "V2;dadi;;;;0,3333;;\n");
+            "Quantità;Prezzo Acquisto\nV1;viti;Ferramenta;pz;Grossista SpA;1.234,5;0123;1.500;2\n"
+            "V2;dadi;;;;0,3333;;;\n");
         ImportaFoglio::Esito esito =
             ImportaFoglio::importa(*other, t, buono, ImportaFoglio::abbina(t, buono.intestazioni),
                                    false);
@@ -180,17 +204,32 @@ private slots:
                                                                 ? QString()
                                                                 : esito.scarti[0].motivo)));
         QCOMPARE(scalar("SELECT DESCRIZIONE || '|' || C_CATEGORIA || '|' || C_UNITAMISURA || '|' "
-                        "|| C_FORNITORE || '|' || DES_FORNITORE || '|' || CODICEBARRE || '|' || "
-                        "DATAULTIMOACQUISTO FROM ARTICOLI WHERE SIGLA = 'V1'")
+                        "|| C_FORNITORE || '|' || DES_FORNITORE || '|' || CODICEBARRE FROM "
+                        "ARTICOLI WHERE SIGLA = 'V1'")
                      .toString(),
-                 QStringLiteral("VITI|1|1|1|GROSSISTA SPA|0123|2026-03-05"));
+                 QStringLiteral("VITI|1|1|1|GROSSISTA SPA|0123"));
+        // the stock comes in as a correction of the warehouse ("1.500": fifteen hundred)
+        QCOMPARE(scalar("SELECT QUANTITA FROM ARTICOLI WHERE SIGLA = 'V1'").toDouble(), 1500.0);
+        QCOMPARE(scalar("SELECT M.CAUSALE FROM MOVIMENTI_MAGAZZINO M JOIN ARTICOLI A ON "
+                        "A.CODICE = M.C_ARTICOLO WHERE A.SIGLA = 'V1' AND M.TIPO = 'R'")
+                     .toString(),
+                 QStringLiteral("IMPORTAZIONE"));
+        QCOMPARE(scalar("SELECT VALOREMAGAZZINO FROM ARTICOLI WHERE SIGLA = 'V1'").toMoney(),
+                 db::Money::fromDouble(3000));
+        // what the warehouse keeps from its movements is no column a file fills
+        QStringList colonne;
+        for (const auto &d : ImportaFoglio::destinazioni(t))
+            colonne.append(d.first);
+        for (const char *tenuta : {"QUANTITAVEN", "VALOREACQ", "VALOREMAGAZZINO",
+                                   "DATAULTIMOACQUISTO", "DATAULTIMAVENDITA"})
+            QVERIFY2(!colonne.contains(tenuta), tenuta);
         QCOMPARE(scalar("SELECT PREZZOSCONTATO FROM ARTICOLI WHERE SIGLA = 'V1'").toMoney(),
                  db::Money::fromUnits(12345000));
         QCOMPARE(scalar("SELECT PREZZOSCONTATO FROM ARTICOLI WHERE SIGLA = 'V2'").toMoney(),
                  db::Money::fromUnits(3333));
 
         const Foglio cattivo = LetturaFoglio::leggiCsv(
-            "Sigla;Descrizione;Ultimo Acquisto;Codice Barre\nV3;x;31/02/2026;\nV4;y;;0123\n");
+            "Sigla;Descrizione;dataultimamodifica;Codice Barre\nV3;x;31/02/2026;\nV4;y;;0123 \n");
         esito = ImportaFoglio::importa(*other, t, cattivo,
                                        ImportaFoglio::abbina(t, cattivo.intestazioni), false);
         QVERIFY(!esito.scritto);
@@ -199,6 +238,65 @@ private slots:
         QVERIFY(esito.scarti[0].motivo.contains("31/02/2026"));
         QVERIFY(esito.scarti[1].motivo.contains("0123"));
         QCOMPARE(scalar("SELECT COUNT(*) FROM ARTICOLI").toInt(), qint64(2));
+        QCOMPARE(ImportaFoglio::abbina(t, cattivo.intestazioni).value(2),
+                 QStringLiteral("DATAULTIMAMODIFICA"));
+    }
+
+    // A workbook made by a spreadsheet reads as it shows: a CAP kept as a number with its zeros
+    // shown, a formula's figure without the arithmetic's noise, dates, shared texts.
+    void aSpreadsheetsWorkbookReadsAsItShows()
+    {
+        const QString file = m_dir->filePath("da_foglio.xlsx");
+        QProcess python;
+        python.start(QStandardPaths::findExecutable("python3", {"/usr/bin"}),
+                     {"-c",
+                      "import sys, datetime, openpyxl\n"
+                      "wb = openpyxl.Workbook(); ws = wb.active\n"
+                      "ws.append(['Nominativo', 'CAP', 'Importo', 'Giorno', 'Vero'])\n"
+                      "ws.append(['Perché', 9100, 10 * 1.22, datetime.date(2026, 3, 5), True])\n"
+                      "ws['B2'].number_format = '00000'\n"
+                      "ws['D2'].number_format = 'DD/MM/YYYY'\n"
+                      "ws.append([None, None, -0.5])\n"
+                      "wb.save(sys.argv[1])\n",
+                      file});
+        QVERIFY(python.waitForFinished(30000) && python.exitCode() == 0);
+        const Foglio letto = LetturaFoglio::leggi(file);
+        QVERIFY2(letto.errore.isEmpty(), qPrintable(letto.errore));
+        QCOMPARE(letto.intestazioni, (QStringList{"Nominativo", "CAP", "Importo", "Giorno", "Vero"}));
+        QCOMPARE(letto.righe.size(), 2);
+        QCOMPARE(letto.righe[0], (QStringList{"Perché", "09100", "12,2", "05/03/2026", "S"}));
+        QCOMPARE(letto.righe[1], (QStringList{"", "", "-0,5"}));
+        QCOMPARE(letto.lineaDi(1), 3);
+    }
+
+    // A workbook cut short (its sheet ends in the middle) is refused, not read in part.
+    void aDamagedWorkbookIsRefused()
+    {
+        auto *f = open<TfrmClienti>("mnuClienti");
+        const QString intero = m_dir->filePath("intero.xlsx");
+        QCOMPARE(f->EsportaFoglioCalcolo(intero).outcome, dataset::SheetExport::Outcome::Written);
+        QVERIFY(LetturaFoglio::leggi(intero).errore.isEmpty());
+        const QString tagliato = m_dir->filePath("tagliato.xlsx");
+        QProcess python;
+        python.start(QStandardPaths::findExecutable("python3", {"/usr/bin"}),
+                     {"-c",
+                      "import sys, zipfile\n"
+                      "a = zipfile.ZipFile(sys.argv[1]); b = zipfile.ZipFile(sys.argv[2], 'w')\n"
+                      "for n in a.namelist():\n"
+                      "    d = a.read(n)\n"
+                      "    b.writestr(n, d[:len(d) // 2] if n.endswith('sheet1.xml') else d)\n"
+                      "b.close()\n",
+                      intero, tagliato});
+        QVERIFY(python.waitForFinished(30000) && python.exitCode() == 0);
+        const Foglio letto = LetturaFoglio::leggi(tagliato);
+        QVERIFY2(letto.errore.contains("danneggiato"), qPrintable(letto.errore));
+        QFile corto(m_dir->filePath("corto.xlsx"));
+        QVERIFY(corto.open(QIODevice::WriteOnly));
+        QFile sorgente(intero);
+        QVERIFY(sorgente.open(QIODevice::ReadOnly));
+        corto.write(sorgente.readAll().left(400));
+        corto.close();
+        QVERIFY(!LetturaFoglio::leggi(corto.fileName()).errore.isEmpty());
     }
 
     // The window: its matches can be changed, the preview shows the rows as stored, the refused

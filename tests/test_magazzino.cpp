@@ -201,9 +201,6 @@ private slots:
         carica.execute(); // the article is now held by this transaction
 
         QString errore;
-        QElapsedTimer attesa;
-        qint64 attesi = 0;
-        attesa.start();
         std::thread seconda([&] {
             try {
                 esegui(*altra,
@@ -213,13 +210,16 @@ private slots:
             } catch (const db::DbError &e) {
                 errore = e.message();
             }
-            attesi = attesa.elapsed();
         });
-        QThread::msleep(400); // the second is waiting on the article by now
+        // the second post is seen waiting on the article held by the first
+        const QString inAttesa =
+            "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$ATTACHMENT_ID <> "
+            "CURRENT_CONNECTION AND MON$SQL_TEXT CONTAINING 'INSERT INTO ORDINI_DETTAGLI'";
+        QTRY_VERIFY_WITH_TIMEOUT(a->scalar(inAttesa).toInt() == 1, 20000);
+        QCOMPARE(colonne().mid(0, 1), QStringList{"giacenza="}); // neither is counted yet
         prima.commit();
         seconda.join();
         QCOMPARE(errore, QString());
-        QVERIFY2(attesi >= 400, "the second post did not wait for the first");
         QCOMPARE(colonne().mid(0, 5),
                  QStringList({"giacenza=7", "qacq=10", "vacq=20", "qven=3", "vven=12"}));
     }
@@ -380,6 +380,21 @@ private slots:
         QVERIFY(Magazzino::sospendi(b.conn()));
         Magazzino::aggiungiMancanti(b.conn());
         QVERIFY(Magazzino::completo(b.conn()));
+    }
+
+    // A fiscal year cleared away takes its orders, not the goods they sold.
+    void aYearDeletedKeepsItsSalesInTheStock()
+    {
+        const int carico = nuovoCarico(a->conn(), QDate(2030, 2, 1));
+        rigaCarico(a->conn(), carico, 10, 1);
+        a->addLine(2030, 1, articolo, 8, Money::fromDouble(2), 22);
+        QCOMPARE(colonne().first(), QStringLiteral("giacenza=2"));
+        a->exec("DELETE FROM ANNI WHERE ANNO = 2030");
+        QCOMPARE(a->scalar("SELECT COUNT(*) FROM ORDINI").toInt(), qint64(0));
+        QCOMPARE(colonne().mid(0, 5),
+                 QStringList({"giacenza=2", "qacq=10", "vacq=10", "qven=8", "vven=16"}));
+        QCOMPARE(a->scalar("SELECT CAUSALE FROM MOVIMENTI_MAGAZZINO WHERE TIPO = 'S'").toString(),
+                 QStringLiteral("ESERCIZIO 2030 CANCELLATO"));
     }
 
     // The list of what to reorder reads only the articles below a minimum they have.

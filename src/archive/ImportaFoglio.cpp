@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <memory>
 #include <optional>
@@ -47,6 +48,14 @@ QString etichettaDi(const TabellaImportabile &t, const QString &nome)
     if (!parola.isEmpty())
         parola[0] = parola[0].toUpper();
     return parola;
+}
+
+// A number as an Italian file writes it: "1.500" is fifteen hundred, the points grouping
+// thousands, as they do when a comma follows ("1.500,25").
+QString numeroItaliano(const QString &testo)
+{
+    static const QRegularExpression migliaia(QStringLiteral("^[-+]?\\d{1,3}(\\.\\d{3})+$"));
+    return migliaia.match(testo).hasMatch() ? QString(testo).remove(QLatin1Char('.')) : testo;
 }
 
 // A yes/no as spreadsheets and people write it.
@@ -107,7 +116,8 @@ public:
     {
         Riga r;
         for (const auto &d : m_destinazioni) {
-            const QString testo = campi.value(d.first);
+            // blanks around a value are no part of it (the archive's comparisons ignore them)
+            const QString testo = campi.value(d.first).trimmed();
             QString motivo;
             const db::Value v = valore(d.second, testo, &motivo);
             if (!motivo.isEmpty()) {
@@ -198,7 +208,7 @@ private:
         if (c->isNumeric()) {
             db::Value v;
             QString perche;
-            if (!dataset::readNumber(*c, testo.trimmed(), &v, &perche))
+            if (!dataset::readNumber(*c, numeroItaliano(testo), &v, &perche))
                 *motivo = QStringLiteral("«%1»: «%2» non è un numero (%3)")
                               .arg(etichetta, testo, perche);
             return v;
@@ -229,17 +239,43 @@ private:
         auto &trovati = m_consultati[c.colonna];
         auto giaVisto = trovati.constFind(chiave);
         if (giaVisto == trovati.constEnd()) {
+            // "SAN TEODORO (SS)": the description and what tells it apart
+            QString descrizione = chiave, distinto;
+            static const QRegularExpression traParentesi(
+                QStringLiteral("^(.*\\S)\\s*\\(([^()]+)\\)$"));
+            const QRegularExpressionMatch m = traParentesi.match(chiave);
+            if (!c.distingue.isEmpty() && m.hasMatch()) {
+                descrizione = m.captured(1);
+                distinto = m.captured(2).trimmed();
+            }
             db::Statement s(m_conn, m_tr,
-                            QStringLiteral("SELECT FIRST 1 CODICE FROM %1 WHERE UPPER(%2) = :D "
+                            QStringLiteral("SELECT FIRST 2 CODICE FROM %1 WHERE UPPER(%2) = :D%3 "
                                            "ORDER BY CODICE")
-                                .arg(c.tabella, c.descrizione));
-            s.setParameter(QStringLiteral("D"), chiave);
+                                .arg(c.tabella, c.descrizione,
+                                     distinto.isEmpty()
+                                         ? QString()
+                                         : QStringLiteral(" AND UPPER(%1) = :X").arg(c.distingue)));
+            s.setParameter(QStringLiteral("D"), descrizione);
+            if (!distinto.isEmpty())
+                s.setParameter(QStringLiteral("X"), distinto);
             s.execute();
-            giaVisto = trovati.insert(chiave, s.fetch() ? s.value(0).toInt() : 0);
+            qint64 codice = s.fetch() ? s.value(0).toInt() : 0;
+            if (codice != 0 && s.fetch())
+                codice = -1; // two of that name: the file must say which
             s.close();
+            giaVisto = trovati.insert(chiave, codice);
         }
         if (giaVisto.value() == 0) {
             *motivo = QStringLiteral("%1 «%2» non c'è nell'archivio").arg(c.etichetta, testo.trimmed());
+            return {};
+        }
+        if (giaVisto.value() < 0) {
+            *motivo = c.distingue.isEmpty()
+                          ? QStringLiteral("%1 «%2» è più d'uno nell'archivio")
+                                .arg(c.etichetta, testo.trimmed())
+                          : QStringLiteral("%1 «%2» è più d'uno nell'archivio: scrivere quale, "
+                                           "come «%2 (PR)»")
+                                .arg(c.etichetta, testo.trimmed());
             return {};
         }
         return db::Value(giaVisto.value());
@@ -255,6 +291,32 @@ private:
     QHash<QString, QHash<QString, int>> m_nelFile;
     QHash<QString, QHash<QString, qint64>> m_consultati;
 };
+
+// The statement writing `colonne` (sorted) of a row, new or of the archive: one for all the rows
+// of the same columns (those of a file have them all).
+db::Statement &istruzione(db::Attachment &conn, db::Transaction &tr,
+                          QHash<QString, std::shared_ptr<db::Statement>> &fatte,
+                          const QString &tabella, const QStringList &colonne, bool nuova)
+{
+    QString sql;
+    if (nuova) {
+        QStringList segni;
+        for (int k = 0; k < colonne.size(); ++k)
+            segni.append(QStringLiteral(":P%1").arg(k));
+        sql = QStringLiteral("INSERT INTO %1 (CODICE, %2) VALUES (:CODICE, %3)")
+                  .arg(tabella, colonne.join(QStringLiteral(", ")), segni.join(QStringLiteral(", ")));
+    } else {
+        QStringList assegna;
+        for (int k = 0; k < colonne.size(); ++k)
+            assegna.append(QStringLiteral("%1 = :P%2").arg(colonne[k]).arg(k));
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE CODICE = :CODICE")
+                  .arg(tabella, assegna.join(QStringLiteral(", ")));
+    }
+    auto &s = fatte[sql];
+    if (!s)
+        s = std::make_shared<db::Statement>(conn, tr, sql);
+    return *s;
+}
 
 ImportaFoglio::Esito esegui(db::Attachment &conn, const TabellaImportabile &t, const Foglio &foglio,
                             const QStringList &abbinamento, bool aggiorna, bool scrivi,
@@ -274,9 +336,10 @@ ImportaFoglio::Esito esegui(db::Attachment &conn, const TabellaImportabile &t, c
         QVector<Controllo::Riga> pronte;
         pronte.reserve(foglio.righe.size());
         for (int i = 0; i < foglio.righe.size(); ++i) {
-            Controllo::Riga r = controllo.controlla(foglio.righe[i], i + 2);
+            const int linea = foglio.lineaDi(i);
+            Controllo::Riga r = controllo.controlla(foglio.righe[i], linea);
             if (!r.motivo.isEmpty())
-                esito.scarti.append({i + 2, foglio.righe[i], r.motivo});
+                esito.scarti.append({linea, foglio.righe[i], r.motivo});
             if (anteprima && anteprima->size() < quante) {
                 QStringList testi;
                 for (const QString &colonna : abbinamento)
@@ -302,10 +365,21 @@ ImportaFoglio::Esito esegui(db::Attachment &conn, const TabellaImportabile &t, c
             codice = (gen.fetch() ? gen.value(0).toInt() : 0) - nuove;
             gen.close();
         }
-        // one statement for every row of the same columns: all rows of a file have them all
         QHash<QString, std::shared_ptr<db::Statement>> istruzioni;
+        std::unique_ptr<db::Statement> rettifica;
+        if (!t.giacenza.isEmpty())
+            rettifica = std::make_unique<db::Statement>(
+                conn, tr,
+                QStringLiteral("INSERT INTO MOVIMENTI_MAGAZZINO (DATA, TIPO, C_ARTICOLO, QUANTITA, "
+                               "CAUSALE) SELECT CURRENT_DATE, 'R', CODICE, CAST(:Q AS DOUBLE "
+                               "PRECISION) - COALESCE(%1, 0), 'IMPORTAZIONE' FROM %2 WHERE CODICE = "
+                               ":CODICE AND COALESCE(%1, 0) <> CAST(:Q AS DOUBLE PRECISION)")
+                    .arg(t.giacenza, t.tabella));
         for (int i = 0; i < pronte.size(); ++i) {
             Controllo::Riga &r = pronte[i];
+            // the stock comes in as a correction, after the row it belongs to
+            const db::Value giacenza =
+                t.giacenza.isEmpty() ? db::Value() : r.valori.take(t.giacenza);
             QStringList colonne = r.valori.keys();
             if (r.esistente == 0)
                 for (auto p = t.predefiniti.cbegin(); p != t.predefiniti.cend(); ++p)
@@ -314,32 +388,24 @@ ImportaFoglio::Esito esegui(db::Attachment &conn, const TabellaImportabile &t, c
                         colonne.append(p.key());
                     }
             std::sort(colonne.begin(), colonne.end());
-            QString sql;
-            if (r.esistente == 0) {
-                QStringList segni;
-                for (int k = 0; k < colonne.size(); ++k)
-                    segni.append(QStringLiteral(":P%1").arg(k));
-                sql = QStringLiteral("INSERT INTO %1 (CODICE, %2) VALUES (:CODICE, %3)")
-                          .arg(t.tabella, colonne.join(QStringLiteral(", ")),
-                               segni.join(QStringLiteral(", ")));
-            } else {
-                QStringList assegna;
-                for (int k = 0; k < colonne.size(); ++k)
-                    assegna.append(QStringLiteral("%1 = :P%2").arg(colonne[k]).arg(k));
-                sql = QStringLiteral("UPDATE %1 SET %2 WHERE CODICE = :CODICE")
-                          .arg(t.tabella, assegna.join(QStringLiteral(", ")));
-            }
-            auto &s = istruzioni[sql];
-            if (!s)
-                s = std::make_shared<db::Statement>(conn, tr, sql);
-            for (int k = 0; k < colonne.size(); ++k)
-                s->setParameter(QStringLiteral("P%1").arg(k), r.valori.value(colonne[k]));
-            s->setParameter(QStringLiteral("CODICE"),
-                            r.esistente != 0 ? db::Value(r.esistente) : db::Value(++codice));
+            const db::Value chiave = r.esistente != 0 ? db::Value(r.esistente) : db::Value(++codice);
             try {
-                s->execute();
+                if (!colonne.isEmpty()) {
+                    db::Statement &s = istruzione(conn, tr, istruzioni, t.tabella, colonne,
+                                                  r.esistente == 0);
+                    for (int k = 0; k < colonne.size(); ++k)
+                        s.setParameter(QStringLiteral("P%1").arg(k), r.valori.value(colonne[k]));
+                    s.setParameter(QStringLiteral("CODICE"), chiave);
+                    s.execute();
+                }
+                if (rettifica && !giacenza.isNull()) {
+                    rettifica->setParameter(QStringLiteral("Q"), giacenza);
+                    rettifica->setParameter(QStringLiteral("CODICE"), chiave);
+                    rettifica->execute();
+                }
             } catch (const db::DbError &e) {
-                esito.errore = QStringLiteral("riga %1 del file: %2").arg(i + 2).arg(e.message());
+                esito.errore =
+                    QStringLiteral("riga %1 del file: %2").arg(foglio.lineaDi(i)).arg(e.message());
                 return esito; // the transaction goes back whole
             }
             if (r.esistente == 0)
@@ -374,7 +440,7 @@ QVector<QPair<QString, QString>> ImportaFoglio::destinazioni(const TabellaImport
     QVector<QPair<QString, QString>> tutte;
     for (const dataset::Column &c : t.colonne) {
         if (!c.isOwn() || c.readOnly || c.tableColumn == QLatin1String("CODICE") ||
-            c.type == SQL_BLOB)
+            c.type == SQL_BLOB || t.escluse.contains(c.tableColumn))
             continue;
         bool copia = false;
         for (const auto &k : t.consultazioni)

@@ -25,6 +25,9 @@ struct TabellaImportabile {
         QString descrizione; // DESCRIZIONE, kept there in capitals
         QString etichetta;   // "Comune": how the user calls it
         QString copia;       // a column of the table that keeps the description too, or empty
+        // a column of that table that tells apart rows of the same description ("PARMA (PR)":
+        // SIGLAPROVINCIA), or empty
+        QString distingue = {};
     };
 
     QString tabella;
@@ -34,6 +37,10 @@ struct TabellaImportabile {
     QVector<Consultazione> consultazioni;
     QMap<QString, db::Value> predefiniti; // written when the file does not say
     QVector<dataset::Column> colonne;     // as the window's dataset reads them
+    QStringList escluse;                  // columns the file never fills (kept by the archive)
+    // The article's stock: written as a correction of the warehouse to the figure of the file
+    // (causale IMPORTAZIONE), never over the stock the movements keep. Empty for other tables.
+    QString giacenza;
 };
 
 // Rows of a spreadsheet brought into customers, suppliers or articles: the file's headings

@@ -22,6 +22,11 @@ QString decodifica(const QByteArray &dati)
 {
     if (dati.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(dati.mid(3));
+    if (dati.startsWith("\xFF\xFE") || dati.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(dati.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
+                                                         : QStringDecoder::Utf16BE);
+        return utf16.decode(dati.mid(2));
+    }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString testo = utf8.decode(dati);
     return utf8.hasError() ? daWindows1252(dati) : testo;
@@ -92,6 +97,7 @@ Foglio leggiCsv(const QByteArray &dati)
     QStringList riga;
     QString campo;
     bool virgolette = false;
+    int linea = 1, inizioRiga = 1; // the file's line, and the one the row began on
     auto chiudiCampo = [&] {
         riga.append(senzaProtezione(campo));
         campo.clear();
@@ -99,12 +105,15 @@ Foglio leggiCsv(const QByteArray &dati)
     auto chiudiRiga = [&] {
         chiudiCampo();
         if (!vuota(riga)) {
-            if (foglio.intestazioni.isEmpty() && foglio.righe.isEmpty())
+            if (foglio.intestazioni.isEmpty() && foglio.righe.isEmpty()) {
                 foglio.intestazioni = riga;
-            else
+            } else {
                 foglio.righe.append(riga);
+                foglio.linee.append(inizioRiga);
+            }
         }
         riga.clear();
+        inizioRiga = linea;
     };
     for (int i = 0; i < testo.size(); ++i) {
         const QChar c = testo.at(i);
@@ -117,6 +126,8 @@ Foglio leggiCsv(const QByteArray &dati)
                     virgolette = false;
                 }
             } else {
+                if (c == QLatin1Char('\n'))
+                    ++linea;
                 campo.append(c);
             }
         } else if (c == QLatin1Char('"') && campo.isEmpty()) {
@@ -126,6 +137,7 @@ Foglio leggiCsv(const QByteArray &dati)
         } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
             if (c == QLatin1Char('\r') && i + 1 < testo.size() && testo.at(i + 1) == QLatin1Char('\n'))
                 ++i;
+            ++linea;
             chiudiRiga();
         } else {
             campo.append(c);

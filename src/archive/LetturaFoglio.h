@@ -8,7 +8,10 @@
 struct Foglio {
     QStringList intestazioni;
     QVector<QStringList> righe;
-    QString errore; // why the file could not be read; empty when it was
+    QVector<int> linee; // for each row, where the file has it (its line, or its sheet row)
+    QString errore;     // why the file could not be read; empty when it was
+
+    int lineaDi(int riga) const { return riga < linee.size() ? linee[riga] : riga + 2; }
 };
 
 // Reading the files a shop brings from a spreadsheet or another program.
@@ -16,8 +19,8 @@ namespace LetturaFoglio
 {
 
 // A CSV file: fields separated by ";", "," or a tab (the one the heading row holds most of,
-// outside quotes), quoted as spreadsheets quote them; UTF-8 with or without its mark, otherwise
-// Windows-1252. Empty lines are skipped. The apostrophe this program writes before a text that
+// outside quotes), quoted as spreadsheets quote them; UTF-8 with or without its mark, UTF-16
+// with its mark (a spreadsheet's "Unicode text"), otherwise Windows-1252. Empty lines are skipped. The apostrophe this program writes before a text that
 // looks like a formula is taken off again.
 Foglio leggiCsv(const QByteArray &dati);
 

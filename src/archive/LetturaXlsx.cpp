@@ -35,9 +35,12 @@ public:
     {
         return m_zip && zip_name_locate(m_zip, nome.toUtf8().constData(), 0) >= 0;
     }
-    QByteArray leggi(const QString &nome) const
+    // The member whole; `integro` false when it could not be read to its end (a damaged file).
+    QByteArray leggi(const QString &nome, bool *integro = nullptr) const
     {
         QByteArray dati;
+        if (integro)
+            *integro = false;
         if (!m_zip)
             return dati;
         zip_file_t *f = zip_fopen(m_zip, nome.toUtf8().constData(), 0);
@@ -48,6 +51,8 @@ public:
         while ((letti = zip_fread(f, pezzo, sizeof pezzo)) > 0)
             dati.append(pezzo, int(letti));
         zip_fclose(f);
+        if (integro)
+            *integro = letti == 0;
         return dati;
     }
 
@@ -100,15 +105,21 @@ QString testoDi(QXmlStreamReader &xml, QLatin1String fine)
     return testo;
 }
 
-QStringList condivisi(const Zip &zip)
+// The shared strings; `integri` false when the part is there but damaged.
+QStringList condivisi(const Zip &zip, bool *integri)
 {
     QStringList testi;
-    QXmlStreamReader xml(zip.leggi(QStringLiteral("xl/sharedStrings.xml")));
+    const QString parte = QStringLiteral("xl/sharedStrings.xml");
+    *integri = true;
+    if (!zip.contiene(parte))
+        return testi;
+    QXmlStreamReader xml(zip.leggi(parte, integri));
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == QLatin1String("si"))
             testi.append(testoDi(xml, QLatin1String("si")));
     }
+    *integri = *integri && !xml.hasError();
     return testi;
 }
 
@@ -120,11 +131,17 @@ bool formatoData(const QString &codice)
     return parti.contains(QRegularExpression(QStringLiteral("[dmyhsDMYHS]")));
 }
 
-// For each cell style, whether it shows a date.
-QVector<bool> stiliData(const Zip &zip)
+// How a cell style shows a number: as a date, or with its digits padded by zeros ("00000" for a
+// CAP kept as a number).
+struct Stile {
+    bool data = false;
+    int cifre = 0;
+};
+
+QVector<Stile> stili(const Zip &zip)
 {
     QHash<int, QString> codici;
-    QVector<bool> date;
+    QVector<Stile> date;
     QXmlStreamReader xml(zip.leggi(QStringLiteral("xl/styles.xml")));
     bool celle = false;
     while (!xml.atEnd()) {
@@ -139,7 +156,12 @@ QVector<bool> stiliData(const Zip &zip)
         else if (celle && xml.isStartElement() && xml.name() == QLatin1String("xf")) {
             const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
             const bool predefinito = (id >= 14 && id <= 22) || (id >= 45 && id <= 47);
-            date.append(predefinito || (codici.contains(id) && formatoData(codici.value(id))));
+            const QString codice = codici.value(id);
+            Stile stile;
+            stile.data = predefinito || (codici.contains(id) && formatoData(codice));
+            if (!codice.isEmpty() && codice.count(QLatin1Char('0')) == codice.size())
+                stile.cifre = int(codice.size());
+            date.append(stile);
         }
     }
     return date;
@@ -148,21 +170,33 @@ QVector<bool> stiliData(const Zip &zip)
 int colonnaDi(const QString &riferimento)
 {
     int colonna = 0;
+    int lettere = 0;
     for (const QChar c : riferimento) {
         if (!c.isLetter())
             break;
+        if (++lettere > 3)
+            return -1; // past the last column a sheet has
         colonna = colonna * 26 + (c.toUpper().unicode() - 'A' + 1);
     }
     return colonna - 1;
 }
 
-QString numero(const QString &valore)
+QString numero(const QString &valore, int cifre)
 {
     bool ok = false;
     const double d = valore.toDouble(&ok);
     if (!ok)
         return valore;
-    QString testo = QString::number(d, 'f', QLocale::FloatingPointShortest);
+    // ten decimals at most: what a formula leaves past them is the arithmetic's noise
+    // (10 x 1,22 is 12,200000000000001)
+    QString testo = QString::number(d, 'f', 10);
+    while (testo.contains(QLatin1Char('.')) &&
+           (testo.endsWith(QLatin1Char('0')) || testo.endsWith(QLatin1Char('.'))))
+        testo.chop(1);
+    if (testo == QLatin1String("-0"))
+        testo = QStringLiteral("0");
+    if (cifre > 0 && !testo.contains(QLatin1Char('.')) && !testo.startsWith(QLatin1Char('-')))
+        testo = testo.rightJustified(cifre, QLatin1Char('0'));
     return testo.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
@@ -194,24 +228,36 @@ Foglio leggi(const QString &percorso)
         foglio.errore = QStringLiteral("la cartella di lavoro non ha fogli");
         return foglio;
     }
-    const QStringList testi = condivisi(zip);
-    const QVector<bool> date = stiliData(zip);
-    QXmlStreamReader xml(zip.leggi(parte));
+    bool condivisiIntegri = false;
+    const QStringList testi = condivisi(zip, &condivisiIntegri);
+    const QVector<Stile> formati = stili(zip);
+    bool integro = false;
+    QXmlStreamReader xml(zip.leggi(parte, &integro));
+    if (!integro || !condivisiIntegri) {
+        foglio.errore = QStringLiteral("il foglio è danneggiato (non si legge fino in fondo)");
+        return foglio;
+    }
     QStringList riga;
+    int numeroRiga = 0;
     auto chiudiRiga = [&] {
         while (!riga.isEmpty() && riga.last().isEmpty())
             riga.removeLast();
         if (riga.isEmpty())
             return;
-        if (foglio.intestazioni.isEmpty() && foglio.righe.isEmpty())
+        if (foglio.intestazioni.isEmpty() && foglio.righe.isEmpty()) {
             foglio.intestazioni = riga;
-        else
+        } else {
             foglio.righe.append(riga);
+            foglio.linee.append(numeroRiga);
+        }
         riga.clear();
     };
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isEndElement() && xml.name() == QLatin1String("row")) {
+        if (xml.isStartElement() && xml.name() == QLatin1String("row")) {
+            const int r = xml.attributes().value(QLatin1String("r")).toInt();
+            numeroRiga = r > 0 ? r : numeroRiga + 1;
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("row")) {
             chiudiRiga();
             riga.clear();
         } else if (xml.isStartElement() && xml.name() == QLatin1String("c")) {
@@ -239,9 +285,9 @@ Foglio leggi(const QString &percorso)
                 else if (tipo == QLatin1String("e"))
                     valore.clear();
                 else if (tipo.isEmpty() || tipo == QLatin1String("n"))
-                    valore = valore.isEmpty() ? valore
-                             : date.value(stile) ? data(valore)
-                                                 : numero(valore);
+                    valore = valore.isEmpty()             ? valore
+                             : formati.value(stile).data ? data(valore)
+                                                          : numero(valore, formati.value(stile).cifre);
             }
             if (colonna < 0 || colonna > 16383)
                 continue;
@@ -252,7 +298,7 @@ Foglio leggi(const QString &percorso)
         }
     }
     chiudiRiga();
-    if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+    if (xml.hasError()) // cut short included: part of the rows would be taken for all of them
         foglio.errore = QStringLiteral("il foglio è danneggiato (%1)").arg(xml.errorString());
     else if (foglio.intestazioni.isEmpty())
         foglio.errore = QStringLiteral("il foglio è vuoto");

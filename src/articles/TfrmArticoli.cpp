@@ -555,5 +555,11 @@ std::optional<TabellaImportabile> TfrmArticoli::importabile() const
     if (!aliquota.isNull())
         t.predefiniti.insert(QStringLiteral("PERC_IVA"), aliquota);
     t.predefiniti.insert(QStringLiteral("DATAULTIMAMODIFICA"), QDateTime::currentDateTime());
+    // the warehouse keeps these from its movements; a stock in the file becomes a correction
+    t.escluse = {QStringLiteral("QUANTITAACQ"),     QStringLiteral("QUANTITAVEN"),
+                 QStringLiteral("VALOREACQ"),       QStringLiteral("VALOREVEN"),
+                 QStringLiteral("VALOREMAGAZZINO"), QStringLiteral("DATAULTIMOACQUISTO"),
+                 QStringLiteral("DATAULTIMAVENDITA")};
+    t.giacenza = QStringLiteral("QUANTITA");
     return t;
 }

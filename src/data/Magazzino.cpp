@@ -52,12 +52,14 @@ bool tabelle(db::Attachment &archivio)
 
 bool completo(db::Attachment &archivio)
 {
-    // the routines are made in the script's order: its last trigger there means all are
+    // every trigger of the warehouse's script is there (a later version may add one)
+    const QStringList trigger = CreazioneArchivio::aggiuntiDopo().trigger;
     return tabelle(archivio) &&
-           !ModificaSchema::nomi(archivio, QStringLiteral("SELECT RDB$TRIGGER_NAME FROM "
-                                                          "RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = "
-                                                          "'ORDINI_DATA_MOVIMENTI'"))
-                .isEmpty() &&
+           ModificaSchema::nomi(archivio,
+                                QStringLiteral("SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE "
+                                               "RDB$TRIGGER_NAME IN (%1)")
+                                    .arg(elenco(trigger)))
+                   .size() == trigger.size() &&
            !qualcosaSpento(archivio);
 }
 

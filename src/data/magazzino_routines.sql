@@ -277,6 +277,17 @@ BEGIN
       FROM ORDINI O WHERE O.ANNO = NEW.ANNO AND O.NUMERO = NEW.NUMERO;
 END^
 
+/* A fiscal year cleared away takes its orders and their lines, not what they sold: the sales
+   stay in the stock's history, no longer tied to a line. */
+CREATE OR ALTER TRIGGER ANNI_VENDITE_RESTANO FOR ANNI
+ACTIVE BEFORE DELETE POSITION 0
+AS
+BEGIN
+  UPDATE MOVIMENTI_MAGAZZINO M SET ANNO = NULL, NUMERO = NULL, C_ORDINE_DETTAGLIO = NULL,
+    CAUSALE = 'ESERCIZIO ' || OLD.ANNO || ' CANCELLATO'
+    WHERE M.ANNO = OLD.ANNO;
+END^
+
 /* An order dated again dates its sales again. */
 CREATE OR ALTER TRIGGER ORDINI_DATA_MOVIMENTI FOR ORDINI
 ACTIVE AFTER UPDATE POSITION 1

@@ -188,7 +188,8 @@ Result run(db::Attachment &connection, const BoundStatement &statement,
             }
         }
         if (!room || !pipe.push(std::move(batch)) || !writer.finish()) {
-            result.error = failedWriting;
+            writer.stop();
+            result.error = format.reason().isEmpty() ? failedWriting : format.reason();
             return result;
         }
         rows.close();

@@ -54,6 +54,8 @@ public:
     // The values of one row, in the order of the columns given to start.
     virtual bool row(const QVector<db::Value> &values) = 0;
     virtual bool end() = 0;
+    // Why the last write failed, when the format knows better than "the disk is full".
+    virtual QString reason() const { return {}; }
 };
 
 // Reads the rows of `statement` (the columns of `columns` it has, in that order) and hands them

@@ -84,13 +84,19 @@ public:
     bool row(const QVector<db::Value> &values) override
     {
         ++m_row;
-        if (m_row > LXW_ROW_MAX - 1)
-            return false; // more rows than a sheet holds
+        if (m_row > LXW_ROW_MAX - 1) {
+            m_reason = QStringLiteral("un foglio tiene al più %L1 righe oltre alle intestazioni: "
+                                      "restringere l'elenco con una ricerca, o esportare in CSV")
+                           .arg(LXW_ROW_MAX - 1);
+            return false;
+        }
         for (int c = 0; c < values.size(); ++c)
             if (!cell(c, values[c]))
                 return false;
         return true;
     }
+
+    QString reason() const override { return m_reason; }
 
     bool end() override
     {
@@ -172,6 +178,7 @@ private:
     lxw_format *m_timestamp = nullptr;
     lxw_format *m_time = nullptr;
     lxw_row_t m_row = 0;
+    QString m_reason;
 };
 
 } // namespace

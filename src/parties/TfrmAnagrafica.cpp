@@ -166,6 +166,7 @@ std::optional<TabellaImportabile> TfrmAnagrafica::importabile() const
 {
     TabellaImportabile t = tabellaImportabile(m_d.colonnaNome, {QStringLiteral("SIGLA")});
     t.consultazioni.append({QStringLiteral("C_COMUNE"), QStringLiteral("COMUNI"),
-                            QStringLiteral("DESCRIZIONE"), QStringLiteral("Comune"), QString()});
+                            QStringLiteral("DESCRIZIONE"), QStringLiteral("Comune"), QString(),
+                            QStringLiteral("SIGLAPROVINCIA")});
     return t;
 }

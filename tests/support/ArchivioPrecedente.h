@@ -11,7 +11,7 @@ inline QStringList senzaMagazzino()
 {
     QStringList earlier;
     for (const char *trigger :
-         {"ORDINI_DATA_MOVIMENTI", "ORDINI_DETTAGLI_MOVIMENTO", "CARICHI_DATA",
+         {"ORDINI_DATA_MOVIMENTI", "ANNI_VENDITE_RESTANO", "ORDINI_DETTAGLI_MOVIMENTO", "CARICHI_DATA",
           "CARICHI_DETTAGLI_MOVIMENTO", "CARICHI_DETTAGLI_TOTALE", "MOVIMENTI_MAGAZZINO_ARTICOLO",
           "MOVIMENTI_MAGAZZINO_CODICE"})
         earlier << QStringLiteral("DROP TRIGGER %1").arg(trigger);
