@@ -82,12 +82,6 @@ public:
         for (int i = 0; i < abbinamento.size(); ++i)
             if (!abbinamento[i].isEmpty())
                 m_destinazioni.append({i, abbinamento[i]});
-        for (const QString &u : t.univoche)
-            m_nellArchivio.insert(
-                u, std::make_shared<db::Statement>(
-                       conn, tr,
-                       QStringLiteral("SELECT FIRST 1 CODICE FROM %1 WHERE %2 = :V")
-                           .arg(t.tabella, u)));
     }
 
     // Why the matching cannot be used; empty when it can.
@@ -146,23 +140,39 @@ public:
                 return r;
             }
             visti.insert(chiave, numero);
-            db::Statement &s = *m_nellArchivio.value(u);
-            s.setParameter(QStringLiteral("V"), v);
-            s.execute();
-            const qint64 codice = s.fetch() ? s.value(0).toInt() : 0;
-            s.close();
-            if (codice == 0 || codice == r.esistente)
-                continue;
-            if (m_aggiorna && u == m_t.univoche.first()) {
-                r.esistente = codice;
-                continue;
-            }
-            r.motivo = QStringLiteral("%1 «%2» già nell'archivio (codice %3)")
-                           .arg(etichettaDi(m_t, u).toLower(), chiave)
-                           .arg(codice);
-            return r;
         }
         return r;
+    }
+
+    // Each row against the rows the archive has: one of the same key is changed (`aggiorna`,
+    // the first unique column) or the row is refused. The archive is read a hundred keys at a
+    // time, not a row at a time.
+    void confrontaConArchivio(QVector<Riga> &righe)
+    {
+        for (const QString &u : m_t.univoche) {
+            QStringList chiavi;
+            for (const Riga &r : righe)
+                if (r.motivo.isEmpty() && !r.valori.value(u).isNull())
+                    chiavi.append(r.valori.value(u).toString());
+            const QHash<QString, qint64> presenti = nellArchivio(u, chiavi);
+            if (presenti.isEmpty())
+                continue;
+            for (Riga &r : righe) {
+                if (!r.motivo.isEmpty() || r.valori.value(u).isNull())
+                    continue;
+                const QString chiave = r.valori.value(u).toString();
+                const qint64 codice = presenti.value(chiave);
+                if (codice == 0 || codice == r.esistente)
+                    continue;
+                if (m_aggiorna && u == m_t.univoche.first()) {
+                    r.esistente = codice;
+                    continue;
+                }
+                r.motivo = QStringLiteral("%1 «%2» già nell'archivio (codice %3)")
+                               .arg(etichettaDi(m_t, u).toLower(), chiave)
+                               .arg(codice);
+            }
+        }
     }
 
     // The stored value as the preview shows it.
@@ -183,6 +193,32 @@ public:
     }
 
 private:
+    // The rows of the archive holding each of `chiavi` in column `u`: the first by code.
+    QHash<QString, qint64> nellArchivio(const QString &u, const QStringList &chiavi)
+    {
+        constexpr int PerVolta = 100;
+        QHash<QString, qint64> presenti;
+        if (chiavi.isEmpty())
+            return presenti;
+        QStringList segni;
+        for (int k = 0; k < PerVolta; ++k)
+            segni.append(QStringLiteral(":K%1").arg(k));
+        db::Statement s(m_conn, m_tr,
+                        QStringLiteral("SELECT %1, MIN(CODICE) FROM %2 WHERE %1 IN (%3) GROUP BY "
+                                       "%1")
+                            .arg(u, m_t.tabella, segni.join(QStringLiteral(", "))));
+        for (int da = 0; da < chiavi.size(); da += PerVolta) {
+            for (int k = 0; k < PerVolta; ++k) // the last group repeats its last key
+                s.setParameter(QStringLiteral("K%1").arg(k),
+                               chiavi.at(qMin(da + k, int(chiavi.size()) - 1)));
+            s.execute();
+            while (s.fetch())
+                presenti.insert(s.value(0).toString().trimmed(), s.value(1).toInt());
+            s.close();
+        }
+        return presenti;
+    }
+
     db::Value valore(const QString &colonna, const QString &testo, QString *motivo)
     {
         if (const auto *c = consultazioneDi(m_t, colonna))
@@ -287,7 +323,6 @@ private:
     const QStringList &m_abbinamento;
     bool m_aggiorna;
     QVector<QPair<int, QString>> m_destinazioni; // heading's place, table column
-    QHash<QString, std::shared_ptr<db::Statement>> m_nellArchivio;
     QHash<QString, QHash<QString, int>> m_nelFile;
     QHash<QString, QHash<QString, qint64>> m_consultati;
 };
@@ -335,11 +370,13 @@ ImportaFoglio::Esito esegui(db::Attachment &conn, const TabellaImportabile &t, c
             return esito;
         QVector<Controllo::Riga> pronte;
         pronte.reserve(foglio.righe.size());
-        for (int i = 0; i < foglio.righe.size(); ++i) {
-            const int linea = foglio.lineaDi(i);
-            Controllo::Riga r = controllo.controlla(foglio.righe[i], linea);
+        for (int i = 0; i < foglio.righe.size(); ++i)
+            pronte.append(controllo.controlla(foglio.righe[i], foglio.lineaDi(i)));
+        controllo.confrontaConArchivio(pronte);
+        for (int i = 0; i < pronte.size(); ++i) {
+            const Controllo::Riga &r = pronte[i];
             if (!r.motivo.isEmpty())
-                esito.scarti.append({linea, foglio.righe[i], r.motivo});
+                esito.scarti.append({foglio.lineaDi(i), foglio.righe[i], r.motivo});
             if (anteprima && anteprima->size() < quante) {
                 QStringList testi;
                 for (const QString &colonna : abbinamento)
@@ -347,7 +384,6 @@ ImportaFoglio::Esito esegui(db::Attachment &conn, const TabellaImportabile &t, c
                                                    : Controllo::testoDi(r.valori.value(colonna)));
                 anteprima->append(testi);
             }
-            pronte.append(std::move(r));
         }
         if (!scrivi || !esito.scarti.isEmpty())
             return esito; // nothing written: every refusal is listed
