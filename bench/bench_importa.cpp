@@ -25,14 +25,9 @@
 namespace
 {
 
-constexpr int Rounds = 3;
+using ArchivioBench::esegui;
 
-void esegui(db::Attachment &conn, const QString &sql)
-{
-    db::Transaction t(conn);
-    conn.executeImmediate(t, sql);
-    t.commit();
-}
+constexpr int Rounds = 3;
 
 // A new archive with ten categories and twenty suppliers.
 void nuovo(const QString &folder, db::Attachment &conn, const OpzioniBench &opzioni)

@@ -23,14 +23,9 @@
 namespace
 {
 
-constexpr int Rounds = 51;
+using ArchivioBench::esegui;
 
-void esegui(db::Attachment &conn, const QString &sql)
-{
-    db::Transaction t(conn);
-    conn.executeImmediate(t, sql);
-    t.commit();
-}
+constexpr int Rounds = 51;
 
 qint64 numero(db::Attachment &conn, const QString &sql)
 {

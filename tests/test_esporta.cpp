@@ -127,6 +127,19 @@ class TestEsporta : public QObject, private ProgrammaDiProva
 
     QString file(const QString &nome) const { return m_dir->filePath(nome); }
 
+    // The row of the current case of a table of awkward values.
+    void unCasoDifficile()
+    {
+        QFETCH(QString, testo);
+        QFETCH(QString, importo);
+        QFETCH(QString, giorno);
+        QFETCH(QString, misura);
+        casiDifficili();
+        exec(QStringLiteral("INSERT INTO CASI (ID, TESTO, IMPORTO, GIORNO, MISURA) VALUES (1, %1, "
+                            "%2, %3, %4)")
+                 .arg(testo, importo, giorno, misura));
+    }
+
     void casiDifficili()
     {
         exec("CREATE TABLE CASI (ID INTEGER, TESTO VARCHAR(100), IMPORTO NUMERIC(18,4), "
@@ -196,15 +209,8 @@ private slots:
     }
     void awkwardValuesReadBackAsTheyWere()
     {
-        QFETCH(QString, testo);
-        QFETCH(QString, importo);
-        QFETCH(QString, giorno);
-        QFETCH(QString, misura);
         QFETCH(QStringList, letti);
-        casiDifficili();
-        exec(QStringLiteral("INSERT INTO CASI (ID, TESTO, IMPORTO, GIORNO, MISURA) VALUES (1, %1, "
-                            "%2, %3, %4)")
-                 .arg(testo, importo, giorno, misura));
+        unCasoDifficile();
         const QString percorso = file(QStringLiteral("casi.csv"));
         const dataset::CsvExport::Result esito = dataset::CsvExport::write(
             *other, {QStringLiteral("SELECT * FROM CASI"), {}},
@@ -276,15 +282,8 @@ private slots:
 
     void aWorkbookKeepsEveryValueWhatItIs()
     {
-        QFETCH(QString, testo);
-        QFETCH(QString, importo);
-        QFETCH(QString, giorno);
-        QFETCH(QString, misura);
         QFETCH(QStringList, letti);
-        casiDifficili();
-        exec(QStringLiteral("INSERT INTO CASI (ID, TESTO, IMPORTO, GIORNO, MISURA) VALUES (1, %1, "
-                            "%2, %3, %4)")
-                 .arg(testo, importo, giorno, misura));
+        unCasoDifficile();
         const QString percorso = file(QStringLiteral("casi.xlsx"));
         const dataset::SheetExport::Result esito = dataset::XlsxExport::write(
             *other, {QStringLiteral("SELECT * FROM CASI"), {}},

@@ -41,6 +41,18 @@ class TestImporta : public QObject, private ProgrammaDiProva
         return righe;
     }
 
+    // The system's Python (where Debian's openpyxl is) run with `argomenti`; true when it ran well.
+    static bool python(const QStringList &argomenti)
+    {
+        QString eseguibile = QStandardPaths::findExecutable("python3", {"/usr/bin"});
+        QProcess p;
+        p.start(eseguibile.isEmpty() ? QStringLiteral("python3") : eseguibile, argomenti);
+        if (p.waitForFinished(30000) && p.exitCode() == 0)
+            return true;
+        qWarning() << p.readAllStandardError();
+        return false;
+    }
+
     TabellaImportabile tabellaClienti()
     {
         auto *f = open<TfrmClienti>("mnuClienti");
@@ -247,9 +259,7 @@ private slots:
     void aSpreadsheetsWorkbookReadsAsItShows()
     {
         const QString file = m_dir->filePath("da_foglio.xlsx");
-        QProcess python;
-        python.start(QStandardPaths::findExecutable("python3", {"/usr/bin"}),
-                     {"-c",
+        QVERIFY(python({"-c",
                       "import sys, datetime, openpyxl\n"
                       "wb = openpyxl.Workbook(); ws = wb.active\n"
                       "ws.append(['Nominativo', 'CAP', 'Importo', 'Giorno', 'Vero'])\n"
@@ -258,8 +268,7 @@ private slots:
                       "ws['D2'].number_format = 'DD/MM/YYYY'\n"
                       "ws.append([None, None, -0.5])\n"
                       "wb.save(sys.argv[1])\n",
-                      file});
-        QVERIFY(python.waitForFinished(30000) && python.exitCode() == 0);
+                      file}));
         const Foglio letto = LetturaFoglio::leggi(file);
         QVERIFY2(letto.errore.isEmpty(), qPrintable(letto.errore));
         QCOMPARE(letto.intestazioni, (QStringList{"Nominativo", "CAP", "Importo", "Giorno", "Vero"}));
@@ -277,17 +286,14 @@ private slots:
         QCOMPARE(f->EsportaFoglioCalcolo(intero).outcome, dataset::SheetExport::Outcome::Written);
         QVERIFY(LetturaFoglio::leggi(intero).errore.isEmpty());
         const QString tagliato = m_dir->filePath("tagliato.xlsx");
-        QProcess python;
-        python.start(QStandardPaths::findExecutable("python3", {"/usr/bin"}),
-                     {"-c",
+        QVERIFY(python({"-c",
                       "import sys, zipfile\n"
                       "a = zipfile.ZipFile(sys.argv[1]); b = zipfile.ZipFile(sys.argv[2], 'w')\n"
                       "for n in a.namelist():\n"
                       "    d = a.read(n)\n"
                       "    b.writestr(n, d[:len(d) // 2] if n.endswith('sheet1.xml') else d)\n"
                       "b.close()\n",
-                      intero, tagliato});
-        QVERIFY(python.waitForFinished(30000) && python.exitCode() == 0);
+                      intero, tagliato}));
         const Foglio letto = LetturaFoglio::leggi(tagliato);
         QVERIFY2(letto.errore.contains("danneggiato"), qPrintable(letto.errore));
         QFile corto(m_dir->filePath("corto.xlsx"));

@@ -1,5 +1,6 @@
 #include "LetturaFoglio.h"
 
+#include "ArchiveText.h"
 #include "LetturaXlsx.h"
 
 #include <QFile>
@@ -12,12 +13,6 @@ namespace LetturaFoglio
 namespace
 {
 
-// The characters Windows-1252 puts where Latin-1 has control codes; 0 where it has none.
-constexpr char16_t Da80a9F[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-
 QString decodifica(const QByteArray &dati)
 {
     if (dati.startsWith("\xEF\xBB\xBF"))
@@ -27,9 +22,8 @@ QString decodifica(const QByteArray &dati)
                                                          : QStringDecoder::Utf16BE);
         return utf16.decode(dati.mid(2));
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString testo = utf8.decode(dati);
-    return utf8.hasError() ? daWindows1252(dati) : testo;
+    // as the archive reads its own texts: UTF-8 when it is valid, Windows-1252 otherwise
+    return db::decodeArchiveText(dati);
 }
 
 // The separator the heading row holds most of, outside quotes; ";" when none.
@@ -74,20 +68,6 @@ bool vuota(const QStringList &riga)
 }
 
 } // namespace
-
-QString daWindows1252(const QByteArray &dati)
-{
-    QString testo;
-    testo.reserve(dati.size());
-    for (const char b : dati) {
-        const uchar u = uchar(b);
-        if (u >= 0x80 && u <= 0x9F && Da80a9F[u - 0x80] != 0)
-            testo.append(QChar(Da80a9F[u - 0x80]));
-        else
-            testo.append(QChar(u));
-    }
-    return testo;
-}
 
 Foglio leggiCsv(const QByteArray &dati)
 {

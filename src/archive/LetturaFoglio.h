@@ -27,7 +27,4 @@ Foglio leggiCsv(const QByteArray &dati);
 // The file at `percorso`: an Excel workbook (.xlsx, its first sheet) or a CSV file.
 Foglio leggi(const QString &percorso);
 
-// The text of bytes in Windows-1252, the code page of Italian Windows.
-QString daWindows1252(const QByteArray &dati);
-
 } // namespace LetturaFoglio

@@ -50,21 +50,29 @@ QString destinazionePdfRifiutata(const QString &pdf, const QString &archivio)
         });
 }
 
+// The window of the menu command `voce`, opened unseen in a main window that is never shown and
+// is connected to the archive; null when it could not open (the failure was told).
+template <class Finestra> Finestra *finestraNascosta(TfrmMaster &principale, const QString &voce)
+{
+    principale.LeggiConfigurazione();
+    if (!principale.ApriArchivio())
+        return nullptr;
+    principale.mnuComuniClick(principale.voceMenu(voce));
+    QMdiSubWindow *finestra = principale.workspace()->activeSubWindow();
+    auto *f = finestra ? qobject_cast<Finestra *>(finestra->widget()) : nullptr;
+    return f && f->datasetPrincipale()->isOpen() ? f : nullptr;
+}
+
 // Opens the table's window, unseen, and brings the file's rows in: all of them, or none with the
 // refused ones told line by line.
 int importaTabella(const RigaComando &riga)
 {
     const QString file = QFileInfo(riga.fileImporta).absoluteFilePath();
     TfrmMaster principale;
-    principale.LeggiConfigurazione();
-    if (!principale.ApriArchivio())
+    auto *elenco = finestraNascosta<TfrmArchivioElenco>(
+        principale, RigaComando::tabelleImportabili().value(riga.importa));
+    if (!elenco)
         return 1;
-    principale.mnuComuniClick(
-        principale.voceMenu(RigaComando::tabelleImportabili().value(riga.importa)));
-    QMdiSubWindow *finestra = principale.workspace()->activeSubWindow();
-    auto *elenco = finestra ? qobject_cast<TfrmArchivioElenco *>(finestra->widget()) : nullptr;
-    if (!elenco || !elenco->datasetPrincipale()->isOpen())
-        return 1; // the failure was told
     const ImportaFoglio::Esito esito = elenco->ImportaFoglioCalcolo(file, riga.aggiorna);
     if (!esito.scritto) {
         QStringList righe;
@@ -96,15 +104,10 @@ int esportaTabella(const RigaComando &riga, const QString &archivio)
         return 2;
     }
     TfrmMaster principale;
-    principale.LeggiConfigurazione();
-    if (!principale.ApriArchivio())
+    auto *archivioFinestra = finestraNascosta<TfrmArchivio>(
+        principale, RigaComando::tabelleEsportabili().value(riga.esporta));
+    if (!archivioFinestra)
         return 1;
-    principale.mnuComuniClick(
-        principale.voceMenu(RigaComando::tabelleEsportabili().value(riga.esporta)));
-    QMdiSubWindow *finestra = principale.workspace()->activeSubWindow();
-    auto *archivioFinestra = finestra ? qobject_cast<TfrmArchivio *>(finestra->widget()) : nullptr;
-    if (!archivioFinestra || !archivioFinestra->datasetPrincipale()->isOpen())
-        return 1; // the failure was told
     const dataset::CsvExport::Result esito =
         archivioFinestra->EsportaFoglioCalcolo(CartellaProgramma::destinazioneReale(csv), {},
                                                cartellaDiLavoro);
