@@ -371,6 +371,11 @@ private slots:
         Magazzino::riattiva(b.conn());
         QVERIFY(Magazzino::completo(b.conn()));
         QCOMPARE(testo(b.rows(colonne)), unaAllaVolta);
+        // the receipts' totals were kept meanwhile: they are no movement
+        const QString totali = "SELECT CODICE, TOTALE FROM CARICHI ORDER BY CODICE";
+        QCOMPARE(testo(b.rows(totali)), testo(a->rows(totali)));
+        QCOMPARE(b.scalar("SELECT TOTALE FROM CARICHI WHERE CODICE = 3").toMoney(),
+                 Money::fromDouble(15.6));
         QCOMPARE(b.scalar("SELECT COUNT(*) FROM MOVIMENTI_MAGAZZINO").toInt(), movimenti);
         b.exec("INSERT INTO ORDINI_DETTAGLI (ANNO, NUMERO, CODICE, C_ARTICOLO, QUANTITA) VALUES "
                "(2030, 8, 9, 103, 4)");
