@@ -6,6 +6,7 @@
 #include "XlsxExport.h"
 #include "DbGrid.h"
 #include "ProgrammaDiProva.h"
+#include "TfrmArticoli.h"
 #include "TfrmClienti.h"
 #include "TfrmComuni.h"
 #include "TfrmTabellaCodici.h"
@@ -300,6 +301,23 @@ private slots:
                                               "s:Giorno:General:bold", "s:Misura:General:bold"}));
         QCOMPARE(letta.righe[1], letti);
         QVERIFY(letta.larghezze.value(0) > letta.larghezze.value(1)); // as wide as in the grid
+    }
+
+    // The articles' workbook: a unit price shows the decimals it has beyond two, as its grid.
+    void aUnitPriceKeepsItsDecimalsInTheWorkbook()
+    {
+        exec("INSERT INTO ARTICOLI (CODICE, ATTIVO, SIGLA, DESCRIZIONE, PREZZOSCONTATO) VALUES "
+             "(1, 'S', '0042', 'VITI', 1.2345)");
+        auto *f = open<TfrmArticoli>("mnuArticoli");
+        const QString percorso = file(QStringLiteral("articoli.xlsx"));
+        QCOMPARE(f->EsportaFoglioCalcolo(percorso).outcome, dataset::SheetExport::Outcome::Written);
+        const Cartella letta = leggiXlsx(percorso);
+        QCOMPARE(letta.foglio, QStringLiteral("ARTICOLI"));
+        QCOMPARE(letta.righe.size(), 2);
+        QVERIFY2(letta.righe[1].contains(QStringLiteral("s:0042:General")),
+                 qPrintable(letta.righe[1].join('|')));
+        QVERIFY2(letta.righe[1].contains(QStringLiteral("n:1.2345:#,##0.00##")),
+                 qPrintable(letta.righe[1].join('|')));
     }
 
     // A cancelled or refused workbook leaves no file, and an earlier one of that name as it was.

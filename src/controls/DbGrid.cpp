@@ -340,9 +340,11 @@ QVector<dataset::CsvExport::Column> DbGrid::shownColumns() const
         const int section = header->logicalIndex(visual);
         if (section < 0 || section >= columns.size() || header->isSectionHidden(section))
             continue;
+        const dataset::Dataset *d = m_model->dataset();
+        const int index = d->columnIndex(columns[section].name);
         shown.append({columns[section].name,
                       m_model->headerData(section, Qt::Horizontal).toString(),
-                      header->sectionSize(section)});
+                      header->sectionSize(section), index >= 0 && d->column(index).unitPrice});
     }
     return shown;
 }

@@ -26,6 +26,7 @@ struct Column {
     QString name;    // the statement's column
     QString caption; // the heading written for it
     int width = 0;   // as the grid shows it, in pixels; 0 when not known
+    bool unitPrice = false; // an amount shown with the decimals it has beyond two
 };
 
 enum class Outcome { Written, Cancelled, Failed };

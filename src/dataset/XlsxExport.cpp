@@ -63,12 +63,17 @@ public:
         format_set_bold(m_bold);
         m_money = workbook_add_format(m_workbook);
         format_set_num_format(m_money, "#,##0.00");
+        // a unit price shows its further decimals, as the grid does
+        m_unitPrice = workbook_add_format(m_workbook);
+        format_set_num_format(m_unitPrice, "#,##0.00##");
         m_date = workbook_add_format(m_workbook);
         format_set_num_format(m_date, "dd/mm/yyyy");
         m_timestamp = workbook_add_format(m_workbook);
         format_set_num_format(m_timestamp, "dd/mm/yyyy hh:mm:ss");
         m_time = workbook_add_format(m_workbook);
         format_set_num_format(m_time, "hh:mm:ss");
+        for (const SheetExport::Column &c : columns)
+            m_unitPrices.append(c.unitPrice);
         for (int c = 0; c < columns.size(); ++c) {
             // a character of the sheet's font is about seven pixels of the grid's
             const double width = columns[c].width > 0 ? qBound(4.0, columns[c].width / 7.0, 80.0)
@@ -145,7 +150,8 @@ private:
         case db::Value::Kind::Double:
             return number(column, v.toDouble());
         case db::Value::Kind::Money:
-            return number(column, double(v.toMoney().units()) / 10000.0, m_money);
+            return number(column, double(v.toMoney().units()) / 10000.0,
+                          m_unitPrices.value(column) ? m_unitPrice : m_money);
         case db::Value::Kind::Date:
             return date(column, v.toDate(), QTime(0, 0), m_date);
         case db::Value::Kind::Timestamp:
@@ -174,6 +180,8 @@ private:
     lxw_worksheet *m_sheet = nullptr;
     lxw_format *m_bold = nullptr;
     lxw_format *m_money = nullptr;
+    lxw_format *m_unitPrice = nullptr;
+    QVector<bool> m_unitPrices;
     lxw_format *m_date = nullptr;
     lxw_format *m_timestamp = nullptr;
     lxw_format *m_time = nullptr;
