@@ -146,6 +146,9 @@ class TestCopie : public QObject, private ProgrammaDiProva
     }
 
 private slots:
+    // the program restores a backup of its embedded archive in a process of its own
+    void initTestCase() { db::BackupService::setRestoreHelper(QStringLiteral(CARNOVELTA_EXE)); }
+
     void init()
     {
         preparaProgramma();

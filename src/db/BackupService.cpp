@@ -5,8 +5,10 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <atomic>
+#include <optional>
 #include <cstdio>
 #include <fcntl.h>
 #include <ibase.h>
@@ -356,10 +358,134 @@ BackupService::Report BackupService::backup(const ConnectionParams &database,
     return reader.report();
 }
 
+namespace
+{
+
+QString &restoreHelper()
+{
+    static QString program;
+    return program;
+}
+
+// One line of the helper's report on its standard output: a report line ("L text") or the
+// failure ("E codes message"), line ends written as \n.
+QByteArray helperLine(char kind, const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    return QByteArray(1, kind) + ' ' + escaped.toUtf8() + '\n';
+}
+
+QString unescaped(const QString &text)
+{
+    QString plain;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\\') && i + 1 < text.size()) {
+            plain.append(text[i + 1] == QLatin1Char('n') ? QChar('\n') : text[i + 1]);
+            ++i;
+        } else {
+            plain.append(text[i]);
+        }
+    }
+    return plain;
+}
+
+void writeOut(const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+BackupService::Report restoreInHelper(const QString &backupFile, const ConnectionParams &database,
+                                      const BackupService::LineHandler &onLine)
+{
+    QProcess helper;
+    helper.setProgram(restoreHelper());
+    helper.setArguments({QString::fromLatin1(BackupService::RestoreHelperOption), backupFile,
+                         database.path, QString::number(database.pageSize), database.user});
+    helper.setProcessChannelMode(QProcess::SeparateChannels);
+    helper.start();
+    if (!helper.waitForStarted(30000))
+        throw DbError({}, QStringLiteral("impossibile avviare il ripristino (%1)")
+                              .arg(helper.errorString()));
+    std::optional<DbError> failure;
+    auto take = [&] {
+        while (helper.canReadLine()) {
+            const QString line = QString::fromUtf8(helper.readLine()).chopped(1);
+            if (line.startsWith(QLatin1String("L ")) && onLine) {
+                onLine(unescaped(line.mid(2)));
+            } else if (line.startsWith(QLatin1String("E "))) {
+                QVector<long> codes;
+                const QString rest = line.mid(2);
+                for (const QString &c : rest.section(QLatin1Char(' '), 0, 0)
+                                            .split(QLatin1Char(','), Qt::SkipEmptyParts))
+                    codes.append(c.toLong());
+                failure = DbError(codes, unescaped(rest.section(QLatin1Char(' '), 1)));
+            }
+        }
+    };
+    while (helper.state() != QProcess::NotRunning) {
+        if (!helper.waitForReadyRead(BackupService::SilenceLimit * 1000) &&
+            helper.state() == QProcess::Running) {
+            helper.kill();
+            helper.waitForFinished();
+            throw DbError({}, QStringLiteral("il ripristino non dice più nulla da %1 secondi")
+                                  .arg(BackupService::SilenceLimit));
+        }
+        take();
+    }
+    helper.waitForFinished();
+    take();
+    if (failure)
+        throw *failure;
+    if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0)
+        throw DbError({}, QStringLiteral("il motore di Firebird si è fermato leggendo la copia"));
+    return {};
+}
+
+} // namespace
+
+const char *const BackupService::RestoreHelperOption = "--ripristino-motore";
+
+void BackupService::setRestoreHelper(const QString &program)
+{
+    restoreHelper() = program;
+}
+
+int BackupService::runRestoreHelper(const QStringList &arguments)
+{
+    ConnectionParams database;
+    database.path = arguments.value(1);
+    database.pageSize = arguments.value(2).toInt();
+    if (!arguments.value(3).isEmpty())
+        database.user = arguments.value(3);
+    const QString saved = restoreHelper();
+    restoreHelper().clear(); // this process is the one that runs it
+    try {
+        restore(arguments.value(0), database,
+                [](const QString &line) { writeOut(helperLine('L', line)); });
+    } catch (const DbError &e) {
+        QStringList codes;
+        for (long c : e.codes())
+            codes.append(QString::number(c));
+        writeOut(helperLine('E', codes.join(QLatin1Char(',')) + QLatin1Char(' ') + e.message()));
+        restoreHelper() = saved;
+        return 1;
+    }
+    restoreHelper() = saved;
+    return 0;
+}
+
 BackupService::Report BackupService::restore(const QString &backupFile,
                                              const ConnectionParams &database,
                                              const LineHandler &onLine)
 {
+    if (database.isEmbedded() && !restoreHelper().isEmpty()) {
+        // the report is read here from the helper's lines, as it would be in this process
+        ReportReader reader(onLine);
+        restoreInHelper(backupFile, database, reader.handler());
+        return reader.report();
+    }
     ServiceBuffer request(isc_action_svc_restore);
     request.text(isc_spb_bkp_file, backupFile);
     request.text(isc_spb_dbname, database.path);

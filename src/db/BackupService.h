@@ -11,8 +11,8 @@ namespace db
 {
 
 // Firebird's own backup and restore engine, reached through the services API: in this process
-// with the embedded engine (so it works while the program itself holds the database), on the
-// server otherwise, where the files named are the server's. The password travels in the service
+// with the embedded engine (so it works while the program itself holds the database; a restore
+// in a process of its own when a helper is set), on the server otherwise, where the files named are the server's. The password travels in the service
 // request, never on a command line. Each line the engine reports goes to `onLine` as it comes
 // (from the calling thread). A failure, or an engine that stops before its last step, throws
 // DbError.
@@ -48,6 +48,16 @@ public:
     // The databases the engine behind `server` has open (with the embedded engine, those this
     // process has open).
     static QStringList databasesInUse(const ConnectionParams &server);
+
+    // The program that runs an embedded restore in a process of its own, as
+    // `program --ripristino-motore BACKUP DATABASE PAGESIZE USER`: some damage in a backup
+    // brings the embedded engine's restore down with the process it runs in, and then it takes
+    // only that one with it. Empty (the default): the restore runs in this process.
+    static void setRestoreHelper(const QString &program);
+    // What that process runs, given the arguments after the option: the restore, each line of
+    // its report to the standard output. Gives the process's exit code.
+    static int runRestoreHelper(const QStringList &arguments);
+    static const char *const RestoreHelperOption;
 
     // A line of a backup or restore that tells of damage or failure.
     static bool isTrouble(const QString &line);

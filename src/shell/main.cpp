@@ -12,6 +12,8 @@
 #include "TfrmMaster.h"
 
 #include <QApplication>
+#include <QFile>
+#include <cstring>
 #include <QLocale>
 #include <QPointer>
 #include <QTimer>
@@ -47,6 +49,14 @@ int main(int argc, char **argv)
         qputenv("CARNOVELTA_UTF8", "1");
         ::execv("/proc/self/exe", argv);
     }
+    // an embedded restore runs in a process of its own (this program again): a backup damaged
+    // in some ways brings the engine down with the process that restores it
+    if (argc >= 2 && std::strcmp(argv[1], db::BackupService::RestoreHelperOption) == 0) {
+        QCoreApplication app(argc, argv);
+        db::BackupService::quickExit(
+            db::BackupService::runRestoreHelper(argomenti(argc, argv).mid(2)));
+    }
+    db::BackupService::setRestoreHelper(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
     const RigaComando riga = RigaComando::analizza(argomenti(argc, argv));
     if (!riga.errore.isEmpty()) {
         std::fprintf(stderr, "%s\n%s\n", riga.errore.toLocal8Bit().constData(),
