@@ -65,9 +65,16 @@ private slots:
 
         f->Principale->insert();
         QCOMPARE(f->Principale->value("DATA").toDate(), QDate::currentDate());
+        // a receipt being written shows no lines of the one shown before, and needs a supplier
+        QVERIFY(f->GrigliaRighe->parentWidget()->isHidden());
+        QVERIFY(!f->Principale->post());
+        QCOMPARE(messages->texts(),
+                 QStringList{"Il campo \"Fornitore\" è obbligatorio: scriverlo prima di confermare."});
+        messages->clear();
         f->Principale->setValue("C_FORNITORE", 1);
         f->Principale->setValue("RIFERIMENTO", "DDT 44");
         QVERIFY(f->Principale->post());
+        QVERIFY(!f->GrigliaRighe->parentWidget()->isHidden());
 
         f->LeggiCodice("8001234567890");
         f->LeggiCodice("8001234567890");
@@ -122,6 +129,10 @@ private slots:
         f->edtCausale->setText("inventario");
         f->btnRettifica->click();
         QCOMPARE(messages->texts(), QStringList{TfrmArticoli::MessaggioContataIllegibile});
+        messages->clear();
+        f->edtContata->setText("-3");
+        f->btnRettifica->click();
+        QCOMPARE(messages->texts(), QStringList{TfrmArticoli::MessaggioContataNegativa});
         messages->clear();
         f->edtContata->setText("12,5");
         f->edtCausale->clear();

@@ -1,6 +1,7 @@
 // Bringing customers, suppliers and articles in from a spreadsheet: the files a shop brings
 // (each separator and encoding, headings as people write them, rows to refuse), read by the
 // windows' own descriptions, on a real embedded archive; a round trip through the export.
+#include "ColonneRicerca.h"
 #include "ImportaFoglio.h"
 #include "LetturaFoglio.h"
 #include "ProgrammaDiProva.h"
@@ -328,7 +329,10 @@ private slots:
         QVERIFY(!finestra.controlla());
         QCOMPARE(finestra.tabScarti->rowCount(), 1);
         QCOMPARE(finestra.tabAnteprima->item(0, 0)->text(), QStringLiteral("ROSSI"));
-        QCOMPARE(finestra.tabAnteprima->item(0, 2)->text(), QStringLiteral("1"));
+        QCOMPARE(finestra.tabAnteprima->item(0, 2)->text(), QStringLiteral("PARMA")); // by name
+        // the copies in capitals the archive keeps for its searches are no column to fill
+        for (const auto &d : ImportaFoglio::destinazioni(*f->importabile()))
+            QVERIFY2(d.first != ColonneRicerca::copia("NOMINATIVO"), qPrintable(d.first));
         const QString scartate = m_dir->filePath("scartate.csv");
         desktop->nextFileName = scartate;
         finestra.btnSalvaScarti->click();
@@ -341,6 +345,9 @@ private slots:
 
         scegli(2, QString()); // the town left out: both rows come in
         QVERIFY(finestra.controlla());
+        // no sigla among the headings: told that every row comes in as a new one
+        QVERIFY2(finestra.lblStato->text().contains("Nessuna colonna del file è abbinata a «Sigla»"),
+                 qPrintable(finestra.lblStato->text()));
         messages->clear();
         QVERIFY(finestra.importa());
         QCOMPARE(messages->texts(), QStringList{TfrmImporta::MessaggioImportate.arg(2).arg(0)});

@@ -38,10 +38,11 @@ QString etichettaDi(const TabellaImportabile &t, const QString &nome)
 {
     if (const auto *c = consultazioneDi(t, nome))
         return c->etichetta;
+    // a label the window gave, not the column's own name the dataset stands in with
     const dataset::Column *c = colonnaDi(t, nome);
-    if (c && !c->displayLabel.isEmpty())
+    if (c && !c->displayLabel.isEmpty() && c->displayLabel != c->name)
         return c->displayLabel;
-    if (c && !c->gridLabel.isEmpty())
+    if (c && !c->gridLabel.isEmpty() && c->gridLabel != c->name)
         return c->gridLabel;
     QString parola = nome.toLower();
     parola.replace(QLatin1Char('_'), QLatin1Char(' '));
@@ -102,6 +103,7 @@ public:
 
     struct Riga {
         QMap<QString, db::Value> valori; // by table column
+        QMap<QString, QString> nomi;     // of the columns found by a description: that description
         qint64 esistente = 0;            // the row of the archive it changes; 0 for a new one
         QString motivo;                  // why it is refused; empty when it is not
     };
@@ -119,9 +121,11 @@ public:
                 return r;
             }
             r.valori.insert(d.second, v);
-            if (const auto *c = consultazioneDi(m_t, d.second); c && !c->copia.isEmpty())
-                r.valori.insert(c->copia,
-                                v.isNull() ? db::Value() : db::Value(testo.trimmed().toUpper()));
+            if (const auto *c = consultazioneDi(m_t, d.second)) {
+                r.nomi.insert(d.second, v.isNull() ? QString() : testo.toUpper());
+                if (!c->copia.isEmpty())
+                    r.valori.insert(c->copia, v.isNull() ? db::Value() : db::Value(testo.toUpper()));
+            }
         }
         if (r.valori.value(m_t.nome).isNull()) {
             r.motivo = QStringLiteral("manca «%1»").arg(etichettaDi(m_t, m_t.nome));
@@ -380,8 +384,9 @@ ImportaFoglio::Esito esegui(db::Attachment &conn, const TabellaImportabile &t, c
             if (anteprima && anteprima->size() < quante) {
                 QStringList testi;
                 for (const QString &colonna : abbinamento)
-                    testi.append(colonna.isEmpty() ? QString()
-                                                   : Controllo::testoDi(r.valori.value(colonna)));
+                    testi.append(colonna.isEmpty()          ? QString()
+                                 : r.nomi.contains(colonna) ? r.nomi.value(colonna)
+                                                            : Controllo::testoDi(r.valori.value(colonna)));
                 anteprima->append(testi);
             }
         }

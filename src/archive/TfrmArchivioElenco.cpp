@@ -197,6 +197,10 @@ TabellaImportabile TfrmArchivioElenco::tabellaImportabile(const QString &nome,
     t.predefiniti = m_d.predefiniti;
     for (int i = 0; i < Principale->columnCount(); ++i)
         t.colonne.append(Principale->column(i));
+    // the copies in capitals the archive keeps for its searches are no column to fill
+    for (const ColonneRicerca::Colonna &c : ColonneRicerca::colonne())
+        if (c.tabella == t.tabella)
+            t.escluse.append(ColonneRicerca::copia(c.colonna));
     return t;
 }
 

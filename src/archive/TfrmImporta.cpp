@@ -18,8 +18,11 @@ const QString TfrmImporta::NessunaColonna = QStringLiteral("(non importare)");
 const QString TfrmImporta::MessaggioImportate =
     QStringLiteral("Importate %1 righe nuove, %2 righe aggiornate.");
 const QString TfrmImporta::MessaggioScartate = QStringLiteral(
-    "%1 righe non vanno bene (vedi sotto): nessuna riga è stata importata. Correggerle nel file "
+    "Righe da correggere (vedi sotto): %1. Nessuna riga è stata importata. Correggerle nel file "
     "(\"Salva scartate…\" le scrive con il motivo) o cambiare gli abbinamenti, poi riprovare.");
+const QString TfrmImporta::AvvisoSenzaChiave = QStringLiteral(
+    " Nessuna colonna del file è abbinata a «%1»: le righe si aggiungono tutte, anche quelle già "
+    "nell'archivio.");
 const QString TfrmImporta::MessaggioControllate =
     QStringLiteral("%1 righe pronte: nessun errore trovato.");
 const QString TfrmImporta::TitoloSalvaScarti = QStringLiteral("Salva le righe scartate");
@@ -91,7 +94,8 @@ TfrmImporta::TfrmImporta(db::Attachment &conn, const TabellaImportabile &tabella
     colonna->addWidget(lblStato);
     tabScarti = new QTableWidget(0, 2, this);
     tabScarti->setObjectName(QStringLiteral("tabScarti"));
-    tabScarti->setHorizontalHeaderLabels({QStringLiteral("Riga"), QStringLiteral("Motivo")});
+    tabScarti->setHorizontalHeaderLabels(
+        {QStringLiteral("Riga del file"), QStringLiteral("Motivo")});
     tabScarti->horizontalHeader()->setStretchLastSection(true);
     tabScarti->verticalHeader()->hide();
     tabScarti->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -164,9 +168,19 @@ bool TfrmImporta::controlla()
     else if (!m_esito.scarti.isEmpty())
         lblStato->setText(MessaggioScartate.arg(m_esito.scarti.size()));
     else
-        lblStato->setText(MessaggioControllate.arg(m_foglio.righe.size()));
+        lblStato->setText(MessaggioControllate.arg(m_foglio.righe.size()) + avvisoChiave());
     btnImporta->setEnabled(m_esito.errore.isEmpty() && m_esito.scarti.isEmpty());
     return m_esito.errore.isEmpty() && m_esito.scarti.isEmpty();
+}
+
+QString TfrmImporta::avvisoChiave() const
+{
+    if (m_tabella.univoche.isEmpty() || abbinamento().contains(m_tabella.univoche.first()))
+        return {};
+    const auto d = std::find_if(m_destinazioni.cbegin(), m_destinazioni.cend(), [this](const auto &x) {
+        return x.first == m_tabella.univoche.first();
+    });
+    return AvvisoSenzaChiave.arg(d != m_destinazioni.cend() ? d->second : m_tabella.univoche.first());
 }
 
 bool TfrmImporta::importa()

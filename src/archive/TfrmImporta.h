@@ -27,6 +27,7 @@ public:
     static const QString NessunaColonna; // the choice of a heading that fills nothing
     static const QString MessaggioImportate; // %1 new rows, %2 changed ones
     static const QString MessaggioScartate;  // %1 rows refused
+    static const QString AvvisoSenzaChiave;  // %1 the column rows are told apart by
     static const QString MessaggioControllate; // %1 rows ready
     static const QString TitoloSalvaScarti;
     static constexpr int ControlloImmediato = 5000; // rows checked again at every change
@@ -56,6 +57,8 @@ public:
 
 private:
     void mostra(const QVector<QStringList> &anteprima);
+    // When no heading fills the column rows are told apart by: that every row comes in new.
+    QString avvisoChiave() const;
 
     db::Attachment &m_conn;
     TabellaImportabile m_tabella;

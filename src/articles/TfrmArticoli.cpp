@@ -47,6 +47,8 @@ const QString TfrmArticoli::DomandaRettifica =
     QStringLiteral("Rettifico la giacenza di %1 da %2 a %3?");
 const QString TfrmArticoli::MessaggioContataIllegibile =
     QStringLiteral("Scrivere la quantità contata, come 12 o 12,5.");
+const QString TfrmArticoli::MessaggioContataNegativa =
+    QStringLiteral("La giacenza contata non può essere negativa.");
 const QString TfrmArticoli::MessaggioCausaleMancante =
     QStringLiteral("Scrivere la causale della rettifica (per esempio INVENTARIO).");
 const QString TfrmArticoli::MessaggioRettificaInModifica =
@@ -352,7 +354,7 @@ QWidget *TfrmArticoli::creaPannelloMagazzino(QWidget *genitore)
     edtCausale = new QLineEdit(pannello);
     edtCausale->setObjectName(QStringLiteral("edtCausale"));
     edtCausale->setMaxLength(100);
-    edtCausale->setPlaceholderText(QStringLiteral("INVENTARIO"));
+    edtCausale->setToolTip(QStringLiteral("Perché la giacenza cambia, per esempio INVENTARIO"));
     btnRettifica = new QPushButton(QStringLiteral("Rettifica giacenza"), pannello);
     btnRettifica->setObjectName(QStringLiteral("btnRettifica"));
     connect(btnRettifica, &QPushButton::clicked, this, &TfrmArticoli::btnRettificaClick);
@@ -387,6 +389,11 @@ void TfrmArticoli::btnRettificaClick()
     const std::optional<double> contata = RettificaGiacenza::leggiQuantita(edtContata->text());
     if (!contata) {
         messaggi.warning(MessaggioContataIllegibile);
+        edtContata->setFocus();
+        return;
+    }
+    if (*contata < 0) {
+        messaggi.warning(MessaggioContataNegativa);
         edtContata->setFocus();
         return;
     }

@@ -40,6 +40,7 @@ public:
     static const QString DomandaRettifica;       // %1 article, %2 stock now, %3 counted
     static const QString MessaggioContataIllegibile;
     static const QString MessaggioCausaleMancante;
+    static const QString MessaggioContataNegativa;
     static const QString MessaggioRettificaInModifica;
 
     dataset::Dataset *Movimenti = nullptr; // the current article's latest movements

@@ -85,6 +85,7 @@ TfrmCarichi::TfrmCarichi(Sessione &sessione, QWidget *parent)
     setObjectName(QStringLiteral("frmCarichi"));
     impostaMessaggioObbligatorio(QStringLiteral("DATA"),
                                  QStringLiteral("Scrivere la data del carico."));
+    Principale->setRequiredColumns({QStringLiteral("DATA"), QStringLiteral("C_FORNITORE")});
     connect(Principale, &dataset::Dataset::newRecord, this, &TfrmCarichi::NewRecord);
 
     Righe = nuovoDataset(QStringLiteral(
@@ -179,6 +180,7 @@ QWidget *TfrmCarichi::creaDettagli()
 QWidget *TfrmCarichi::creaRighe(QWidget *genitore)
 {
     auto *riquadro = new QGroupBox(QStringLiteral("Righe"), genitore);
+    m_riquadroRighe = riquadro;
     auto *colonna = new QVBoxLayout(riquadro);
     auto *barra = new QHBoxLayout;
     BarraRighe =
@@ -274,6 +276,8 @@ void TfrmCarichi::abilitaRighe()
                        m_tastiRighe->post, m_tastiRighe->cancel})
         a->setEnabled(righe || Righe->state() == State::DeletePending);
     BarraRighe->setEnabled(righe);
+    // a receipt being written has no lines yet: those of the receipt shown before are not its
+    m_riquadroRighe->setVisible(Principale->state() != State::Insert);
 }
 
 db::Value TfrmCarichi::prezzoAcquisto(qint64 articolo)

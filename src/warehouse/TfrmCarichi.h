@@ -55,5 +55,6 @@ private:
     db::Value prezzoAcquisto(qint64 articolo);
 
     controls::KeyActions *m_tastiRighe = nullptr;
+    QWidget *m_riquadroRighe = nullptr;
     qint64 m_articoloLetto = -1;
 };
