@@ -3,6 +3,7 @@
 #include "Attachment.h"
 #include "DateText.h"
 #include "DbError.h"
+#include "Generatore.h"
 #include "NumberText.h"
 #include "Statement.h"
 #include "Transaction.h"
@@ -78,7 +79,7 @@ class Controllo
 public:
     Controllo(db::Attachment &conn, db::Transaction &tr, const TabellaImportabile &t,
               const QStringList &abbinamento, bool aggiorna)
-        : m_conn(conn), m_tr(tr), m_t(t), m_abbinamento(abbinamento), m_aggiorna(aggiorna)
+        : m_conn(conn), m_tr(tr), m_t(t), m_aggiorna(aggiorna)
     {
         for (int i = 0; i < abbinamento.size(); ++i)
             if (!abbinamento[i].isEmpty())
@@ -254,10 +255,9 @@ private:
             return v;
         }
         if (c->isDate()) {
-            const QString t = testo.trimmed();
             const QDateTime istante =
-                QDateTime::fromString(t, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-            const QDate giorno = istante.isValid() ? istante.date() : dataset::readDate(t);
+                QDateTime::fromString(testo, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+            const QDate giorno = istante.isValid() ? istante.date() : dataset::readDate(testo);
             if (!giorno.isValid()) {
                 *motivo = QStringLiteral("«%1»: «%2» non è una data (si scrive come 31/01/2026)")
                               .arg(etichetta, testo);
@@ -273,7 +273,7 @@ private:
     db::Value consultato(const TabellaImportabile::Consultazione &c, const QString &testo,
                          QString *motivo)
     {
-        const QString chiave = testo.trimmed().toUpper();
+        const QString chiave = testo.toUpper();
         if (chiave.isEmpty())
             return {};
         auto &trovati = m_consultati[c.colonna];
@@ -306,16 +306,16 @@ private:
             giaVisto = trovati.insert(chiave, codice);
         }
         if (giaVisto.value() == 0) {
-            *motivo = QStringLiteral("%1 «%2» non c'è nell'archivio").arg(c.etichetta, testo.trimmed());
+            *motivo = QStringLiteral("%1 «%2» non c'è nell'archivio").arg(c.etichetta, testo);
             return {};
         }
         if (giaVisto.value() < 0) {
             *motivo = c.distingue.isEmpty()
                           ? QStringLiteral("%1 «%2» è più d'uno nell'archivio")
-                                .arg(c.etichetta, testo.trimmed())
+                                .arg(c.etichetta, testo)
                           : QStringLiteral("%1 «%2» è più d'uno nell'archivio: scrivere quale, "
                                            "come «%2 (PR)»")
-                                .arg(c.etichetta, testo.trimmed());
+                                .arg(c.etichetta, testo);
             return {};
         }
         return db::Value(giaVisto.value());
@@ -324,7 +324,6 @@ private:
     db::Attachment &m_conn;
     db::Transaction &m_tr;
     const TabellaImportabile &m_t;
-    const QStringList &m_abbinamento;
     bool m_aggiorna;
     QVector<QPair<int, QString>> m_destinazioni; // heading's place, table column
     QHash<QString, QHash<QString, int>> m_nelFile;
@@ -396,16 +395,9 @@ ImportaFoglio::Esito esegui(db::Attachment &conn, const TabellaImportabile &t, c
         int nuove = 0;
         for (const Controllo::Riga &r : pronte)
             nuove += r.esistente == 0 ? 1 : 0;
-        qint64 codice = 0;
-        if (nuove > 0) {
-            db::Statement gen(conn, tr,
-                              QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE")
-                                  .arg(t.generatore)
-                                  .arg(nuove));
-            gen.execute();
-            codice = (gen.fetch() ? gen.value(0).toInt() : 0) - nuove;
-            gen.close();
-        }
+        Generatore codici(conn, tr, t.generatore);
+        if (nuove > 0)
+            codici.riserva(nuove);
         QHash<QString, std::shared_ptr<db::Statement>> istruzioni;
         std::unique_ptr<db::Statement> rettifica;
         if (!t.giacenza.isEmpty())
@@ -429,7 +421,8 @@ ImportaFoglio::Esito esegui(db::Attachment &conn, const TabellaImportabile &t, c
                         colonne.append(p.key());
                     }
             std::sort(colonne.begin(), colonne.end());
-            const db::Value chiave = r.esistente != 0 ? db::Value(r.esistente) : db::Value(++codice);
+            const db::Value chiave =
+                r.esistente != 0 ? db::Value(r.esistente) : db::Value(codici.prossimo());
             try {
                 if (!colonne.isEmpty()) {
                     db::Statement &s = istruzione(conn, tr, istruzioni, t.tabella, colonne,

@@ -1,6 +1,7 @@
 #include "LetturaFoglio.h"
 
 #include "ArchiveText.h"
+#include "CsvExport.h"
 #include "LetturaXlsx.h"
 
 #include <QFile>
@@ -53,8 +54,7 @@ QChar separatore(const QString &testo)
 // What this program's export put before a text a spreadsheet would take for a formula.
 QString senzaProtezione(const QString &campo)
 {
-    if (campo.size() >= 2 && campo.front() == QLatin1Char('\'') &&
-        QStringLiteral("=+-@\t\r").contains(campo.at(1)))
+    if (campo.startsWith(QLatin1Char('\'')) && dataset::CsvExport::looksLikeFormula(campo.mid(1)))
         return campo.mid(1);
     return campo;
 }

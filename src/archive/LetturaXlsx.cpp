@@ -3,9 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
-#include <QLocale>
 #include <QRegularExpression>
-#include <QSet>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <zip.h>

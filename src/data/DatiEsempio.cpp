@@ -2,6 +2,7 @@
 
 #include "Attachment.h"
 #include "DbError.h"
+#include "Generatore.h"
 #include "IndiciOrdinamento.h"
 #include "Magazzino.h"
 #include "Statement.h"
@@ -134,41 +135,6 @@ qint64 contaRighe(db::Attachment &attachment, db::Transaction &transaction, cons
     s.fetch();
     return s.value(0).toInt();
 }
-
-// The codes of a generator. The values a table needs are taken in one call (`riserva`), the same
-// ones single calls would give: a call per row would cost as much as the row's insert.
-class Generatore
-{
-public:
-    Generatore(db::Attachment &attachment, db::Transaction &transaction, const char *nome)
-        : m_statement(attachment, transaction,
-                      QStringLiteral("SELECT GEN_ID(%1, CAST(:QUANTI AS INTEGER)) FROM "
-                                     "RDB$DATABASE")
-                          .arg(QLatin1String(nome)))
-    {
-    }
-    // The next `quanti` values are taken now and given by prossimo().
-    void riserva(int quanti)
-    {
-        m_statement.setParameter(QStringLiteral("QUANTI"), quanti);
-        m_statement.execute();
-        m_statement.fetch();
-        m_ultimo = int(m_statement.value(0).toInt());
-        m_statement.close();
-        m_prossimo = m_ultimo - quanti + 1;
-    }
-    int prossimo()
-    {
-        if (m_prossimo > m_ultimo)
-            riserva(1);
-        return m_prossimo++;
-    }
-
-private:
-    db::Statement m_statement;
-    int m_prossimo = 1;
-    int m_ultimo = 0;
-};
 
 // Counts the rows written and asks every thousand whether to stop.
 class Lotto

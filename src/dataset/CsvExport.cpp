@@ -18,15 +18,6 @@ namespace dataset
 namespace
 {
 
-bool looksLikeFormula(const QString &t)
-{
-    if (t.isEmpty())
-        return false;
-    const QChar first = t.front();
-    return first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
-           first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r');
-}
-
 bool needsQuotes(const QString &t)
 {
     for (const QChar c : t)
@@ -38,7 +29,7 @@ bool needsQuotes(const QString &t)
 
 void appendText(QByteArray &out, const QString &value)
 {
-    const bool formula = looksLikeFormula(value);
+    const bool formula = CsvExport::looksLikeFormula(value);
     if (!needsQuotes(value)) {
         if (formula)
             out += '\'';
@@ -216,6 +207,15 @@ private:
 };
 
 } // namespace
+
+bool CsvExport::looksLikeFormula(const QString &t)
+{
+    if (t.isEmpty())
+        return false;
+    const QChar first = t.front();
+    return first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
+           first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r');
+}
 
 CsvExport::Result CsvExport::write(db::Attachment &connection, const BoundStatement &statement,
                                    const QVector<Column> &columns, QIODevice &out,

@@ -33,6 +33,9 @@ public:
     using Progress = SheetExport::Progress;
     static constexpr int ProgressEvery = SheetExport::ProgressEvery;
 
+    // A text a spreadsheet would take for a formula: it is written after an apostrophe.
+    static bool looksLikeFormula(const QString &text);
+
     // Writes the file under `path` only when every row is written: a cancelled or failed export
     // leaves no file, and an earlier file of that name as it was.
     static Result write(db::Attachment &connection, const BoundStatement &statement,

@@ -543,24 +543,19 @@ RowWindow::Seek RowWindow::seekText(int column, const QString &wanted, bool capi
 }
 
 RowWindow::Seek RowWindow::openAt(const KeysetPart &part, const QVector<KeysetPart> &rest,
-                                  const RowTest &wanted)
+                                  const RowTest &wanted, bool narrowed)
 {
     const int screen = firstPiece();
     std::unique_ptr<db::Statement> from = m_query.open(part, false, screen);
     if (!from->fetch() || (wanted && !wanted(from->row())))
         return {};
-    showFromCursor(std::move(from), screen - 1, rest);
+    showFromCursor(std::move(from), screen - 1, rest, narrowed);
     return {Seek::Jumped, m_current, {}};
 }
 
 RowWindow::Seek RowWindow::openNarrowed(const KeysetPart &part)
 {
-    const int screen = firstPiece();
-    std::unique_ptr<db::Statement> from = m_query.open(part, false, screen);
-    if (!from->fetch())
-        return {};
-    showFromCursor(std::move(from), screen - 1, {}, true);
-    return {Seek::Jumped, m_current, {}};
+    return openAt(part, {}, {}, true);
 }
 
 QVector<KeysetPart> RowWindow::nullsAfter() const

@@ -166,10 +166,10 @@ private:
     // Replaces the window with the first row of the list satisfying `part` and those after it.
     Seek jumpToFirstWhere(const KeysetPart &part);
     // The same in one cursor over the rows satisfying `part`, in the list's order: when they run
-    // out, the list goes on with the rows of `rest`. Nothing found when the first row fails
-    // `wanted`.
+    // out, the list goes on with the rows of `rest` (or, `narrowed`, after the last of them).
+    // Nothing found when the first row fails `wanted`.
     Seek openAt(const KeysetPart &part, const QVector<KeysetPart> &rest,
-                const RowTest &wanted = {});
+                const RowTest &wanted = {}, bool narrowed = false);
     // The same for a `part` that holds only some rows of the list standing together: when they
     // run out, the list goes on after the last of them.
     Seek openNarrowed(const KeysetPart &part);

@@ -157,11 +157,8 @@ private:
         case db::Value::Kind::Timestamp:
             return date(column, v.toDateTime().date(), v.toDateTime().time(), m_timestamp);
         case db::Value::Kind::Time: {
-            lxw_datetime dt{};
-            const QTime t = v.toTime();
-            dt.hour = t.hour();
-            dt.min = t.minute();
-            dt.sec = t.second() + t.msec() / 1000.0;
+            // no date: a time of day alone
+            lxw_datetime dt = datetimeOf(QDate(), v.toTime());
             return worksheet_write_datetime(m_sheet, m_row, lxw_col_t(column), &dt, m_time) ==
                    LXW_NO_ERROR;
         }

@@ -759,4 +759,17 @@ Value Statement::readColumn(int index)
     }
 }
 
+Value readValue(Attachment &attachment, const QString &sql, const QMap<QString, Value> &parameters)
+{
+    Transaction reading(attachment, Transaction::Access::ReadOnly);
+    Statement s(attachment, reading, sql);
+    for (auto p = parameters.cbegin(); p != parameters.cend(); ++p)
+        s.setParameter(p.key(), p.value());
+    s.execute();
+    const Value value = s.fetch() ? s.value(0) : Value();
+    s.close();
+    reading.commit();
+    return value;
+}
+
 } // namespace db

@@ -126,4 +126,9 @@ private:
     std::optional<DbError> m_aheadError;
 };
 
+// The first column of the first row of `sql`, read in a read-only transaction of its own; null
+// when there is no row.
+Value readValue(Attachment &attachment, const QString &sql,
+                const QMap<QString, Value> &parameters = {});
+
 } // namespace db

@@ -282,15 +282,9 @@ void TfrmCarichi::abilitaRighe()
 
 db::Value TfrmCarichi::prezzoAcquisto(qint64 articolo)
 {
-    db::Transaction lettura(m_sessione.Conn(), db::Transaction::Access::ReadOnly);
-    db::Statement s(m_sessione.Conn(), lettura,
-                    QStringLiteral("SELECT PREZZOACQUISTO FROM ARTICOLI WHERE CODICE = :C"));
-    s.setParameter(QStringLiteral("C"), articolo);
-    s.execute();
-    const db::Value prezzo = s.fetch() ? s.value(0) : db::Value();
-    s.close();
-    lettura.commit();
-    return prezzo;
+    return db::readValue(m_sessione.Conn(),
+                         QStringLiteral("SELECT PREZZOACQUISTO FROM ARTICOLI WHERE CODICE = :C"),
+                         {{QStringLiteral("C"), db::Value(articolo)}});
 }
 
 void TfrmCarichi::LeggiCodice(const QString &codice)

@@ -3,7 +3,6 @@
 #include "Attachment.h"
 #include "DbGrid.h"
 #include "Statement.h"
-#include "Transaction.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -83,12 +82,6 @@ TfrmSottoScorta::TfrmSottoScorta(Sessione &sessione, QWidget *parent)
 
 qint64 TfrmSottoScorta::quanti(db::Attachment &conn)
 {
-    db::Transaction lettura(conn, db::Transaction::Access::ReadOnly);
-    db::Statement s(conn, lettura,
-                    QStringLiteral("SELECT COUNT(*) FROM ARTICOLI WHERE ") + Condizione);
-    s.execute();
-    const qint64 n = s.fetch() ? s.value(0).toInt() : 0;
-    s.close();
-    lettura.commit();
-    return n;
+    return db::readValue(conn, QStringLiteral("SELECT COUNT(*) FROM ARTICOLI WHERE ") + Condizione)
+        .toInt();
 }
