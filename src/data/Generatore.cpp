@@ -2,9 +2,9 @@
 
 Generatore::Generatore(db::Attachment &attachment, db::Transaction &transaction,
                        const QString &nome)
-    : m_statement(attachment, transaction,
-                  QStringLiteral("SELECT GEN_ID(%1, CAST(:QUANTI AS INTEGER)) FROM RDB$DATABASE")
-                      .arg(nome))
+    : m_statement(
+          attachment, transaction,
+          QStringLiteral("SELECT GEN_ID(%1, CAST(:QUANTI AS INTEGER)) FROM RDB$DATABASE").arg(nome))
 {
 }
 
