@@ -6,7 +6,7 @@ BUILD="$RADICE/build"
 # to build and run the program: the client library and the embedded engine, no server
 PACCHETTI_AVVIO="cmake make g++ qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
   firebird3.0-server-core firebird3.0-common firebird3.0-utils firebird-dev libfbclient2
-  fonts-liberation qt6-translations-l10n adwaita-icon-theme pkg-config libxlsxwriter-dev libzip-dev"
+  fonts-liberation qt6-translations-l10n adwaita-icon-theme pkg-config zlib1g-dev libzip-dev"
 # and to test it: a local server as well, a virtual screen, PDF tools
 PACCHETTI_PROVE="firebird3.0-server xvfb xauth poppler-utils python3 python3-openpyxl"
 

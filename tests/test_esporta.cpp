@@ -3,15 +3,18 @@
 #include "AreaDiLavoro.h"
 #include "CartellaProgramma.h"
 #include "CsvExport.h"
-#include "XlsxExport.h"
 #include "DbGrid.h"
+#include "ParallelDeflate.h"
 #include "ProgrammaDiProva.h"
 #include "TfrmArticoli.h"
 #include "TfrmClienti.h"
 #include "TfrmComuni.h"
 #include "TfrmTabellaCodici.h"
+#include "XlsxExport.h"
+#include "ZipWriter.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -46,18 +49,20 @@ class TestEsporta : public QObject, private ProgrammaDiProva
     static QVector<QStringList> leggiCsv(const QString &percorso)
     {
         QProcess python;
-        python.start(QStringLiteral("python3"),
-                     {QStringLiteral("-c"),
-                      QStringLiteral("import csv, json, sys\n"
-                                     "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
-                                     "    print(json.dumps(list(csv.reader(f, delimiter=';'))))\n"),
-                      percorso});
+        python.start(
+            QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import csv, json, sys\n"
+                            "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+                            "    print(json.dumps(list(csv.reader(f, delimiter=';'))))\n"),
+             percorso});
         if (!python.waitForFinished(30000) || python.exitCode() != 0) {
             qWarning() << python.readAllStandardError();
             return {};
         }
         QVector<QStringList> righe;
-        for (const QJsonValue riga : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
+        for (const QJsonValue riga :
+             QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
             QStringList campi;
             for (const QJsonValue campo : riga.toArray())
                 campi.append(campo.toString());
@@ -85,22 +90,23 @@ class TestEsporta : public QObject, private ProgrammaDiProva
     static Cartella leggiXlsx(const QString &percorso)
     {
         QProcess lettore;
-        lettore.start(python(),
-                      {QStringLiteral("-c"),
-                       QStringLiteral(
-                           "import json, sys, datetime, openpyxl\n"
-                           "wb = openpyxl.load_workbook(sys.argv[1])\n"
-                           "ws = wb.active\n"
-                           "def cella(c):\n"
-                           "    v = c.value\n"
-                           "    if isinstance(v, datetime.datetime): v = v.isoformat()\n"
-                           "    elif isinstance(v, float) and v == int(v) and abs(v) < 1e15: v = int(v)\n"
-                           "    t = '%s:%s:%s' % (c.data_type, '' if v is None else v, c.number_format)\n"
-                           "    return t + (':bold' if c.font.b else '')\n"
-                           "print(json.dumps({'foglio': ws.title, 'bloccata': ws.freeze_panes,\n"
-                           "    'righe': [[cella(c) for c in r] for r in ws.iter_rows()],\n"
-                           "    'larghezze': [ws.column_dimensions[k].width for k in 'ABCD']}))\n"),
-                       percorso});
+        lettore.start(
+            python(),
+            {QStringLiteral("-c"),
+             QStringLiteral(
+                 "import json, sys, datetime, openpyxl\n"
+                 "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                 "ws = wb.active\n"
+                 "def cella(c):\n"
+                 "    v = c.value\n"
+                 "    if isinstance(v, datetime.datetime): v = v.isoformat()\n"
+                 "    elif isinstance(v, float) and v == int(v) and abs(v) < 1e15: v = int(v)\n"
+                 "    t = '%s:%s:%s' % (c.data_type, '' if v is None else v, c.number_format)\n"
+                 "    return t + (':bold' if c.font.b else '')\n"
+                 "print(json.dumps({'foglio': ws.title, 'bloccata': ws.freeze_panes,\n"
+                 "    'righe': [[cella(c) for c in r] for r in ws.iter_rows()],\n"
+                 "    'larghezze': [ws.column_dimensions[k].width for k in 'ABCD']}))\n"),
+             percorso});
         if (!lettore.waitForFinished(30000) || lettore.exitCode() != 0) {
             qWarning() << lettore.readAllStandardError();
             return {};
@@ -177,47 +183,76 @@ private slots:
         QTest::addColumn<QString>("giorno");
         QTest::addColumn<QString>("misura");
         QTest::addColumn<QStringList>("letti");
-        QTest::newRow("quotes") << "'DETTO \"IL BARONE\"'" << "1" << "'2024-03-05'" << "1.5"
+        QTest::newRow("quotes") << "'DETTO \"IL BARONE\"'"
+                                << "1"
+                                << "'2024-03-05'"
+                                << "1.5"
                                 << QStringList{"DETTO \"IL BARONE\"", "1,00", "05/03/2024", "1,5"};
-        QTest::newRow("semicolon") << "'A;B'" << "0.333" << "NULL" << "0"
-                                   << QStringList{"A;B", "0,333", "", "0"};
-        QTest::newRow("new line") << "'RIGA UNO' || ASCII_CHAR(10) || 'RIGA DUE'" << "-12.5"
-                                  << "'2024-12-31'" << "-0.25"
+        QTest::newRow("semicolon") << "'A;B'"
+                                   << "0.333"
+                                   << "NULL"
+                                   << "0" << QStringList{"A;B", "0,333", "", "0"};
+        QTest::newRow("new line") << "'RIGA UNO' || ASCII_CHAR(10) || 'RIGA DUE'"
+                                  << "-12.5"
+                                  << "'2024-12-31'"
+                                  << "-0.25"
                                   << QStringList{"RIGA UNO\nRIGA DUE", "-12,50", "31/12/2024",
                                                  "-0,25"};
-        QTest::newRow("formula") << "'=SOMMA(A1:A9)'" << "1234567.8912" << "NULL" << "NULL"
-                                 << QStringList{"'=SOMMA(A1:A9)", "1234567,8912", "", ""};
-        QTest::newRow("plus, minus, at") << "'+39 0521 1234'" << "NULL" << "NULL" << "NULL"
-                                         << QStringList{"'+39 0521 1234", "", "", ""};
-        QTest::newRow("minus") << "'-5% SCONTO'" << "0" << "NULL" << "NULL"
-                               << QStringList{"'-5% SCONTO", "0,00", "", ""};
-        QTest::newRow("at") << "'@SOMMA(1)'" << "NULL" << "NULL" << "NULL"
-                            << QStringList{"'@SOMMA(1)", "", "", ""};
-        QTest::newRow("accents") << "'PERCHÉ CITTÀ € ÅÇ'" << "NULL" << "NULL" << "NULL"
-                                 << QStringList{"PERCHÉ CITTÀ € ÅÇ", "", "", ""};
-        QTest::newRow("empty and null") << "''" << "NULL" << "NULL" << "NULL"
-                                        << QStringList{"", "", "", ""};
-        QTest::newRow("spaces kept") << "'  A  '" << "NULL" << "NULL" << "NULL"
-                                     << QStringList{"  A  ", "", "", ""};
-        QTest::newRow("tab first") << "ASCII_CHAR(9) || '=1'" << "-0.5" << "NULL" << "0.0000001"
-                                   << QStringList{"'\t=1", "-0,50", "", "0,0000001"};
-        QTest::newRow("tiny") << "'X'" << "NULL" << "NULL" << "-1.25e-9"
-                              << QStringList{"X", "", "", "-0,00000000125"};
-        QTest::newRow("carriage return first") << "ASCII_CHAR(13) || 'X'" << "-0.0001" << "NULL"
-                                               << "1.2345678901234568e20"
-                                               << QStringList{"'\rX", "-0,0001", "",
-                                                              "123456789012345680000"};
+        QTest::newRow("formula") << "'=SOMMA(A1:A9)'"
+                                 << "1234567.8912"
+                                 << "NULL"
+                                 << "NULL" << QStringList{"'=SOMMA(A1:A9)", "1234567,8912", "", ""};
+        QTest::newRow("plus, minus, at") << "'+39 0521 1234'"
+                                         << "NULL"
+                                         << "NULL"
+                                         << "NULL" << QStringList{"'+39 0521 1234", "", "", ""};
+        QTest::newRow("minus") << "'-5% SCONTO'"
+                               << "0"
+                               << "NULL"
+                               << "NULL" << QStringList{"'-5% SCONTO", "0,00", "", ""};
+        QTest::newRow("at") << "'@SOMMA(1)'"
+                            << "NULL"
+                            << "NULL"
+                            << "NULL" << QStringList{"'@SOMMA(1)", "", "", ""};
+        QTest::newRow("accents") << "'PERCHÉ CITTÀ € ÅÇ'"
+                                 << "NULL"
+                                 << "NULL"
+                                 << "NULL" << QStringList{"PERCHÉ CITTÀ € ÅÇ", "", "", ""};
+        QTest::newRow("empty and null") << "''"
+                                        << "NULL"
+                                        << "NULL"
+                                        << "NULL" << QStringList{"", "", "", ""};
+        QTest::newRow("spaces kept") << "'  A  '"
+                                     << "NULL"
+                                     << "NULL"
+                                     << "NULL" << QStringList{"  A  ", "", "", ""};
+        QTest::newRow("tab first") << "ASCII_CHAR(9) || '=1'"
+                                   << "-0.5"
+                                   << "NULL"
+                                   << "0.0000001" << QStringList{"'\t=1", "-0,50", "", "0,0000001"};
+        QTest::newRow("tiny") << "'X'"
+                              << "NULL"
+                              << "NULL"
+                              << "-1.25e-9" << QStringList{"X", "", "", "-0,00000000125"};
+        QTest::newRow("carriage return first")
+            << "ASCII_CHAR(13) || 'X'"
+            << "-0.0001"
+            << "NULL"
+            << "1.2345678901234568e20"
+            << QStringList{"'\rX", "-0,0001", "", "123456789012345680000"};
     }
     void awkwardValuesReadBackAsTheyWere()
     {
         QFETCH(QStringList, letti);
         unCasoDifficile();
         const QString percorso = file(QStringLiteral("casi.csv"));
-        const dataset::CsvExport::Result esito = dataset::CsvExport::write(
-            *other, {QStringLiteral("SELECT * FROM CASI"), {}},
-            {{"TESTO", "Testo; lungo"}, {"IMPORTO", "Importo \"€\""}, {"GIORNO", "Giorno"},
-             {"MISURA", "=Misura"}},
-            percorso);
+        const dataset::CsvExport::Result esito =
+            dataset::CsvExport::write(*other, {QStringLiteral("SELECT * FROM CASI"), {}},
+                                      {{"TESTO", "Testo; lungo"},
+                                       {"IMPORTO", "Importo \"€\""},
+                                       {"GIORNO", "Giorno"},
+                                       {"MISURA", "=Misura"}},
+                                      percorso);
         QCOMPARE(esito.outcome, dataset::CsvExport::Outcome::Written);
         QCOMPARE(esito.rows, qint64(1));
         QVERIFY(contenuto(percorso).startsWith("\xEF\xBB\xBF")); // Excel reads it as UTF-8
@@ -237,48 +272,97 @@ private slots:
         QTest::addColumn<QString>("misura");
         QTest::addColumn<QStringList>("letti");
         const QString m = QStringLiteral("n:%1:#,##0.00");
-        QTest::newRow("a CAP of Sardinia") << "'09100'" << "NULL" << "NULL" << "NULL"
-                                           << QStringList{"s:09100:General", "n::General",
-                                                          "n::General", "n::General"};
-        QTest::newRow("a phone") << "'0123456789'" << "NULL" << "NULL" << "NULL"
-                                 << QStringList{"s:0123456789:General", "n::General",
-                                                "n::General", "n::General"};
-        QTest::newRow("nineteen digits") << "'1234567890123456789'" << "NULL" << "NULL" << "NULL"
+        QTest::newRow("a CAP of Sardinia")
+            << "'09100'"
+            << "NULL"
+            << "NULL"
+            << "NULL" << QStringList{"s:09100:General", "n::General", "n::General", "n::General"};
+        QTest::newRow("a phone") << "'0123456789'"
+                                 << "NULL"
+                                 << "NULL"
+                                 << "NULL"
+                                 << QStringList{"s:0123456789:General", "n::General", "n::General",
+                                                "n::General"};
+        QTest::newRow("nineteen digits") << "'1234567890123456789'"
+                                         << "NULL"
+                                         << "NULL"
+                                         << "NULL"
                                          << QStringList{"s:1234567890123456789:General",
-                                                        "n::General", "n::General",
-                                                        "n::General"};
-        QTest::newRow("VERO") << "'VERO'" << "NULL" << "NULL" << "NULL"
+                                                        "n::General", "n::General", "n::General"};
+        QTest::newRow("VERO") << "'VERO'"
+                              << "NULL"
+                              << "NULL"
+                              << "NULL"
                               << QStringList{"s:VERO:General", "n::General", "n::General",
                                              "n::General"};
-        QTest::newRow("an address 1/2") << "'1/2'" << "NULL" << "NULL" << "NULL"
-                                        << QStringList{"s:1/2:General", "n::General",
-                                                       "n::General", "n::General"};
-        QTest::newRow("1E5") << "'1E5'" << "NULL" << "NULL" << "NULL"
+        QTest::newRow("an address 1/2")
+            << "'1/2'"
+            << "NULL"
+            << "NULL"
+            << "NULL" << QStringList{"s:1/2:General", "n::General", "n::General", "n::General"};
+        QTest::newRow("1E5") << "'1E5'"
+                             << "NULL"
+                             << "NULL"
+                             << "NULL"
                              << QStringList{"s:1E5:General", "n::General", "n::General",
                                             "n::General"};
-        QTest::newRow("a note 1,50") << "'1,50'" << "NULL" << "NULL" << "NULL"
-                                     << QStringList{"s:1,50:General", "n::General",
-                                                    "n::General", "n::General"};
-        QTest::newRow("a formula stays text") << "'=SOMMA(1;2)'" << "NULL" << "NULL" << "NULL"
-                                              << QStringList{"s:=SOMMA(1;2):General",
-                                                             "n::General", "n::General",
-                                                             "n::General"};
-        QTest::newRow("accents and euro") << "'PERCHÉ CITTÀ €'" << "-12.5" << "'2024-03-05'"
-                                          << "1.5"
-                                          << QStringList{"s:PERCHÉ CITTÀ €:General",
-                                                         m.arg("-12.5"),
-                                                         "d:2024-03-05T00:00:00:dd/mm/yyyy",
-                                                         "n:1.5:General"};
-        QTest::newRow("four decimals kept") << "'X'" << "0.3333" << "'1999-12-31'" << "-0.25"
-                                            << QStringList{"s:X:General", m.arg("0.3333"),
-                                                           "d:1999-12-31T00:00:00:dd/mm/yyyy",
-                                                           "n:-0.25:General"};
-        QTest::newRow("a large amount") << "'X'" << "1234567.8912" << "NULL" << "12"
-                                        << QStringList{"s:X:General", m.arg("1234567.8912"),
-                                                       "n::General", "n:12:General"};
-        QTest::newRow("empty and null") << "''" << "NULL" << "NULL" << "7"
-                                        << QStringList{"n::General", "n::General", "n::General",
-                                                       "n:7:General"};
+        QTest::newRow("a note 1,50")
+            << "'1,50'"
+            << "NULL"
+            << "NULL"
+            << "NULL" << QStringList{"s:1,50:General", "n::General", "n::General", "n::General"};
+        QTest::newRow("a formula stays text")
+            << "'=SOMMA(1;2)'"
+            << "NULL"
+            << "NULL"
+            << "NULL"
+            << QStringList{"s:=SOMMA(1;2):General", "n::General", "n::General", "n::General"};
+        QTest::newRow("accents and euro")
+            << "'PERCHÉ CITTÀ €'"
+            << "-12.5"
+            << "'2024-03-05'"
+            << "1.5"
+            << QStringList{"s:PERCHÉ CITTÀ €:General", m.arg("-12.5"),
+                           "d:2024-03-05T00:00:00:dd/mm/yyyy", "n:1.5:General"};
+        QTest::newRow("four decimals kept")
+            << "'X'"
+            << "0.3333"
+            << "'1999-12-31'"
+            << "-0.25"
+            << QStringList{"s:X:General", m.arg("0.3333"), "d:1999-12-31T00:00:00:dd/mm/yyyy",
+                           "n:-0.25:General"};
+        QTest::newRow("a large amount")
+            << "'X'"
+            << "1234567.8912"
+            << "NULL"
+            << "12"
+            << QStringList{"s:X:General", m.arg("1234567.8912"), "n::General", "n:12:General"};
+        QTest::newRow("blanks at the ends kept")
+            << "'  VIA ROMA, 1 '"
+            << "NULL"
+            << "NULL"
+            << "NULL"
+            << QStringList{"s:  VIA ROMA, 1 :General", "n::General", "n::General", "n::General"};
+        // characters XML cannot carry go as the sheet's escapes (_xHHHH_), and a text that
+        // reads as one has its "_" escaped: spreadsheets undo both, this reader shows them as
+        // written, the program's import undoes them (test_importa)
+        QTest::newRow("a control character")
+            << "'A' || ASCII_CHAR(7) || 'B'"
+            << "NULL"
+            << "NULL"
+            << "NULL"
+            << QStringList{"s:A_x0007_B:General", "n::General", "n::General", "n::General"};
+        QTest::newRow("a text like an escape")
+            << "'_x0041_'"
+            << "NULL"
+            << "NULL"
+            << "NULL"
+            << QStringList{"s:_x005F_x0041_:General", "n::General", "n::General", "n::General"};
+        QTest::newRow("empty and null")
+            << "''"
+            << "NULL"
+            << "NULL"
+            << "7" << QStringList{"n::General", "n::General", "n::General", "n:7:General"};
     }
 
     void aWorkbookKeepsEveryValueWhatItIs()
@@ -286,11 +370,13 @@ private slots:
         QFETCH(QStringList, letti);
         unCasoDifficile();
         const QString percorso = file(QStringLiteral("casi.xlsx"));
-        const dataset::SheetExport::Result esito = dataset::XlsxExport::write(
-            *other, {QStringLiteral("SELECT * FROM CASI"), {}},
-            {{"TESTO", "Testo", 140}, {"IMPORTO", "=Importo €", 70}, {"GIORNO", "Giorno", 0},
-             {"MISURA", "Misura", 0}},
-            percorso, QStringLiteral("CASI"));
+        const dataset::SheetExport::Result esito =
+            dataset::XlsxExport::write(*other, {QStringLiteral("SELECT * FROM CASI"), {}},
+                                       {{"TESTO", "Testo", 140},
+                                        {"IMPORTO", "=Importo €", 70},
+                                        {"GIORNO", "Giorno", 0},
+                                        {"MISURA", "Misura", 0}},
+                                       percorso, QStringLiteral("CASI"));
         QCOMPARE(esito.outcome, dataset::SheetExport::Outcome::Written);
         QCOMPARE(esito.rows, qint64(1));
         const Cartella letta = leggiXlsx(percorso);
@@ -320,6 +406,44 @@ private slots:
                  qPrintable(letta.righe[1].join('|')));
     }
 
+    // A member streamed in many pieces, each deflated on its own, reads back whole through a
+    // plain zip reader, with its checksum, and the member after it too.
+    void aMemberOfManyPiecesReadsBackWhole()
+    {
+        const QString percorso = file(QStringLiteral("pezzi.zip"));
+        QByteArray contenuto;
+        for (int i = 0; contenuto.size() < 5 * dataset::ParallelDeflate::PieceSize / 2; ++i)
+            contenuto += QByteArray::number(i * 7919 % 100003) + (i % 7 ? ";" : "\n");
+        dataset::ZipWriter zip(percorso);
+        QVERIFY(zip.open());
+        QVERIFY(zip.add("primo.txt", "uno"));
+        QVERIFY(zip.begin("lungo.txt"));
+        // writes of every size, across the pieces' edges
+        for (qsizetype da = 0, passo = 1; da < contenuto.size();
+             da += passo, passo = passo * 3 % 700001)
+            QVERIFY(zip.write(contenuto.constData() + da, qMin(passo, contenuto.size() - da)));
+        QVERIFY(zip.end());
+        QVERIFY(zip.add("ultimo.txt", "tre"));
+        QVERIFY(zip.close());
+        QProcess lettore;
+        lettore.start(
+            python(),
+            {QStringLiteral("-c"),
+             QStringLiteral("import hashlib, sys, zipfile\n"
+                            "z = zipfile.ZipFile(sys.argv[1])\n"
+                            "assert z.testzip() is None\n"
+                            "print(z.namelist(), z.read('primo.txt'), z.read('ultimo.txt'))\n"
+                            "print(hashlib.sha256(z.read('lungo.txt')).hexdigest())\n"),
+             percorso});
+        QVERIFY(lettore.waitForFinished(30000));
+        QVERIFY2(lettore.exitCode() == 0, lettore.readAllStandardError().constData());
+        const QList<QByteArray> righe = lettore.readAllStandardOutput().trimmed().split('\n');
+        QCOMPARE(righe.value(0),
+                 QByteArray("['primo.txt', 'lungo.txt', 'ultimo.txt'] b'uno' b'tre'"));
+        QCOMPARE(righe.value(1),
+                 QCryptographicHash::hash(contenuto, QCryptographicHash::Sha256).toHex());
+    }
+
     // A cancelled or refused workbook leaves no file, and an earlier one of that name as it was.
     void aWorkbookGivenUpLeavesNoFile()
     {
@@ -327,9 +451,9 @@ private slots:
         exec("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 1200) DO BEGIN "
              "INSERT INTO CASI (ID, TESTO) VALUES (:I, 'RIGA'); I = I + 1; END END");
         const QString percorso = file(QStringLiteral("annullato.xlsx"));
-        dataset::SheetExport::Result esito = dataset::XlsxExport::write(
-            *other, {"SELECT * FROM CASI", {}}, {{"ID", "N"}}, percorso, "CASI",
-            [](qint64 righe) { return righe < 1000; });
+        dataset::SheetExport::Result esito =
+            dataset::XlsxExport::write(*other, {"SELECT * FROM CASI", {}}, {{"ID", "N"}}, percorso,
+                                       "CASI", [](qint64 righe) { return righe < 1000; });
         QCOMPARE(esito.outcome, dataset::SheetExport::Outcome::Cancelled);
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
                  QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).filter("GDB") +
@@ -362,8 +486,7 @@ private slots:
         exec("INSERT INTO CASI (ID, MISURA) VALUES (2, 0.000001)");
         const QString percorso = file(QStringLiteral("ore.csv"));
         QCOMPARE(dataset::CsvExport::write(*other, {"SELECT * FROM CASI ORDER BY ID", {}},
-                                           {{"ID", "N"}, {"MISURA", "M"}, {"ORA", "Ora"}},
-                                           percorso)
+                                           {{"ID", "N"}, {"MISURA", "M"}, {"ORA", "Ora"}}, percorso)
                      .outcome,
                  dataset::CsvExport::Outcome::Written);
         const QVector<QStringList> righe = leggiCsv(percorso);
@@ -379,12 +502,11 @@ private slots:
              "INSERT INTO CASI (ID, TESTO) VALUES (:I, 'RIGA'); I = I + 1; END END");
         const QString percorso = file(QStringLiteral("annullato.csv"));
         QVector<qint64> avvisi;
-        dataset::CsvExport::Result esito =
-            dataset::CsvExport::write(*other, {"SELECT * FROM CASI", {}}, {{"ID", "N"}}, percorso,
-                                      [&avvisi](qint64 righe) {
-                                          avvisi.append(righe);
-                                          return righe < 1000; // the user cancels
-                                      });
+        dataset::CsvExport::Result esito = dataset::CsvExport::write(
+            *other, {"SELECT * FROM CASI", {}}, {{"ID", "N"}}, percorso, [&avvisi](qint64 righe) {
+                avvisi.append(righe);
+                return righe < 1000; // the user cancels
+            });
         QCOMPARE(esito.outcome, dataset::CsvExport::Outcome::Cancelled);
         QCOMPARE(avvisi, (QVector<qint64>{500, 1000}));
         QVERIFY(!QFile::exists(percorso));
@@ -459,9 +581,9 @@ private slots:
         QCOMPARE(cartella.righe.size(), 3);
         QStringList intestazioni;
         for (int c = 0; c < f->Griglia->model()->columnCount(); ++c)
-            intestazioni.append(QStringLiteral("s:%1:General:bold")
-                                    .arg(f->Griglia->model()->headerData(c, Qt::Horizontal)
-                                             .toString()));
+            intestazioni.append(
+                QStringLiteral("s:%1:General:bold")
+                    .arg(f->Griglia->model()->headerData(c, Qt::Horizontal).toString()));
         QCOMPARE(cartella.righe[0], intestazioni);
         QCOMPARE(cartella.righe[1].value(0), QStringLiteral("s:ROSSINI LUCA:General"));
         QCOMPARE(cartella.righe[2].value(0), QStringLiteral("s:ROSSI MARIO:General"));

@@ -114,8 +114,7 @@ private slots:
             << QByteArray("Nominativo;Comune\n" + QByteArray(201, 'A') +
                           ";\nROSSI;ATLANTIDE\n;PARMA\nBUONO;PARMA\n")
             << QStringList{"2: «Nominativo» è troppo lungo (al più 200 caratteri)",
-                           "3: Comune «ATLANTIDE» non c'è nell'archivio",
-                           "4: manca «Nominativo»"};
+                           "3: Comune «ATLANTIDE» non c'è nell'archivio", "4: manca «Nominativo»"};
         QTest::newRow("a sigla twice in the file, one already in the archive")
             << QByteArray("Nominativo;Sigla\nUNO;S1\nDUE;S1\nTRE;C001\n")
             << QStringList{"3: sigla «S1» già alla riga 2 del file",
@@ -132,8 +131,9 @@ private slots:
             << QStringList{"DUE||SAN TEODORO|", "GIÀ CLIENTE|||C001"};
         QTest::newRow("UTF-16, as a spreadsheet's Unicode text")
             << (QByteArray("\xFF\xFE") +
-                QByteArray(reinterpret_cast<const char *>(u"Nominativo\tIndirizzo\r\nPerché\tVia Sì\r\n"),
-                           int(sizeof(u"Nominativo\tIndirizzo\r\nPerché\tVia Sì\r\n") - 2)))
+                QByteArray(
+                    reinterpret_cast<const char *>(u"Nominativo\tIndirizzo\r\nPerché\tVia Sì\r\n"),
+                    int(sizeof(u"Nominativo\tIndirizzo\r\nPerché\tVia Sì\r\n") - 2)))
             << QStringList{"GIÀ CLIENTE|||C001", "PERCHÉ|VIA SÌ||"};
         QTest::newRow("a row's line after a text of two lines")
             << QByteArray("Nominativo;Indirizzo\n\nUNO;\"VIA\nSECONDA\"\n;X\n")
@@ -178,8 +178,7 @@ private slots:
         esito = importaClienti(file);
         QVERIFY2(esito.scritto, qPrintable(esito.errore));
         QCOMPARE(esito.inserite, 100000);
-        QCOMPARE(scalar("SELECT COUNT(*) FROM CLIENTI WHERE C_COMUNE = 1").toInt(),
-                 qint64(100000));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM CLIENTI WHERE C_COMUNE = 1").toInt(), qint64(100000));
     }
 
     // Asked for, a row of a sigla the archive has changes that row; the others come in new.
@@ -210,12 +209,11 @@ private slots:
             "Sigla;Descrizione;Categoria;Unità misura;Fornitore;Prezzo Scontato;Codice Barre;"
             "Quantità;Prezzo Acquisto\nV1;viti;Ferramenta;pz;Grossista SpA;1.234,5;0123;1.500;2\n"
             "V2;dadi;;;;0,3333;;;\n");
-        ImportaFoglio::Esito esito =
-            ImportaFoglio::importa(*other, t, buono, ImportaFoglio::abbina(t, buono.intestazioni),
-                                   false);
-        QVERIFY2(esito.scritto, qPrintable(esito.errore + (esito.scarti.isEmpty()
-                                                                ? QString()
-                                                                : esito.scarti[0].motivo)));
+        ImportaFoglio::Esito esito = ImportaFoglio::importa(
+            *other, t, buono, ImportaFoglio::abbina(t, buono.intestazioni), false);
+        QVERIFY2(esito.scritto,
+                 qPrintable(esito.errore +
+                            (esito.scarti.isEmpty() ? QString() : esito.scarti[0].motivo)));
         QCOMPARE(scalar("SELECT DESCRIZIONE || '|' || C_CATEGORIA || '|' || C_UNITAMISURA || '|' "
                         "|| C_FORNITORE || '|' || DES_FORNITORE || '|' || CODICEBARRE FROM "
                         "ARTICOLI WHERE SIGLA = 'V1'")
@@ -261,22 +259,58 @@ private slots:
     {
         const QString file = m_dir->filePath("da_foglio.xlsx");
         QVERIFY(python({"-c",
-                      "import sys, datetime, openpyxl\n"
-                      "wb = openpyxl.Workbook(); ws = wb.active\n"
-                      "ws.append(['Nominativo', 'CAP', 'Importo', 'Giorno', 'Vero'])\n"
-                      "ws.append(['Perché', 9100, 10 * 1.22, datetime.date(2026, 3, 5), True])\n"
-                      "ws['B2'].number_format = '00000'\n"
-                      "ws['D2'].number_format = 'DD/MM/YYYY'\n"
-                      "ws.append([None, None, -0.5])\n"
-                      "wb.save(sys.argv[1])\n",
-                      file}));
+                        "import sys, datetime, openpyxl\n"
+                        "wb = openpyxl.Workbook(); ws = wb.active\n"
+                        "ws.append(['Nominativo', 'CAP', 'Importo', 'Giorno', 'Vero'])\n"
+                        "ws.append(['Perché', 9100, 10 * 1.22, datetime.date(2026, 3, 5), True])\n"
+                        "ws['B2'].number_format = '00000'\n"
+                        "ws['D2'].number_format = 'DD/MM/YYYY'\n"
+                        "ws.append([None, None, -0.5])\n"
+                        "wb.save(sys.argv[1])\n",
+                        file}));
         const Foglio letto = LetturaFoglio::leggi(file);
         QVERIFY2(letto.errore.isEmpty(), qPrintable(letto.errore));
-        QCOMPARE(letto.intestazioni, (QStringList{"Nominativo", "CAP", "Importo", "Giorno", "Vero"}));
+        QCOMPARE(letto.intestazioni,
+                 (QStringList{"Nominativo", "CAP", "Importo", "Giorno", "Vero"}));
         QCOMPARE(letto.righe.size(), 2);
         QCOMPARE(letto.righe[0], (QStringList{"Perché", "09100", "12,2", "05/03/2026", "S"}));
         QCOMPARE(letto.righe[1], (QStringList{"", "", "-0,5"}));
         QCOMPARE(letto.lineaDi(1), 3);
+    }
+
+    // A sheet writes the characters XML cannot carry as _xHHHH_, and a "_" that would read as
+    // one as _x005F_: both are undone, in inline and in shared texts.
+    void aSheetsEscapesAreUndone()
+    {
+        const QString file = m_dir->filePath("escape.xlsx");
+        QVERIFY(python(
+            {"-c",
+             "import sys, zipfile\n"
+             "m = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'\n"
+             "r = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'\n"
+             "p = 'http://schemas.openxmlformats.org/package/2006/relationships'\n"
+             "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+             "z.writestr('xl/workbook.xml', '<workbook xmlns=\"%s\" xmlns:r=\"%s\"><sheets>"
+             "<sheet name=\"F\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>' % (m, r))\n"
+             "z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns=\"%s\">"
+             "<Relationship Id=\"rId1\" Type=\"%s/worksheet\" "
+             "Target=\"worksheets/sheet1.xml\"/></Relationships>' % (p, r))\n"
+             "z.writestr('xl/sharedStrings.xml', '<sst xmlns=\"%s\"><si><t>Nota</t></si>"
+             "<si><t>C_x000D_D</t></si></sst>' % m)\n"
+             "z.writestr('xl/worksheets/sheet1.xml', '<worksheet xmlns=\"%s\"><sheetData>"
+             "<row r=\"1\"><c t=\"s\"><v>0</v></c></row>"
+             "<row r=\"2\"><c t=\"inlineStr\"><is><t>A_x0007_B _x005F_x0041_ _x00</t>"
+             "</is></c></row><row r=\"3\"><c t=\"s\"><v>1</v></c></row>"
+             "</sheetData></worksheet>' % m)\n"
+             "z.close()\n",
+             file}));
+        const Foglio letto = LetturaFoglio::leggi(file);
+        QVERIFY2(letto.errore.isEmpty(), qPrintable(letto.errore));
+        QCOMPARE(letto.intestazioni, QStringList{"Nota"});
+        QCOMPARE(letto.righe.size(), 2);
+        QCOMPARE(letto.righe[0], QStringList{QStringLiteral("A\x07"
+                                                            "B _x0041_ _x00")});
+        QCOMPARE(letto.righe[1], QStringList{QStringLiteral("C\rD")});
     }
 
     // A workbook cut short (its sheet ends in the middle) is refused, not read in part.
@@ -288,13 +322,13 @@ private slots:
         QVERIFY(LetturaFoglio::leggi(intero).errore.isEmpty());
         const QString tagliato = m_dir->filePath("tagliato.xlsx");
         QVERIFY(python({"-c",
-                      "import sys, zipfile\n"
-                      "a = zipfile.ZipFile(sys.argv[1]); b = zipfile.ZipFile(sys.argv[2], 'w')\n"
-                      "for n in a.namelist():\n"
-                      "    d = a.read(n)\n"
-                      "    b.writestr(n, d[:len(d) // 2] if n.endswith('sheet1.xml') else d)\n"
-                      "b.close()\n",
-                      intero, tagliato}));
+                        "import sys, zipfile\n"
+                        "a = zipfile.ZipFile(sys.argv[1]); b = zipfile.ZipFile(sys.argv[2], 'w')\n"
+                        "for n in a.namelist():\n"
+                        "    d = a.read(n)\n"
+                        "    b.writestr(n, d[:len(d) // 2] if n.endswith('sheet1.xml') else d)\n"
+                        "b.close()\n",
+                        intero, tagliato}));
         const Foglio letto = LetturaFoglio::leggi(tagliato);
         QVERIFY2(letto.errore.contains("danneggiato"), qPrintable(letto.errore));
         QFile corto(m_dir->filePath("corto.xlsx"));
@@ -346,8 +380,9 @@ private slots:
         scegli(2, QString()); // the town left out: both rows come in
         QVERIFY(finestra.controlla());
         // no sigla among the headings: told that every row comes in as a new one
-        QVERIFY2(finestra.lblStato->text().contains("Nessuna colonna del file è abbinata a «Sigla»"),
-                 qPrintable(finestra.lblStato->text()));
+        QVERIFY2(
+            finestra.lblStato->text().contains("Nessuna colonna del file è abbinata a «Sigla»"),
+            qPrintable(finestra.lblStato->text()));
         messages->clear();
         QVERIFY(finestra.importa());
         QCOMPARE(messages->texts(), QStringList{TfrmImporta::MessaggioImportate.arg(2).arg(0)});
@@ -359,17 +394,23 @@ private slots:
     {
         exec("INSERT INTO CLIENTI (CODICE, ATTIVO, NOMINATIVO, INDIRIZZO, TELEFONO1, NOTEBREVI) "
              "VALUES (2, 'S', '=ROSSI', 'VIA 1/2', '0521 0042', '1,50')");
-        exec("INSERT INTO CLIENTI (CODICE, ATTIVO, NOMINATIVO, INDIRIZZO) VALUES (3, 'S', "
-             "'PERCHÉ; \"SÌ\"', '09100')");
+        exec("INSERT INTO CLIENTI (CODICE, ATTIVO, NOMINATIVO, INDIRIZZO, NOTEBREVI) VALUES (3, "
+             "'S', 'PERCHÉ; \"SÌ\"', '09100', 'A' || ASCII_CHAR(7) || '_X0041_')");
         auto *f = open<TfrmClienti>("mnuClienti");
         f->Principale->refresh();
         for (const char *formato : {"csv", "xlsx"}) {
             const QString primo = m_dir->filePath(QStringLiteral("primo.%1").arg(formato));
-            QCOMPARE(f->EsportaFoglioCalcolo(primo).outcome, dataset::SheetExport::Outcome::Written);
+            QCOMPARE(f->EsportaFoglioCalcolo(primo).outcome,
+                     dataset::SheetExport::Outcome::Written);
             exec("DELETE FROM CLIENTI");
             const ImportaFoglio::Esito esito = f->ImportaFoglioCalcolo(primo, false);
             QVERIFY2(esito.scritto, qPrintable(esito.errore));
             QCOMPARE(esito.inserite, 3);
+            // a control character and a text like a sheet's escape come back as they were
+            // (in capitals, as the import writes notes)
+            QCOMPARE(scalar("SELECT NOTEBREVI FROM CLIENTI WHERE NOMINATIVO STARTING WITH 'PERCH'")
+                         .toString(),
+                     QStringLiteral("A\x07_X0041_"));
             const QString secondo = m_dir->filePath(QStringLiteral("secondo.%1").arg(formato));
             QCOMPARE(f->EsportaFoglioCalcolo(secondo).outcome,
                      dataset::SheetExport::Outcome::Written);

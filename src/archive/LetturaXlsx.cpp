@@ -84,6 +84,24 @@ QString primoFoglio(const Zip &zip)
     return QStringLiteral("xl/worksheets/sheet1.xml");
 }
 
+// A sheet writes the characters XML cannot carry as _xHHHH_ (and a "_" that would read as such
+// an escape as _x005F_).
+QString senzaEscape(const QString &testo)
+{
+    if (!testo.contains(QLatin1String("_x")))
+        return testo;
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString chiaro;
+    qsizetype da = 0;
+    for (QRegularExpressionMatchIterator i = escape.globalMatch(testo); i.hasNext();) {
+        const QRegularExpressionMatch m = i.next();
+        chiaro.append(QStringView(testo).mid(da, m.capturedStart() - da));
+        chiaro += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
+        da = m.capturedEnd();
+    }
+    return chiaro.append(QStringView(testo).mid(da));
+}
+
 // The text of an element holding runs (<t>, rich <r><t>), phonetic hints left out.
 QString testoDi(QXmlStreamReader &xml, QLatin1String fine)
 {
@@ -100,7 +118,7 @@ QString testoDi(QXmlStreamReader &xml, QLatin1String fine)
         else if (xml.isEndElement() && xml.name() == fine)
             break;
     }
-    return testo;
+    return senzaEscape(testo);
 }
 
 // The shared strings; `integri` false when the part is there but damaged.
@@ -204,11 +222,10 @@ QString data(const QString &valore)
     const double seriale = valore.toDouble(&ok);
     if (!ok)
         return valore;
-    const QDateTime istante =
-        QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(std::llround(seriale * 86400000.0)));
-    return istante.time() == QTime(0, 0)
-               ? istante.date().toString(QStringLiteral("dd/MM/yyyy"))
-               : istante.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    const QDateTime istante = QDateTime(QDate(1899, 12, 30), QTime(0, 0))
+                                  .addMSecs(qint64(std::llround(seriale * 86400000.0)));
+    return istante.time() == QTime(0, 0) ? istante.date().toString(QStringLiteral("dd/MM/yyyy"))
+                                         : istante.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
 }
 
 } // namespace
@@ -279,13 +296,15 @@ Foglio leggi(const QString &percorso)
                 if (tipo == QLatin1String("s"))
                     valore = testi.value(valore.toInt());
                 else if (tipo == QLatin1String("b"))
-                    valore = valore == QLatin1String("1") ? QStringLiteral("S") : QStringLiteral("N");
+                    valore =
+                        valore == QLatin1String("1") ? QStringLiteral("S") : QStringLiteral("N");
                 else if (tipo == QLatin1String("e"))
                     valore.clear();
                 else if (tipo.isEmpty() || tipo == QLatin1String("n"))
-                    valore = valore.isEmpty()             ? valore
-                             : formati.value(stile).data ? data(valore)
-                                                          : numero(valore, formati.value(stile).cifre);
+                    valore = valore.isEmpty() ? valore
+                             : formati.value(stile).data
+                                 ? data(valore)
+                                 : numero(valore, formati.value(stile).cifre);
             }
             if (colonna < 0 || colonna > 16383)
                 continue;
