@@ -254,10 +254,8 @@ private slots:
         QTest::newRow("plain double") << "text" << QVariant(0.333) << "0,333";
         QTest::newRow("plain double, four decimals at most")
             << "text" << QVariant(1.0 / 3) << "0,3333";
-        QTest::newRow("plain money grouped to the cent") << "text"
-                                                          << QVariant::fromValue(
-                                                                 db::Money::fromUnits(994177834))
-                                                          << "99.417,78";
+        QTest::newRow("plain money grouped to the cent")
+            << "text" << QVariant::fromValue(db::Money::fromUnits(994177834)) << "99.417,78";
         // a quantity: the decimals it has, up to four
         QTest::newRow("quantity, a third") << "0.####" << QVariant(0.333) << "0,333";
         QTest::newRow("quantity, a half") << "0.####" << QVariant(1.5) << "1,5";
@@ -267,9 +265,8 @@ private slots:
         // a unit price: two decimals and those beyond them
         QTest::newRow("price, three decimals")
             << "#,##0.00##" << QVariant::fromValue(db::Money::fromUnits(352160)) << "35,216";
-        QTest::newRow("price, two") << "#,##0.00##"
-                                    << QVariant::fromValue(db::Money::fromUnits(352000))
-                                    << "35,20";
+        QTest::newRow("price, two")
+            << "#,##0.00##" << QVariant::fromValue(db::Money::fromUnits(352000)) << "35,20";
         QTest::newRow("price, four and thousands")
             << "#,##0.00##" << QVariant::fromValue(db::Money::fromUnits(12345678905LL))
             << "1.234.567,8905";
@@ -364,6 +361,8 @@ private slots:
     void paginationAndPageTotals()
     {
         Layout l = TfrmFastReport::caricaLayout("frStampa");
+        l.object("Titolo")->lines = {"BOTTEGA\nElenco"};
+        l.object("Titolo")->literal = true; // as a list's title is written out
         QVector<ColonneElenco::Spec> specs(1);
         ColonneElenco::analizza("Nome|NOME|L|200", &specs[0]);
         ColonneElenco::applicaTabellare(l, specs);
@@ -428,29 +427,47 @@ private slots:
         QVERIFY(lazy.page(whole.pageCount()).isEmpty());
 
         // the rows given a few at a time, as the pages ask for them: the same pages, the first
-        // one from the rows it shows
-        int asked = 0;
+        // one from the rows it shows, laid out before the rows are counted
+        int asked = 0, counted = 0;
         ReportData fed;
         fed.setTable("qryStampa", ReportTable{rows.columns, {}});
         fed.now = data.now;
-        const RowFeed feed{int(rows.rows.size()), [&rows, &asked](ReportTable &t) {
+        const RowFeed feed{[&rows, &counted] {
+                               ++counted;
+                               return int(rows.rows.size());
+                           },
+                           [&rows, &asked](ReportTable &t) {
                                ++asked;
                                for (int i = 0; i < 7 && t.rows.size() < rows.rows.size(); ++i)
                                    t.rows.append(rows.rows[t.rows.size()]);
                            }};
         const std::optional<PreparedReport> streamed = prepareFromFeed(l, fed, feed);
         QVERIFY(streamed);
-        QCOMPARE(streamed->pageCount(), whole.pageCount());
         QCOMPARE(asked, 0);
-        QCOMPARE(streamed->texts(0), whole.texts(0));
+        const auto textsOf = [](const PreparedPage &page) {
+            QStringList t;
+            for (const DrawItem &item : page)
+                t.append(item.text);
+            return t;
+        };
+        QVERIFY(textsOf(streamed->page(0)).contains(QStringLiteral("Pagina 1 di …")));
+        QCOMPARE(counted, 0);
+        QVERIFY(!streamed->pages.sizeKnown());
         QVERIFY2(asked > 0 && asked * 7 < rows.rows.size(), qPrintable(QString::number(asked)));
+        QCOMPARE(streamed->pageCount(), whole.pageCount());
+        QCOMPARE(counted, 1);
+        // the page laid out before the count shows the total once it is known
+        QVERIFY(textsOf(streamed->page(0))
+                    .contains(QStringLiteral("Pagina 1 di %1").arg(whole.pageCount())));
         for (int p = 0; p < whole.pageCount(); ++p)
             QCOMPARE(streamed->texts(p), whole.texts(p));
+        QCOMPARE(counted, 1);
         // rows read while the window handles its events (a repaint, the idle laying out): a page
         // asked for meanwhile comes back empty, the layout under way goes on unharmed
         const PreparedReport *self = nullptr;
         int nested = 0;
-        const RowFeed reentrant{int(rows.rows.size()), [&rows, &self, &nested](ReportTable &t) {
+        const RowFeed reentrant{[&rows] { return int(rows.rows.size()); },
+                                [&rows, &self, &nested](ReportTable &t) {
                                     if (self && self->pages.layingOut() &&
                                         self->page(self->pageCount() - 1).isEmpty())
                                         ++nested;
@@ -520,6 +537,65 @@ private slots:
         const PreparedReport empty = prepareOnDemand(l, none);
         QCOMPARE(empty.pageCount(), 1);
         QVERIFY(empty.texts(0).contains("Nome"));
+    }
+
+    // The preview of a list read as it is laid out shows its first page before the rows are
+    // counted, "Pagina 1 di …" below it, and the total once the count is in, on the page too.
+    // A list shorter than a page, and an empty one, end on their first page.
+    void aPreviewShowsItsFirstPageBeforeThePageTotal_data()
+    {
+        QTest::addColumn<int>("rowCount");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("many pages") << 130 << 0;
+        QTest::newRow("one page") << 5 << 1;
+        QTest::newRow("no rows") << 0 << 1;
+    }
+
+    void aPreviewShowsItsFirstPageBeforeThePageTotal()
+    {
+        QFETCH(int, rowCount);
+        QFETCH(int, pages);
+        Layout l = TfrmFastReport::caricaLayout("frStampa");
+        l.object("Titolo")->lines = {"BOTTEGA\nElenco"};
+        l.object("Titolo")->literal = true; // as a list's title is written out
+        QVector<ColonneElenco::Spec> specs(1);
+        ColonneElenco::analizza("Nome|NOME|L|200", &specs[0]);
+        ColonneElenco::applicaTabellare(l, specs);
+        ReportTable rows{{"NOME"}, {}};
+        for (int i = 0; i < rowCount; ++i)
+            rows.rows.append({QString("RIGA %1").arg(i)});
+        ReportData fed;
+        fed.setTable("qryStampa", ReportTable{rows.columns, {}});
+        const ReportPreview *shown = nullptr;
+        int laidOutWhenCounted = -1;
+        const RowFeed feed{[&] {
+                               laidOutWhenCounted = shown ? shown->report().pages.laidOut() : -1;
+                               return int(rows.rows.size());
+                           },
+                           [&rows](ReportTable &t) {
+                               for (int i = 0; i < 7 && t.rows.size() < rows.rows.size(); ++i)
+                                   t.rows.append(rows.rows[t.rows.size()]);
+                           }};
+        const std::optional<PreparedReport> list = prepareFromFeed(l, fed, feed);
+        QVERIFY(list);
+        if (pages == 0) {
+            ReportData whole;
+            whole.setTable("qryStampa", rows);
+            pages = prepare(l, whole).pageCount();
+            QVERIFY(pages > 2);
+        }
+        ReportPreview preview(*list);
+        shown = &preview;
+        QCOMPARE(preview.pageText(), QStringLiteral("Pagina 1 di …"));
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QTRY_COMPARE(preview.pageText(), QStringLiteral("Pagina 1 di %1").arg(pages));
+        QCOMPARE(laidOutWhenCounted, 1); // the first page was there before the count
+        QStringList first;
+        for (const DrawItem &item : preview.report().page(0))
+            first.append(item.text);
+        QVERIFY(first.contains(QStringLiteral("Pagina 1 di %1").arg(pages)));
+        QTRY_COMPARE(preview.report().pages.laidOut(), pages);
     }
 
     void savedReportRoundTrip()
@@ -617,6 +693,8 @@ private slots:
     void previewPagesAndSavedFiles()
     {
         Layout l = TfrmFastReport::caricaLayout("frStampa");
+        l.object("Titolo")->lines = {"BOTTEGA\nElenco"};
+        l.object("Titolo")->literal = true; // as a list's title is written out
         QVector<ColonneElenco::Spec> specs(1);
         ColonneElenco::analizza("Nome|NOME|L|200", &specs[0]);
         ColonneElenco::applicaTabellare(l, specs);
@@ -657,8 +735,8 @@ private slots:
         QTest::newRow("a line's longer note") << "ORDINE MINIMO 10 PZ" << 48.0 << "cut";
         QTest::newRow("a supplier's long name")
             << "FABBRI FERRAMENTA DI GIOVANNI FABBRI E FIGLI S.N.C." << 160.0 << "wrapped";
-        QTest::newRow("long description") << "DESCRIZIONE DELL'ARTICOLO MOLTO LUNGA" << 90.0
-                                          << "cut";
+        QTest::newRow("long description")
+            << "DESCRIZIONE DELL'ARTICOLO MOLTO LUNGA" << 90.0 << "cut";
         QTest::newRow("one long word") << "PRECIPITEVOLISSIMEVOLMENTE" << 40.0 << "cut";
         // digits that are no amount: a readable size, then cut with its mark
         QTest::newRow("a long telephone number") << "0039052112345678901234" << 60.0 << "cut";
@@ -713,7 +791,8 @@ private slots:
         const QString pdf = dir.filePath(QStringLiteral("cella.pdf"));
         QVERIFY(r.writePdf(pdf));
         QProcess bbox;
-        bbox.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        bbox.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
         QVERIFY(bbox.waitForFinished(30000));
         const QString html = QString::fromUtf8(bbox.readAllStandardOutput());
         static const QRegularExpression word(
@@ -731,8 +810,10 @@ private slots:
                          w.captured(4).toDouble() <= (cell.y + cell.height) * points + 0.5,
                      qPrintable(w.captured(0)));
         }
-        QCOMPARE(seen.remove(QLatin1Char(' ')),
-                 QString(item.text).remove(QLatin1Char(' ')).replace("&", "&amp;").replace("'", "&apos;"));
+        QCOMPARE(seen.remove(QLatin1Char(' ')), QString(item.text)
+                                                    .remove(QLatin1Char(' '))
+                                                    .replace("&", "&amp;")
+                                                    .replace("'", "&apos;"));
     }
 
     // The three layouts against the numbers they were designed with: a careless edit of a

@@ -55,7 +55,8 @@ class TestStampa : public QObject
     static QVector<Word> pdfWords(const QString &pdf, double *pageHeight)
     {
         QProcess bbox;
-        bbox.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        bbox.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
         bbox.waitForFinished(30000);
         const QString html = QString::fromUtf8(bbox.readAllStandardOutput());
         static const QRegularExpression element(QStringLiteral(
@@ -71,10 +72,11 @@ class TestStampa : public QObject
                 *pageHeight = e.captured(1).toDouble() * units;
                 continue;
             }
-            words.append({page,
-                          QRectF(QPointF(e.captured(2).toDouble(), e.captured(3).toDouble()) * units,
-                                 QPointF(e.captured(4).toDouble(), e.captured(5).toDouble()) * units),
-                          e.captured(6)});
+            words.append(
+                {page,
+                 QRectF(QPointF(e.captured(2).toDouble(), e.captured(3).toDouble()) * units,
+                        QPointF(e.captured(4).toDouble(), e.captured(5).toDouble()) * units),
+                 e.captured(6)});
         }
         return words;
     }
@@ -327,7 +329,8 @@ private slots:
 
     // A long list is read as its pages are laid out, all from the moment of the print command:
     // customers added or removed while the preview is open neither shift its rows nor make its
-    // page total wrong, and every row is printed once, in order.
+    // page total wrong, and every row is printed once, in order. The first page comes before
+    // the rows are counted, and the count, made after those changes, agrees with the rows.
     void aLongListIsReadAsOfThePrintCommand()
     {
         a->execBlock("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1500) DO BEGIN "
@@ -337,16 +340,22 @@ private slots:
             {"SELECT * FROM CLIENTI WHERE CODICE > :DA ORDER BY NOMINATIVO DESC", {{"DA", 100}}},
             false, "T", "Clienti", {"Nominativo|NOMINATIVO|L|160", "Codice|CODICE|R|60"});
         QVERIFY(r);
-        const int pages = r->pageCount();
-        QVERIFY2(pages > 10, qPrintable(QString::number(pages)));
         QCOMPARE(r->pages.laidOut(), 0);
-        QVERIFY(r->texts(0).contains("CLIENTE 1500"));
-        QVERIFY(r->texts(0).contains(QString("Pagina 1 di %1").arg(pages)));
+        QStringList first;
+        for (const report::DrawItem &item : r->page(0))
+            first.append(item.text);
+        QVERIFY(first.contains("CLIENTE 1500"));
+        QVERIFY(first.contains(QStringLiteral("Pagina 1 di …")));
+        QVERIFY(!r->pages.sizeKnown());
 
         a->exec("DELETE FROM CLIENTI WHERE CODICE BETWEEN 700 AND 800");
         a->execBlock("EXECUTE BLOCK AS DECLARE I INTEGER = 2001; BEGIN WHILE (I <= 2100) DO "
                      "BEGIN INSERT INTO CLIENTI (CODICE, NOMINATIVO) VALUES (:I, 'CLIENTE ' || "
                      "MOD(:I, 3)); I = I + 1; END END");
+
+        const int pages = r->pageCount();
+        QVERIFY2(pages > 10, qPrintable(QString::number(pages)));
+        QVERIFY(r->texts(0).contains(QString("Pagina 1 di %1").arg(pages)));
 
         QStringList names;
         for (int p = 0; p < pages; ++p) {
@@ -415,9 +424,9 @@ private slots:
         QTest::addColumn<QList<double>>("quantities");
         QTest::addColumn<QList<qint64>>("prices"); // ten-thousandths
         QTest::addColumn<QList<double>>("rates");
-        QTest::addColumn<QString>("total");        // as printed
-        QTest::newRow("one line") << QList<double>{3} << QList<qint64>{352160}
-                                  << QList<double>{22} << "128,89"; // 105,65 + 23,24
+        QTest::addColumn<QString>("total"); // as printed
+        QTest::newRow("one line") << QList<double>{3} << QList<qint64>{352160} << QList<double>{22}
+                                  << "128,89"; // 105,65 + 23,24
         QTest::newRow("fractional quantities")
             << QList<double>{0.333, 1.5} << QList<qint64>{89000, 23456} << QList<double>{10, 4}
             << "6,92"; // 2,96 + 0,30 + 3,52 + 0,14
@@ -545,8 +554,8 @@ private slots:
     {
         QTest::addColumn<QString>("options");
         QTest::addColumn<QString>("heading"); // the first line of the list's title
-        QTest::newRow("every option") << QString()
-                                      << "BOTTEGA [SRL] - VIA ROMA 1 - 43100 PARMA (PR)";
+        QTest::newRow("every option")
+            << QString() << "BOTTEGA [SRL] - VIA ROMA 1 - 43100 PARMA (PR)";
         QTest::newRow("none yet") << "RAGIONESOCIALE = NULL, INDIRIZZO = '', CAP = NULL, "
                                      "COMUNE = NULL, SIGLAPROVINCIA = NULL"
                                   << "Anagrafica Clienti";
@@ -561,9 +570,9 @@ private slots:
         if (!options.isEmpty())
             a->exec("UPDATE VALORIDEFAULT SET " + options);
         order(1);
-        const auto list = stampa->preparaElenco(dataset::BoundStatement{"SELECT * FROM CLIENTI", {}},
-                                                false, "T", "Anagrafica Clienti\nfiltrata",
-                                                {"Nominativo|NOMINATIVO|L|160"});
+        const auto list =
+            stampa->preparaElenco(dataset::BoundStatement{"SELECT * FROM CLIENTI", {}}, false, "T",
+                                  "Anagrafica Clienti\nfiltrata", {"Nominativo|NOMINATIVO|L|160"});
         QVERIFY(list);
         QCOMPARE(list->title, QStringLiteral("Anagrafica Clienti"));
         QString first;

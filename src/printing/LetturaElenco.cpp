@@ -16,16 +16,9 @@ constexpr int RighePerVolta = 256; // a few pages of a list
 
 LetturaElenco::LetturaElenco(db::Attachment &conn, const dataset::BoundStatement &sorgente,
                              const QStringList &soloColonne)
-    : m_conn(conn),
+    : m_conn(conn), m_sorgente(sorgente),
       m_tr(std::make_unique<db::Transaction>(conn, db::Transaction::Access::ReadOnlySnapshot))
 {
-    db::Statement conta(conn, *m_tr,
-                        QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sorgente.sql));
-    dataset::RowQuery::bind(conta, sorgente.parameters);
-    conta.execute();
-    m_righe = conta.fetch() ? int(conta.value(0).toInt()) : 0;
-    conta.close();
-
     m_cursore = std::make_unique<db::Statement>(conn, *m_tr, sorgente.sql);
     dataset::RowQuery::bind(*m_cursore, sorgente.parameters);
     m_cursore->execute();
@@ -45,6 +38,28 @@ LetturaElenco::~LetturaElenco()
     restituisciMemoriaLibera();
 }
 
+int LetturaElenco::righe()
+{
+    if (m_righe >= 0)
+        return m_righe;
+    m_righe = m_lette; // every row read already, or the count fails: the rows there are
+    if (!m_cursore)
+        return m_righe;
+    try {
+        db::Statement conta(m_conn, *m_tr,
+                            QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(m_sorgente.sql));
+        dataset::RowQuery::bind(conta, m_sorgente.parameters);
+        conta.execute();
+        if (conta.fetch())
+            m_righe = int(conta.value(0).toInt());
+        conta.close();
+    } catch (const db::DbError &errore) {
+        chiudi();
+        dataset::CommandGuard::tell(m_conn, errore);
+    }
+    return m_righe;
+}
+
 void LetturaElenco::leggiAltre(report::ReportTable &tabella)
 {
     if (!m_cursore)
@@ -60,6 +75,7 @@ void LetturaElenco::leggiAltre(report::ReportTable &tabella)
             for (int i : m_tenute)
                 riga.append(m_cursore->value(i).toVariant());
             tabella.rows.append(riga);
+            ++m_lette;
         }
     } catch (const db::DbError &errore) {
         chiudi();

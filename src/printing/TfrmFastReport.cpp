@@ -192,7 +192,7 @@ TfrmFastReport::preparaElenco(const dataset::BoundStatement &sorgente, bool oriz
         righe.columns = lettura->colonne();
         report::ReportData dati;
         dati.setTable(QStringLiteral("qryStampa"), righe);
-        report::RowFeed feed{lettura->righe(),
+        report::RowFeed feed{[lettura] { return lettura->righe(); },
                              [lettura](report::ReportTable &t) { lettura->leggiAltre(t); }};
         if (auto pronta = report::prepareFromFeed(layout, dati, std::move(feed)))
             return pronta;

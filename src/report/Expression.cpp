@@ -113,7 +113,8 @@ QVariant named(const ExpressionNode &n, const ExpressionContext &context)
     if (upper == QLatin1String("PAGE#"))
         return context.page;
     if (upper == QLatin1String("TOTALPAGES"))
-        return context.totalPages;
+        return context.totalPages < 0 ? QVariant(QString(QChar(TotalPagesPlaceholder)))
+                                      : QVariant(context.totalPages);
     if (upper == QLatin1String("DATE"))
         return context.now.date().toString(QStringLiteral("dd/MM/yyyy"));
     if (upper == QLatin1String("TIME"))

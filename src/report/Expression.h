@@ -11,11 +11,14 @@ namespace report
 {
 
 // What bracketed expressions can read: dataset columns, variables, page numbers, date and time.
+// Stands in a laid-out text for the page total, put in when the page is drawn.
+constexpr char16_t TotalPagesPlaceholder = 0xE000;
+
 struct ExpressionContext {
     std::function<QVariant(const QString &dataset, const QString &column)> field;
     QMap<QString, QVariant> variables; // names compared without case
     int page = 0;
-    int totalPages = 0;
+    int totalPages = 0; // below 0: not known yet, written as TotalPagesPlaceholder
     QDateTime now;
 };
 

@@ -1,5 +1,7 @@
 #include "PageList.h"
 
+#include "Expression.h"
+
 #include <QHash>
 
 #include <cstring>
@@ -74,8 +76,8 @@ class Block
 public:
     explicit Block(size_t capacity) : m_capacity(capacity)
     {
-        void *p = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                       -1, 0);
+        void *p =
+            mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED)
             throw std::bad_alloc();
         m_data = static_cast<char *>(p);
@@ -110,27 +112,68 @@ struct PageList::Store {
     int lastLook = -1;
     int promised = 0; // pages still to be made by `next`
     std::function<PreparedPage()> next;
+    // While the number of promised pages is not asked yet: it, and where they start.
+    std::function<int()> counter;
+    int firstPromised = 0;
 
-    bool making = false; // `next` is at work
+    bool making = false;   // `next` is at work
+    bool counting = false; // `counter` is
+
+    struct Busy {
+        bool &flag;
+        explicit Busy(bool &f) : flag(f) { flag = true; }
+        ~Busy() { flag = false; }
+    };
+
+    bool countKnown() const { return !counter && !counting; }
+
+    // Asks the number of pages promised, unless it is known or being asked. Not while `next`
+    // is at work either: reading a list's rows lets the window handle its events meanwhile,
+    // and the count is a question of its own to the same source.
+    void count()
+    {
+        if (countKnown() || making)
+            return;
+        const std::function<int()> ask = std::move(counter);
+        counter = nullptr;
+        Busy busy(counting);
+        const int made = int(pages.size()) - firstPromised;
+        promised = qMax(0, ask() - made);
+        if (promised == 0)
+            next = nullptr;
+    }
 
     // Makes the promised pages up to `page` (all of them for -1). Not again while `next` is at
-    // work: reading a list's rows lets the window handle its events meanwhile, and a page asked
-    // for then (a repaint, the idle laying out) is made once the current one is.
+    // work: a page asked for meanwhile (a repaint, the idle laying out) is made once the
+    // current one is. The first page promised needs no count.
     void makeUpTo(int page)
     {
         if (making)
             return;
-        making = true;
-        struct Done {
-            bool &flag;
-            ~Done() { flag = false; }
-        } done{making};
-        while (promised > 0 && (page < 0 || pages.size() <= page)) {
-            append(next());
-            --promised;
+        if (page < 0 || page > firstPromised)
+            count();
+        if (!countKnown()) {
+            if (page >= firstPromised && pages.size() == firstPromised) {
+                Busy busy(making);
+                append(next());
+            }
+            return;
+        }
+        {
+            Busy busy(making);
+            while (promised > 0 && (page < 0 || pages.size() <= page)) {
+                append(next());
+                --promised;
+            }
         }
         if (promised == 0)
             next = nullptr;
+    }
+
+    // The page total as the pages' texts show it, or "…" while it is not known.
+    QString totalText() const
+    {
+        return countKnown() ? QString::number(pages.size() + promised) : QStringLiteral("…");
     }
 
     quint32 lookOf(const DrawItem &item)
@@ -187,9 +230,11 @@ struct PageList::Store {
         for (DrawItem &item : items) {
             ItemHead head;
             std::memcpy(&head, in, sizeof head);
-            item = looks[int(head.look)].applied(
-                QRectF(head.x, head.y, head.width, head.height),
-                QString(reinterpret_cast<const QChar *>(in + sizeof head), head.textLength));
+            QString text(reinterpret_cast<const QChar *>(in + sizeof head), head.textLength);
+            if (text.contains(QChar(TotalPagesPlaceholder)))
+                text.replace(QChar(TotalPagesPlaceholder), totalText());
+            item = looks[int(head.look)].applied(QRectF(head.x, head.y, head.width, head.height),
+                                                 text);
             in += recordSize(item);
         }
         return items;
@@ -209,7 +254,24 @@ PageList::PageList() : m_store(std::make_shared<Store>()) {}
 
 int PageList::size() const
 {
+    m_store->count();
+    if (!m_store->countKnown()) // asked while the count is on its way: the pages seen so far
+        return qMax(int(m_store->pages.size()), m_store->firstPromised + 1);
     return int(m_store->pages.size()) + m_store->promised;
+}
+
+bool PageList::sizeKnown() const
+{
+    return m_store->countKnown();
+}
+
+bool PageList::contains(int page) const
+{
+    if (page < 0)
+        return false;
+    if (page < laidOut() || (!m_store->countKnown() && page == m_store->firstPromised))
+        return true;
+    return page < size();
 }
 
 int PageList::laidOut() const
@@ -224,7 +286,7 @@ bool PageList::layingOut() const
 
 PreparedPage PageList::at(int page) const
 {
-    if (page >= 0 && page < size())
+    if (contains(page))
         m_store->makeUpTo(page);
     return m_store->at(page);
 }
@@ -245,6 +307,17 @@ void PageList::promise(int count, std::function<PreparedPage()> next)
     m_store->promised = qMax(0, count);
     if (m_store->promised > 0)
         m_store->next = std::move(next);
+}
+
+void PageList::promise(std::function<int()> count, std::function<PreparedPage()> next)
+{
+    if (m_store.use_count() > 1)
+        m_store = m_store->copy();
+    m_store->makeUpTo(-1);
+    m_store->promised = 0;
+    m_store->firstPromised = int(m_store->pages.size());
+    m_store->counter = std::move(count);
+    m_store->next = std::move(next);
 }
 
 qint64 PageList::bytesReserved() const

@@ -35,6 +35,13 @@ public:
     // `count` more pages, each made by `next` the first time it (or one after it) is asked for;
     // `next` is let go once it has made the last.
     void promise(int count, std::function<PreparedPage()> next);
+    // The same, their number given by `count` only when first needed (the size asked, a page
+    // after the first of them): the first page is made without it. A text of a page holding
+    // TotalPagesPlaceholder shows the page total there, or "…" while it is not known.
+    void promise(std::function<int()> count, std::function<PreparedPage()> next);
+    bool sizeKnown() const;
+    // Whether `page` is one of the list's, without asking the count for the first page.
+    bool contains(int page) const;
     // Bytes the records and their blocks take (for measuring).
     qint64 bytesReserved() const;
 

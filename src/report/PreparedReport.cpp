@@ -19,8 +19,8 @@ constexpr quint16 FormatVersion = 2;
 QDataStream &operator<<(QDataStream &out, const DrawItem &i)
 {
     return out << i.rect << i.text << i.fontFamily << i.fontSize << i.bold << qint32(i.alignment)
-               << i.wordWrap << i.fill << i.frame << qint32(i.rotation) << i.picture
-               << i.keepAspect << (i.drawing ? *i.drawing : QPicture());
+               << i.wordWrap << i.fill << i.frame << qint32(i.rotation) << i.picture << i.keepAspect
+               << (i.drawing ? *i.drawing : QPicture());
 }
 
 void read(QDataStream &in, DrawItem &i, quint16 version)
@@ -73,7 +73,7 @@ void drawText(QPainter &p, const DrawItem &item, const QRectF &rect)
 
 void PreparedReport::paint(QPainter &p, int page, double unitsToDevice) const
 {
-    if (page < 0 || page >= pages.size())
+    if (!pages.contains(page))
         return;
     const PreparedPage items = pages.at(page);
     p.save();

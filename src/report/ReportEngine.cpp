@@ -49,11 +49,14 @@ CompiledTexts compileTexts(const Layout &layout)
     return texts;
 }
 
+constexpr int UnknownRows = -2;
+
 class Run
 {
 public:
-    // `rowCount` and `needRow` lay the master rows out as they are read: so many in all, and
-    // what to call for a row not read yet.
+    // `rowCount` and `needRow` lay the master rows out as they are read: so many in all (or as
+    // many as `needRow` finds, for UnknownRows), and what to call for a row not read yet. A
+    // `totalPages` below 0 is not known yet.
     Run(const Layout &layout, const ReportData &data, const CompiledTexts &texts, int totalPages,
         bool measureOnly, int rowCount = -1, std::function<void(int row)> needRow = {})
         : m_layout(layout), m_data(data), m_texts(texts), m_pageSize(layout.pageSize()),
@@ -92,6 +95,10 @@ public:
                 m_rowCount = int(it->rows.size());
             if (rowCount >= 0)
                 m_rowCount = rowCount;
+            if (rowCount == UnknownRows && it != m_data.tables.end()) {
+                m_rowCount = UnknownRows;
+                m_masterTable = &it.value();
+            }
             if (!m_dataBand->rowsPerPageVariable.isEmpty())
                 m_rowsPerPage = m_context.variables.value(m_dataBand->rowsPerPageVariable).toInt();
         }
@@ -136,7 +143,7 @@ private:
             m_stage = Stage::Rows;
             break;
         case Stage::Rows:
-            if (m_row < m_rowCount) {
+            if (rowAhead()) {
                 const double h = bandHeight(*m_dataBand);
                 if ((m_y + h > footerTop() || (m_rowsPerPage > 0 && m_onPage >= m_rowsPerPage)) &&
                     m_onPage > 0) {
@@ -149,7 +156,7 @@ private:
                 ++m_onPage;
                 ++m_row;
             } else {
-                m_row = m_rowCount - 1;
+                m_row = m_row - 1; // the last row, for the bands after them
                 m_stage = Stage::After;
             }
             break;
@@ -249,9 +256,9 @@ private:
         double height = band.height;
         for (const ReportObject &o : band.objects)
             if (o.visible)
-                height = qMax(height, (o.y - band.top) +
-                                          (o.grow ? qMax(o.height, neededHeight(o, textOf(o)))
-                                                  : o.height));
+                height = qMax(height,
+                              (o.y - band.top) +
+                                  (o.grow ? qMax(o.height, neededHeight(o, textOf(o))) : o.height));
         return height;
     }
 
@@ -304,6 +311,16 @@ private:
         m_y += grown;
     }
 
+    // Whether there is a row at m_row: by the count, or asked of the feed.
+    bool rowAhead()
+    {
+        if (m_rowCount != UnknownRows)
+            return m_row < m_rowCount;
+        if (m_needRow)
+            m_needRow(m_row);
+        return m_masterTable && m_row < m_masterTable->rows.size();
+    }
+
     const Layout &m_layout;
     const ReportData &m_data;
     const CompiledTexts &m_texts;
@@ -321,7 +338,8 @@ private:
     const Band *m_masterHeader = nullptr;
     const Band *m_dataBand = nullptr;
     std::function<void(int row)> m_needRow;
-    QVector<const Band *> m_closing; // master footer and summary, still to come
+    const ReportTable *m_masterTable = nullptr; // rows read as found, for UnknownRows
+    QVector<const Band *> m_closing;            // master footer and summary, still to come
     int m_rowCount = 0;
     int m_rowsPerPage = 0; // a limit of rows on a page, if any
     int m_onPage = 0;
@@ -375,6 +393,21 @@ PreparedReport promised(const std::shared_ptr<Job> &job, int pages)
     return report;
 }
 
+// Whether the page total is only ever shown ("[TOTALPAGES]" in a text), never weighed in an
+// expression: only then can pages be laid out before it is known.
+bool totalOnlyShown(const Layout &layout)
+{
+    for (const Band &band : layout.bands)
+        for (const ReportObject &o : band.objects)
+            for (const QString &line : o.lines) {
+                QString rest = line;
+                rest.remove(QStringLiteral("[TOTALPAGES]"), Qt::CaseInsensitive);
+                if (rest.contains(QLatin1String("TOTALPAGES"), Qt::CaseInsensitive))
+                    return false;
+            }
+    return true;
+}
+
 // Whether an object grows with a text that may come from the data (a title written out does
 // not).
 bool heightsFollowData(const Layout &layout)
@@ -401,21 +434,33 @@ std::optional<PreparedReport> prepareFromFeed(Layout layout, ReportData data, Ro
     master = firstBand(job->layout, Band::Kind::MasterData);
     // the table the feed fills, reached once here so that filling it never copies the tables
     ReportTable *table = &job->data.tables[master->dataset.toUpper()];
-    const int count = job->feed.count;
-    // the page total: every row as tall as its band, whatever it holds
-    const int pages =
-        Run(job->layout, job->data, job->texts, 0, true, count).go().pageCount();
     Job *j = job.get(); // the run lives inside the job: no need to keep it alive from within
-    job->run = std::make_unique<Run>(
-        job->layout, job->data, job->texts, pages, false, count, [j, table, count](int row) {
-            while (row < count && row >= table->rows.size()) {
-                const qsizetype before = table->rows.size();
-                j->feed.readMore(*table);
-                if (table->rows.size() == before)
-                    break; // the feed has nothing more
-            }
-        });
-    return promised(job, pages);
+    const auto readUpTo = [j, table](int row) {
+        while (row >= table->rows.size()) {
+            const qsizetype before = table->rows.size();
+            j->feed.readMore(*table);
+            if (table->rows.size() == before)
+                break; // the feed has nothing more
+        }
+    };
+    // the page total: every row as tall as its band, whatever it holds
+    const auto pagesFor = [j](int rows) {
+        return Run(j->layout, j->data, j->texts, 0, true, rows).go().pageCount();
+    };
+    if (!totalOnlyShown(job->layout)) {
+        // a layout that decides by the total (the last page's own bands) needs it from the start
+        const int count = job->feed.count();
+        const int pages = pagesFor(count);
+        job->run = std::make_unique<Run>(job->layout, job->data, job->texts, pages, false, count,
+                                         readUpTo);
+        return promised(job, pages);
+    }
+    job->run =
+        std::make_unique<Run>(job->layout, job->data, job->texts, -1, false, UnknownRows, readUpTo);
+    PreparedReport report = job->run->frame();
+    report.pages.promise([j, pagesFor] { return pagesFor(j->feed.count()); },
+                         [job] { return job->run->nextPage(); });
+    return report;
 }
 
 PreparedReport prepareOnDemand(Layout layout, ReportData data)

@@ -33,7 +33,9 @@ struct ReportData {
 
 // The rows of a report's master dataset, read only as its pages need them.
 struct RowFeed {
-    int count = 0; // rows in all
+    // The rows in all: asked only when the page total is needed, unless the layout uses the
+    // total for more than showing it.
+    std::function<int()> count;
     // Appends the next rows to `table`: some, as long as any are left.
     std::function<void(ReportTable &table)> readMore;
 };
@@ -52,9 +54,10 @@ PreparedReport prepare(const Layout &layout, const ReportData &data);
 PreparedReport prepareOnDemand(Layout layout, ReportData data);
 
 // The same, the master rows read from `feed` only as the pages need them: the first page of a
-// long list is laid out from the rows it shows. The page total comes from the count of rows, so
-// only a layout whose bands keep their heights whatever the data (no object growing with it) can be
-// laid out so (a text written out may grow): for any other, nothing.
+// long list is laid out from the rows it shows, before the rows are counted (its page total
+// shows "…" until they are). The page total comes from the count of rows, so only a layout
+// whose bands keep their heights whatever the data (no object growing with it) can be laid out
+// so (a text written out may grow): for any other, nothing.
 std::optional<PreparedReport> prepareFromFeed(Layout layout, ReportData data, RowFeed feed);
 
 } // namespace report

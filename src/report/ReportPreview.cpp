@@ -35,6 +35,7 @@ public:
     const PreparedReport *report = nullptr;
     int page = 0;
     double scale = 1.0;
+    bool painted = false; // a page is on screen
 
     void updateSize()
     {
@@ -53,18 +54,19 @@ protected:
             report->paint(p, page, scale);
         p.setPen(Qt::darkGray);
         p.drawRect(rect().adjusted(0, 0, -1, -1));
+        painted = true;
     }
 };
 
 QStringList ReportPreview::iconNames()
 {
-    return {QStringLiteral("zoom-fit-best"), QStringLiteral("zoom-original"),
-            QStringLiteral("zoom-in"),       QStringLiteral("go-first"),
-            QStringLiteral("go-previous"),   QStringLiteral("go-next"),
-            QStringLiteral("go-last"),       QStringLiteral("document-page-setup"),
+    return {QStringLiteral("zoom-fit-best"),  QStringLiteral("zoom-original"),
+            QStringLiteral("zoom-in"),        QStringLiteral("go-first"),
+            QStringLiteral("go-previous"),    QStringLiteral("go-next"),
+            QStringLiteral("go-last"),        QStringLiteral("document-page-setup"),
             QStringLiteral("document-print"), QStringLiteral("edit-find"),
-            QStringLiteral("document-send"), QStringLiteral("document-save"),
-            QStringLiteral("document-open"), QStringLiteral("window-close")};
+            QStringLiteral("document-send"),  QStringLiteral("document-save"),
+            QStringLiteral("document-open"),  QStringLiteral("window-close")};
 }
 
 ReportPreview::ReportPreview(const PreparedReport &report, QWidget *parent)
@@ -110,7 +112,8 @@ ReportPreview::ReportPreview(const PreparedReport &report, QWidget *parent)
         QPageSetupDialog impostazioni(&m_printer, this);
         impostazioni.exec();
     });
-    add(QStringLiteral("document-print"), QStringLiteral("Stampa documento"), [this] { printReport(); });
+    add(QStringLiteral("document-print"), QStringLiteral("Stampa documento"),
+        [this] { printReport(); });
     add(QStringLiteral("edit-find"), QStringLiteral("Trova"), [this] { askFind(); });
     add(QStringLiteral("document-send"), QStringLiteral("Esporta in PDF"), [this] { askPdf(); });
     bar->addSeparator();
@@ -151,10 +154,15 @@ ReportPreview::ReportPreview(const PreparedReport &report, QWidget *parent)
     connect(background, &QTimer::timeout, this, [this, background] {
         if (m_report.pages.layingOut())
             return; // called back while a page is being laid out
+        const bool counted = m_report.pages.sizeKnown();
+        if (!counted && !m_view->painted)
+            return; // the first page is shown before the pages are counted
         QElapsedTimer slice;
         slice.start();
         while (m_report.pages.laidOut() < m_report.pageCount() && slice.elapsed() < 10)
             m_report.pages.at(m_report.pages.laidOut());
+        if (!counted && m_report.pages.sizeKnown())
+            refresh(); // the page total, in the panel and on the page
         if (m_report.pages.laidOut() >= m_report.pageCount())
             background->stop();
     });
@@ -185,6 +193,8 @@ void ReportPreview::showEvent(QShowEvent *event)
 
 QString ReportPreview::pageText() const
 {
+    if (!m_report.pages.sizeKnown())
+        return QStringLiteral("Pagina %1 di …").arg(m_page + 1);
     return QStringLiteral("Pagina %1 di %2")
         .arg(m_report.pageCount() ? m_page + 1 : 0)
         .arg(m_report.pageCount());
