@@ -326,6 +326,42 @@ private slots:
         QCOMPARE(count.value(0).toInt(), qint64(1));
     }
 
+    // An attach begun early is the one the next connect with the same parameters takes over:
+    // one attachment, not two. One begun with other parameters is let go, detached once it
+    // has attached.
+    void anEarlyAttachIsTakenOverOrLetGo()
+    {
+        const auto attachments = [this] {
+            Transaction t(m_conn, Transaction::Access::ReadOnly);
+            Statement s(m_conn, t,
+                        "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0");
+            s.execute();
+            return s.fetch() ? s.value(0).toInt() : qint64(-1);
+        };
+        const qint64 before = attachments();
+        {
+            Attachment::beginEarly(m_params);
+            Attachment taking;
+            taking.connect(m_params);
+            QVERIFY(taking.isConnected());
+            QCOMPARE(attachments(), before + 1);
+            QTest::qWait(200); // an attach that was not taken over would have come meanwhile
+            QCOMPARE(attachments(), before + 1);
+        }
+        QTRY_COMPARE(attachments(), before);
+
+        ConnectionParams other = m_params;
+        other.characterSet = QStringLiteral("UTF8");
+        Attachment::beginEarly(other);
+        {
+            Attachment plain;
+            plain.connect(m_params);
+            QVERIFY(plain.isConnected());
+            QTRY_COMPARE(attachments(), before + 1); // the early one gone
+        }
+        QTRY_COMPARE(attachments(), before);
+    }
+
     void executeProcedureReturnsItsRow()
     {
         exec("CREATE OR ALTER PROCEDURE RADDOPPIA (X INTEGER) RETURNS (Y INTEGER) AS "
@@ -393,21 +429,20 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("to the cent") << qint64(418837) << 2 << 2 << false << "41,88";
         QTest::newRow("half a cent up") << qint64(29650) << 2 << 2 << false << "2,97";
-        QTest::newRow("half a cent of a negative") << qint64(-29650) << 2 << 2 << false
-                                                   << "-2,97";
+        QTest::newRow("half a cent of a negative") << qint64(-29650) << 2 << 2 << false << "-2,97";
         QTest::newRow("less than half a cent of a negative is zero")
             << qint64(-49) << 2 << 2 << false << "0,00";
         QTest::newRow("grouped") << qint64(994177834) << 2 << 2 << true << "99.417,78";
         QTest::newRow("grouped negative, a million")
             << qint64(-10000000000LL) << 2 << 2 << true << "-1.000.000,00";
         QTest::newRow("grouped under a thousand") << qint64(9990000) << 2 << 2 << true << "999,00";
-        QTest::newRow("a price with three decimals") << qint64(352160) << 2 << 4 << true
-                                                     << "35,216";
+        QTest::newRow("a price with three decimals")
+            << qint64(352160) << 2 << 4 << true << "35,216";
         QTest::newRow("a price with none") << qint64(350000) << 2 << 4 << true << "35,00";
         QTest::newRow("a quantity") << qint64(3330) << 0 << 4 << false << "0,333";
         QTest::newRow("a whole quantity") << qint64(240000) << 0 << 4 << true << "24";
-        QTest::newRow("a whole amount, no decimals") << qint64(12345678) << 0 << 0 << true
-                                                     << "1.235";
+        QTest::newRow("a whole amount, no decimals")
+            << qint64(12345678) << 0 << 0 << true << "1.235";
     }
 
     void moneyAsPrinted()

@@ -60,7 +60,102 @@ QByteArray parameterBlock(const ConnectionParams &params)
     return dpb;
 }
 
+// One attach on a thread of its own, shared with that thread, which may outlive an attach
+// given up.
+struct Attempt {
+    QByteArray name;
+    QByteArray dpb;
+    ISC_STATUS_ARRAY status = {};
+    isc_db_handle handle = 0;
+    ISC_STATUS result = 0;
+    // read in the attaching thread: the client library keeps the texts of an error in memory of
+    // the thread that met it, freed when the thread ends
+    std::optional<DbError> error;
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool unwanted = false; // begun early and not taken over: detached once attached
+
+    void run()
+    {
+        result = isc_attach_database(status, short(name.size()), name.constData(), &handle,
+                                     short(dpb.size()), dpb.constData());
+        if (result)
+            error = DbError::fromStatus(status);
+        bool detach = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            finished = true;
+            detach = unwanted;
+        }
+        done.notify_one();
+        if (detach)
+            dropHandle();
+    }
+
+    void dropHandle()
+    {
+        ISC_STATUS_ARRAY s;
+        if (handle)
+            isc_detach_database(s, &handle);
+    }
+
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        done.wait(lock, [this] { return finished; });
+    }
+
+    // Waits up to `limit`; true once it has finished.
+    bool waitFor(std::chrono::milliseconds limit)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return done.wait_for(lock, limit, [this] { return finished; });
+    }
+};
+
+// The attach begun before anyone asked for it, until a connect takes it over.
+std::mutex earlyMutex;
+std::shared_ptr<Attempt> early;
+
+// The attach begun early, when it is to the same database with the same parameters; one begun
+// to another is let go (detached as soon as it is attached).
+std::shared_ptr<Attempt> takeEarly(const QByteArray &name, const QByteArray &dpb)
+{
+    std::shared_ptr<Attempt> begun;
+    {
+        std::lock_guard<std::mutex> lock(earlyMutex);
+        begun.swap(early);
+    }
+    if (!begun || (begun->name == name && begun->dpb == dpb))
+        return begun;
+    bool finished = false;
+    {
+        std::lock_guard<std::mutex> lock(begun->mutex);
+        begun->unwanted = true;
+        finished = begun->finished;
+    }
+    if (finished)
+        std::thread([begun] { begun->dropHandle(); }).detach();
+    return nullptr;
+}
+
 } // namespace
+
+void Attachment::beginEarly(const ConnectionParams &params)
+{
+    EmbeddedEngine::prepare();
+    auto attempt = std::make_shared<Attempt>();
+    attempt->name = params.databaseName().toUtf8();
+    attempt->dpb = parameterBlock(params);
+    {
+        std::lock_guard<std::mutex> lock(earlyMutex);
+        if (early)
+            return; // one is on its way already
+        early = attempt;
+    }
+    std::thread([attempt] { attempt->run(); }).detach();
+}
 
 Attachment::~Attachment()
 {
@@ -157,58 +252,36 @@ void Attachment::setAbandonCheck(std::function<bool()> check)
 
 void Attachment::attach(const QByteArray &name, const QByteArray &dpb, isc_db_handle *handle)
 {
-    // shared with the attaching thread, which may outlive an attach given up
-    struct Attempt {
-        QByteArray name;
-        QByteArray dpb;
-        ISC_STATUS_ARRAY status = {};
-        isc_db_handle handle = 0;
-        ISC_STATUS result = 0;
-        // read in the attaching thread: the client library keeps the texts of an error in
-        // memory of the thread that met it, freed when the thread ends
-        std::optional<DbError> error;
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-    };
-    auto attempt = std::make_shared<Attempt>();
-    attempt->name = name;
-    attempt->dpb = dpb;
-    auto run = [attempt] {
-        attempt->result = isc_attach_database(attempt->status, short(attempt->name.size()),
-                                              attempt->name.constData(), &attempt->handle,
-                                              short(attempt->dpb.size()), attempt->dpb.constData());
-        if (attempt->result)
-            attempt->error = DbError::fromStatus(attempt->status);
-        {
-            std::lock_guard<std::mutex> lock(attempt->mutex);
-            attempt->finished = true;
-        }
-        attempt->done.notify_one();
-    };
+    std::shared_ptr<Attempt> attempt = takeEarly(name, dpb);
+    std::thread worker;
+    if (!attempt) {
+        attempt = std::make_shared<Attempt>();
+        attempt->name = name;
+        attempt->dpb = dpb;
+        worker = std::thread([attempt] { attempt->run(); });
+    }
     QCoreApplication *application = QCoreApplication::instance();
     if (!application || QThread::currentThread() != application->thread()) {
-        run();
+        if (worker.joinable())
+            worker.join();
+        else
+            attempt->wait();
     } else {
         // A server that is slow to answer must not freeze the windows: the attach runs aside
         // while the windows keep painting (user input waits).
-        std::thread worker(run);
-        const auto finished = [&attempt] {
-            std::unique_lock<std::mutex> lock(attempt->mutex);
-            return attempt->done.wait_for(lock, std::chrono::milliseconds(10),
-                                          [&attempt] { return attempt->finished; });
-        };
-        while (!finished()) {
+        while (!attempt->waitFor(std::chrono::milliseconds(10))) {
             // as while any request waits: painting, but no keys, clicks or timers
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                             QEventLoop::X11ExcludeTimers);
             if (abandonCheck() && abandonCheck()()) {
-                worker.detach(); // the process is ending: its answer is not awaited
+                if (worker.joinable())
+                    worker.detach(); // the process is ending: its answer is not awaited
                 throw DbError({isc::Cancelled},
                               QStringLiteral("Connessione all'archivio annullata."));
             }
         }
-        worker.join();
+        if (worker.joinable())
+            worker.join();
     }
     if (attempt->result)
         throw *attempt->error;

@@ -30,6 +30,10 @@ public:
     Attachment &operator=(const Attachment &) = delete;
 
     void connect(const ConnectionParams &params);
+    // Begins attaching with `params` aside, so that the attach goes on while the program builds
+    // its windows: the next connect with the same parameters takes it over and waits for its
+    // end. One begun and then not wanted (other parameters) is detached as soon as it attaches.
+    static void beginEarly(const ConnectionParams &params);
     // Creates the database file and stays attached to it. Refuses an existing file.
     void create(const ConnectionParams &params);
     void disconnect();

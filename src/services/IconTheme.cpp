@@ -9,9 +9,9 @@ void use()
 {
     // without a desktop session (a bare X server, no screen at all) Qt may know no icon folder
     QStringList folders = QIcon::themeSearchPaths();
-    for (const QString &f : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
-                                                      QStringLiteral("icons"),
-                                                      QStandardPaths::LocateDirectory))
+    for (const QString &f :
+         QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                   QStandardPaths::LocateDirectory))
         if (!folders.contains(f))
             folders.append(f);
     QIcon::setThemeSearchPaths(folders);
@@ -20,7 +20,8 @@ void use()
 
 QIcon icon(const QString &name)
 {
-    return QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : QIcon();
+    // looked up once: a name the theme lacks is sought in every folder of it at each call
+    return !name.isEmpty() && QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : QIcon();
 }
 
 QStringList missing(const QStringList &names)

@@ -24,6 +24,9 @@ const QHash<QString, QString> &temaComandi()
         {QStringLiteral("Articoli"), QStringLiteral("package-x-generic")},
         {QStringLiteral("Assegna foto"), QStringLiteral("image-x-generic")},
         {QStringLiteral("Ordini"), QStringLiteral("x-office-document")},
+        {QStringLiteral("Carico merce"), QStringLiteral("emblem-downloads")},
+        {QStringLiteral("Sotto scorta"), QStringLiteral("dialog-warning")},
+        {QStringLiteral("Ricalcola giacenze"), QStringLiteral("view-refresh")},
         {QStringLiteral("Statistiche"), QStringLiteral("x-office-presentation")},
         {QStringLiteral("Selez. Esercizio"), QStringLiteral("appointment-new")},
         {QStringLiteral("Opzioni"), QStringLiteral("preferences-system")},
@@ -52,11 +55,11 @@ QStringList nomiDelTema()
 
 QIcon comando(const QString &caption)
 {
+    if (!temaComandi().contains(caption))
+        return QIcon(); // the window commands have none
     const QIcon delTema = IconTheme::icon(temaComandi().value(caption));
     if (!delTema.isNull())
         return delTema;
-    if (!temaComandi().contains(caption))
-        return QIcon(); // the window commands have none
 
     static const QHash<QString, QColor> colori{
         {QStringLiteral("Esercizi"), QColor(90, 120, 180)},
@@ -68,6 +71,8 @@ QIcon comando(const QString &caption)
         {QStringLiteral("Articoli"), QColor(180, 70, 70)},
         {QStringLiteral("Assegna foto"), QColor(60, 110, 200)},
         {QStringLiteral("Ordini"), QColor(40, 130, 60)},
+        {QStringLiteral("Carico merce"), QColor(60, 130, 130)},
+        {QStringLiteral("Sotto scorta"), QColor(190, 140, 30)},
         {QStringLiteral("Statistiche"), QColor(170, 100, 40)},
         {QStringLiteral("Selez. Esercizio"), QColor(90, 90, 150)},
         {QStringLiteral("Opzioni"), QColor(110, 110, 110)}};

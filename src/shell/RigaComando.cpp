@@ -14,10 +14,10 @@
 #include "SegnaliDiChiusura.h"
 #include "StatisticheIndici.h"
 #include "TfrmArchivio.h"
-#include "TfrmFastReport.h"
-#include "TfrmMaster.h"
 #include "TfrmArchivioElenco.h"
+#include "TfrmFastReport.h"
 #include "TfrmImporta.h"
+#include "TfrmMaster.h"
 #include "TotaliDocumento.h"
 
 #include <QDir>
@@ -108,9 +108,8 @@ int esportaTabella(const RigaComando &riga, const QString &archivio)
         principale, RigaComando::tabelleEsportabili().value(riga.esporta));
     if (!archivioFinestra)
         return 1;
-    const dataset::CsvExport::Result esito =
-        archivioFinestra->EsportaFoglioCalcolo(CartellaProgramma::destinazioneReale(csv), {},
-                                               cartellaDiLavoro);
+    const dataset::CsvExport::Result esito = archivioFinestra->EsportaFoglioCalcolo(
+        CartellaProgramma::destinazioneReale(csv), {}, cartellaDiLavoro);
     if (esito.outcome != dataset::CsvExport::Outcome::Written) {
         scrivi(stderr, esito.connectionLost
                            ? TfrmArchivio::MessaggioEsportazioneInterrotta
@@ -248,7 +247,8 @@ RigaComando RigaComando::analizza(const QStringList &scritti)
                 return r;
             }
             if (i + 2 >= argomenti.size()) {
-                r.errore = QStringLiteral("Dopo --importa %1 va indicato il file.").arg(argomenti[i + 1]);
+                r.errore =
+                    QStringLiteral("Dopo --importa %1 va indicato il file.").arg(argomenti[i + 1]);
                 return r;
             }
             r.importa = argomenti[++i];
@@ -263,6 +263,8 @@ RigaComando RigaComando::analizza(const QStringList &scritti)
             r.xlsx = argomenti[++i];
         } else if (a == QLatin1String("--statistiche")) {
             r.statistiche = true;
+        } else if (a == QLatin1String(OpzioneMisuraAvvio)) {
+            r.misuraAvvio = true;
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             r.aiuto = true;
         } else if (a == QLatin1String("--version")) {

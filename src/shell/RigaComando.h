@@ -7,6 +7,8 @@
 
 // What the command line asks for.
 struct RigaComando {
+    static constexpr const char *OpzioneMisuraAvvio = "--misura-avvio";
+
     QString cartella;                                // --cartella DIR
     bool creaArchivio = false;                       // --crea-archivio
     std::optional<int> datiEsempio;                  // --dati-esempio N
@@ -17,13 +19,16 @@ struct RigaComando {
     bool creaCopia = false;                          // --crea-copia
     QString ripristinaCopia;                         // --ripristina-copia FILE
     bool statistiche = false;                        // --statistiche: opens the statistics
-    QString esporta;                                 // --esporta TABELLA
-    QString csv;                                     // --csv FILE
-    QString xlsx;                                    // --xlsx FILE
-    QString importa;                                 // --importa TABELLA FILE
+    // Internal, for the start-up benchmark: once the main window is painted, the moment
+    // (CLOCK_MONOTONIC, ns) is written on standard output and the program ends.
+    bool misuraAvvio = false;
+    QString esporta; // --esporta TABELLA
+    QString csv;     // --csv FILE
+    QString xlsx;    // --xlsx FILE
+    QString importa; // --importa TABELLA FILE
     QString fileImporta;
-    bool aggiorna = false;                           // --aggiorna: rows of the same sigla change
-    QString errore;                                  // set when the line cannot be understood
+    bool aggiorna = false; // --aggiorna: rows of the same sigla change
+    QString errore;        // set when the line cannot be understood
 
     static RigaComando analizza(const QStringList &argomenti);
     static QString uso();
@@ -35,8 +40,8 @@ struct RigaComando {
     bool soloAzioni() const
     {
         return creaArchivio || datiEsempio.has_value() || aiuto || versione ||
-               stampaOrdine.has_value() ||
-               creaCopia || !ripristinaCopia.isEmpty() || !esporta.isEmpty() || !importa.isEmpty();
+               stampaOrdine.has_value() || creaCopia || !ripristinaCopia.isEmpty() ||
+               !esporta.isEmpty() || !importa.isEmpty();
     }
 };
 

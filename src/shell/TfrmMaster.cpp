@@ -23,9 +23,8 @@
 #include "Statement.h"
 #include "TfrmAbout.h"
 #include "TfrmArticoli.h"
-#include "TfrmCarichi.h"
-#include "TfrmSottoScorta.h"
 #include "TfrmAssegnaFoto.h"
+#include "TfrmCarichi.h"
 #include "TfrmCategorie.h"
 #include "TfrmClienti.h"
 #include "TfrmComuni.h"
@@ -35,6 +34,7 @@
 #include "TfrmOpzioni.h"
 #include "TfrmOrdini.h"
 #include "TfrmSelezioneAnno.h"
+#include "TfrmSottoScorta.h"
 #include "TfrmStatArticoli.h"
 #include "TfrmUnitaMisura.h"
 
@@ -66,8 +66,7 @@ const QString TfrmMaster::RicalcoloNonRiuscito =
                    "cambiata.");
 const QString TfrmMaster::StatoSottoScorta = QStringLiteral("%1 articoli sotto scorta");
 const QString TfrmMaster::StatoUnoSottoScorta = QStringLiteral("1 articolo sotto scorta");
-const QString TfrmMaster::StatoNessunoSottoScorta =
-    QStringLiteral("Nessun articolo sotto scorta");
+const QString TfrmMaster::StatoNessunoSottoScorta = QStringLiteral("Nessun articolo sotto scorta");
 const QString TfrmMaster::MessaggioConnessioneFallita =
     QStringLiteral("Impossibile connettersi all'archivio del programma!!!");
 const QString TfrmMaster::MotivoConnessioneFallita = QStringLiteral("Motivo: %1");
@@ -712,6 +711,14 @@ void TfrmMaster::LeggiConfigurazione()
         return;
     }
     m_config = Configurazione::leggi(file);
+}
+
+void TfrmMaster::iniziaConnessione()
+{
+    const QString file = CartellaProgramma::opzioni();
+    if (Configurazione::leggibile(file))
+        db::Attachment::beginEarly(
+            Configurazione::leggi(file).parametriArchivio(CartellaProgramma::archivio()));
 }
 
 void TfrmMaster::SalvaConfigurazione()

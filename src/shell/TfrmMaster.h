@@ -36,7 +36,7 @@ public:
     static const QString DomandaRicalcoloGiacenze;
     static const QString RicalcoloRiuscito;
     static const QString RicalcoloNonRiuscito; // %1 why
-    static const QString StatoSottoScorta; // %1 articles below their minimum
+    static const QString StatoSottoScorta;     // %1 articles below their minimum
     static const QString StatoUnoSottoScorta;
     static const QString StatoNessunoSottoScorta;
     static constexpr int RitardoSottoScorta = 400; // ms after the start
@@ -44,7 +44,7 @@ public:
     static const QString MessaggioConnessioneInCorso;
     static const QString MessaggioChiudereFinestre;
     static const QString MessaggioNonDisponibile;
-    static const QString MessaggioGuidaNonAperta; // %1: the help page
+    static const QString MessaggioGuidaNonAperta;     // %1: the help page
     static const QString MessaggioOpzioniIlleggibili; // %1: the file
     static const QString TitoloAttesa;
     static const QString MessaggioAggiornamentoTabelle; // %1 of %2
@@ -74,6 +74,10 @@ public:
     TfrmFastReport &frmFastReport() override;
 
     void LeggiConfigurazione();
+    // Begins attaching the archive the settings name, so that the attach goes on while the
+    // windows are built; the main window takes it over when it opens the archive. Settings
+    // that cannot be read begin nothing: the window says why when it reads them.
+    static void iniziaConnessione();
     void SalvaConfigurazione();
     void Disconnetti();
     // An error no window handled: a lost connection is dropped and told once, anything else is

@@ -13,11 +13,12 @@
 
 #include <QApplication>
 #include <QFile>
-#include <cstring>
 #include <QLocale>
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <unistd.h>
 
 namespace
@@ -36,6 +37,14 @@ bool schermoDisponibile()
     return !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+// Nanoseconds of the system's monotonic clock, which other processes read alike.
+long long istanteMonotono()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
 } // namespace
@@ -100,6 +109,8 @@ int main(int argc, char **argv)
         riga.cartella.isEmpty() ? PrimoAvvio::prepara(CartellaProgramma::cartella()) : QString();
     if (!primoAvvio.isEmpty())
         std::fprintf(stderr, "%s\n", primoAvvio.toLocal8Bit().constData());
+    // the archive is attached while the windows are built
+    TfrmMaster::iniziaConnessione();
     QLocale italiano(QLocale::Italian, QLocale::Italy);
     QLocale::setDefault(italiano);
     app.setApplicationName(QString::fromLatin1(TfrmMaster::TitoloApplicazione));
@@ -153,6 +164,13 @@ int main(int argc, char **argv)
         db::BackupService::quickExit(0);
     }
     avviato = true;
+    if (riga.misuraAvvio) {
+        QCoreApplication::processEvents();
+        frmMaster.repaint();
+        std::printf("%lld\n", istanteMonotono());
+        std::fflush(stdout);
+        db::BackupService::quickExit(0);
+    }
     if (riga.statistiche && frmMaster.connesso())
         frmMaster.mnuComuniClick(frmMaster.voceMenu(QStringLiteral("mnuStatisticheArticoli")));
     if (splash)
