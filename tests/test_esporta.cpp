@@ -337,6 +337,13 @@ private slots:
             << "NULL"
             << "12"
             << QStringList{"s:X:General", m.arg("1234567.8912"), "n::General", "n:12:General"};
+        QTest::newRow("a day of early 1900")
+            << "'X'"
+            << "NULL"
+            << "'1900-01-15'"
+            << "NULL"
+            << QStringList{"s:X:General", "n::General", "d:1900-01-15T00:00:00:dd/mm/yyyy",
+                           "n::General"};
         QTest::newRow("blanks at the ends kept")
             << "'  VIA ROMA, 1 '"
             << "NULL"

@@ -261,19 +261,23 @@ private slots:
         QVERIFY(python({"-c",
                         "import sys, datetime, openpyxl\n"
                         "wb = openpyxl.Workbook(); ws = wb.active\n"
-                        "ws.append(['Nominativo', 'CAP', 'Importo', 'Giorno', 'Vero'])\n"
-                        "ws.append(['Perché', 9100, 10 * 1.22, datetime.date(2026, 3, 5), True])\n"
+                        "ws.append(['Nominativo', 'CAP', 'Importo', 'Giorno', 'Vero', 'Antico'])\n"
+                        "ws.append(['Perché', 9100, 10 * 1.22, datetime.date(2026, 3, 5), True,\n"
+                        "           datetime.date(1900, 1, 15)])\n"
                         "ws['B2'].number_format = '00000'\n"
                         "ws['D2'].number_format = 'DD/MM/YYYY'\n"
+                        "ws['F2'].number_format = 'DD/MM/YYYY'\n"
                         "ws.append([None, None, -0.5])\n"
                         "wb.save(sys.argv[1])\n",
                         file}));
         const Foglio letto = LetturaFoglio::leggi(file);
         QVERIFY2(letto.errore.isEmpty(), qPrintable(letto.errore));
         QCOMPARE(letto.intestazioni,
-                 (QStringList{"Nominativo", "CAP", "Importo", "Giorno", "Vero"}));
+                 (QStringList{"Nominativo", "CAP", "Importo", "Giorno", "Vero", "Antico"}));
         QCOMPARE(letto.righe.size(), 2);
-        QCOMPARE(letto.righe[0], (QStringList{"Perché", "09100", "12,2", "05/03/2026", "S"}));
+        // a day before March 1900 as the sheet counts it, with its 29 February
+        QCOMPARE(letto.righe[0],
+                 (QStringList{"Perché", "09100", "12,2", "05/03/2026", "S", "15/01/1900"}));
         QCOMPARE(letto.righe[1], (QStringList{"", "", "-0,5"}));
         QCOMPARE(letto.lineaDi(1), 3);
     }

@@ -598,6 +598,75 @@ private slots:
         QTRY_COMPARE(preview.report().pages.laidOut(), pages);
     }
 
+    // The count of a list laid out as read may let the window handle its events (a box that
+    // waits for the user, a repaint): what asks for the pages meanwhile is neither counted
+    // again nor laid out, and the pages come out right after.
+    void aCountAskedMeanwhileIsNotAskedAgain()
+    {
+        Layout l = TfrmFastReport::caricaLayout("frStampa");
+        l.object("Titolo")->lines = {"BOTTEGA\nElenco"};
+        l.object("Titolo")->literal = true;
+        QVector<ColonneElenco::Spec> specs(1);
+        ColonneElenco::analizza("Nome|NOME|L|200", &specs[0]);
+        ColonneElenco::applicaTabellare(l, specs);
+        ReportTable rows{{"NOME"}, {}};
+        for (int i = 0; i < 130; ++i)
+            rows.rows.append({QString("RIGA %1").arg(i)});
+        ReportData whole;
+        whole.setTable("qryStampa", rows);
+        const int pages = prepare(l, whole).pageCount();
+        QVERIFY(pages > 2);
+        ReportData fed;
+        fed.setTable("qryStampa", ReportTable{rows.columns, {}});
+        const PreparedReport *list = nullptr;
+        int counted = 0;
+        bool busyMeanwhile = false, emptyMeanwhile = false;
+        const RowFeed feed{[&] {
+                               ++counted;
+                               busyMeanwhile = list->pages.layingOut();
+                               list->pageCount(); // asked again while the count is on its way
+                               emptyMeanwhile = list->page(0).isEmpty() && list->page(1).isEmpty();
+                               return int(rows.rows.size());
+                           },
+                           [&rows](ReportTable &t) {
+                               for (int i = 0; i < 7 && t.rows.size() < rows.rows.size(); ++i)
+                                   t.rows.append(rows.rows[t.rows.size()]);
+                           }};
+        const std::optional<PreparedReport> r = prepareFromFeed(l, fed, feed);
+        QVERIFY(r);
+        list = &*r;
+        QCOMPARE(r->pageCount(), pages); // counted before any page is laid out
+        QCOMPARE(counted, 1);
+        QVERIFY(busyMeanwhile);
+        QVERIFY(emptyMeanwhile);
+        QCOMPARE(r->pages.laidOut(), 0);
+        QVERIFY(!r->page(pages - 1).isEmpty());
+        QVERIFY(r->page(pages).isEmpty());
+        QVERIFY(r->texts(0).contains(QStringLiteral("Pagina 1 di %1").arg(pages)));
+
+        // a total weighed in an expression is counted before the first page, as before
+        Layout weighed = l;
+        for (Band &band : weighed.bands)
+            if (band.kind == Band::Kind::PageFooter && !band.objects.isEmpty()) {
+                ReportObject last = band.objects.first();
+                last.lines = {"[IF([PAGE#]=[TOTALPAGES], 'FINE', 'SEGUE')]"};
+                last.literal = false;
+                band.objects.append(last);
+            }
+        counted = 0;
+        list = nullptr;
+        const RowFeed plain{[&] {
+                                ++counted;
+                                return int(rows.rows.size());
+                            },
+                            feed.readMore};
+        const std::optional<PreparedReport> w = prepareFromFeed(weighed, fed, plain);
+        QVERIFY(w);
+        QCOMPARE(counted, 1);
+        QVERIFY(w->texts(0).contains(QStringLiteral("SEGUE")));
+        QVERIFY(w->texts(w->pageCount() - 1).contains(QStringLiteral("FINE")));
+    }
+
     void savedReportRoundTrip()
     {
         Layout l = TfrmFastReport::caricaLayout("frStampa");

@@ -222,8 +222,10 @@ QString data(const QString &valore)
     const double seriale = valore.toDouble(&ok);
     if (!ok)
         return valore;
-    const QDateTime istante = QDateTime(QDate(1899, 12, 30), QTime(0, 0))
-                                  .addMSecs(qint64(std::llround(seriale * 86400000.0)));
+    // a sheet counts a 29 February 1900 that never was: the days before it start a day later
+    const QDate epoca = seriale < 61 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
+    const QDateTime istante =
+        QDateTime(epoca, QTime(0, 0)).addMSecs(qint64(std::llround(seriale * 86400000.0)));
     return istante.time() == QTime(0, 0) ? istante.date().toString(QStringLiteral("dd/MM/yyyy"))
                                          : istante.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
 }

@@ -110,6 +110,13 @@ void appendEscaped(QByteArray &out, const QByteArray &utf8)
             break;
         }
         const uchar u = uchar(c);
+        // U+FFFE and U+FFFF (EF BF BE/BF) are no characters XML may carry either
+        if (u == 0xEF && i + 2 < utf8.size() && uchar(utf8[i + 1]) == 0xBF &&
+            (uchar(utf8[i + 2]) == 0xBE || uchar(utf8[i + 2]) == 0xBF)) {
+            out.append(uchar(utf8[i + 2]) == 0xBE ? "_xFFFE_" : "_xFFFF_", 7);
+            i += 2;
+            continue;
+        }
         const bool control = u < 0x20 && c != '\t' && c != '\n';
         const bool looksEscaped = c == '_' && i + 6 < utf8.size() && utf8[i + 1] == 'x' &&
                                   utf8[i + 6] == '_' &&
@@ -216,7 +223,9 @@ public:
                 "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\">"
                 "<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/>"
                 "<selection pane=\"bottomLeft\"/></sheetView></sheetViews>"
-                "<sheetFormatPr defaultRowHeight=\"15\"/><cols>";
+                "<sheetFormatPr defaultRowHeight=\"15\"/>";
+        if (!columns.isEmpty())
+            m_xml += "<cols>";
         for (int c = 0; c < columns.size(); ++c) {
             // a character of the sheet's font is about seven pixels of the grid's
             const double width =
@@ -229,7 +238,9 @@ public:
             appendNumber(m_xml, storedWidth(width));
             m_xml += "\" customWidth=\"1\"/>";
         }
-        m_xml += "</cols><sheetData><row r=\"1\">";
+        if (!columns.isEmpty())
+            m_xml += "</cols>";
+        m_xml += "<sheetData><row r=\"1\">";
         for (m_column = 0; m_column < columns.size(); ++m_column)
             text(columns[m_column].caption, Bold);
         m_xml += "</row>";

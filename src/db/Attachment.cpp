@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 namespace db
@@ -154,7 +155,14 @@ void Attachment::beginEarly(const ConnectionParams &params)
             return; // one is on its way already
         early = attempt;
     }
-    std::thread([attempt] { attempt->run(); }).detach();
+    try {
+        std::thread([attempt] { attempt->run(); }).detach();
+    } catch (const std::system_error &) {
+        // no thread to be had: the connect attaches by itself, as without an early start
+        std::lock_guard<std::mutex> lock(earlyMutex);
+        if (early == attempt)
+            early.reset();
+    }
 }
 
 Attachment::~Attachment()

@@ -48,6 +48,20 @@ ExpandableText ExpandableText::compile(const QString &text)
     return t;
 }
 
+QStringList ExpandableText::expressionsOf(const QString &text)
+{
+    QStringList expressions;
+    for (int open = text.indexOf(QLatin1Char('[')); open >= 0;
+         open = text.indexOf(QLatin1Char('['), open)) {
+        const int close = closingBracket(text, open);
+        if (close < 0)
+            break;
+        expressions.append(text.mid(open + 1, close - open - 1));
+        open = close + 1;
+    }
+    return expressions;
+}
+
 QString ExpandableText::expand(const ExpressionContext &context,
                                const std::function<QString(const QVariant &)> &format) const
 {

@@ -2,6 +2,7 @@
 
 #include "Expression.h"
 
+#include <QStringList>
 #include <QVector>
 
 namespace report
@@ -12,6 +13,8 @@ class ExpandableText
 {
 public:
     static ExpandableText compile(const QString &text);
+    // The bracketed expressions of a text, outermost only, as written between their brackets.
+    static QStringList expressionsOf(const QString &text);
     // The text with every expression replaced by its value; `format` turns values into text. A
     // malformed expression becomes an empty text, and an unclosed one ends the text.
     QString expand(const ExpressionContext &context,

@@ -128,27 +128,31 @@ struct PageList::Store {
     bool countKnown() const { return !counter && !counting; }
 
     // Asks the number of pages promised, unless it is known or being asked. Not while `next`
-    // is at work either: reading a list's rows lets the window handle its events meanwhile,
-    // and the count is a question of its own to the same source.
+    // is at work either: reading a list's rows lets the window handle its events meanwhile
+    // (a box may even wait for the user), and the count is a question of its own to the same
+    // source. Nothing is laid out while the count is asked, so the pages made are known after.
     void count()
     {
-        if (countKnown() || making)
+        if (!counter || counting || making)
             return;
         const std::function<int()> ask = std::move(counter);
         counter = nullptr;
-        Busy busy(counting);
-        const int made = int(pages.size()) - firstPromised;
-        promised = qMax(0, ask() - made);
+        int all = 0;
+        {
+            Busy busy(counting);
+            all = ask();
+        }
+        promised = qMax(0, all - (int(pages.size()) - firstPromised));
         if (promised == 0)
             next = nullptr;
     }
 
     // Makes the promised pages up to `page` (all of them for -1). Not again while `next` is at
-    // work: a page asked for meanwhile (a repaint, the idle laying out) is made once the
-    // current one is. The first page promised needs no count.
+    // work, nor while the count is asked: a page asked for meanwhile (a repaint, the idle laying
+    // out) is made once they are done. The first page promised needs no count.
     void makeUpTo(int page)
     {
-        if (making)
+        if (making || counting)
             return;
         if (page < 0 || page > firstPromised)
             count();
@@ -281,7 +285,7 @@ int PageList::laidOut() const
 
 bool PageList::layingOut() const
 {
-    return m_store->making;
+    return m_store->making || m_store->counting;
 }
 
 PreparedPage PageList::at(int page) const

@@ -25,8 +25,8 @@ public:
     int size() const;
     // Pages laid out so far (the others are promised).
     int laidOut() const;
-    // Whether a page is being laid out right now (further up the call stack); a page asked for
-    // meanwhile comes back empty.
+    // Whether a page is being laid out, or the pages counted, right now (further up the call
+    // stack); a page asked for meanwhile comes back empty.
     bool layingOut() const;
     bool isEmpty() const { return size() == 0; }
     // The items of one page, in drawing order; an empty page outside the list.

@@ -393,18 +393,19 @@ PreparedReport promised(const std::shared_ptr<Job> &job, int pages)
     return report;
 }
 
-// Whether the page total is only ever shown ("[TOTALPAGES]" in a text), never weighed in an
-// expression: only then can pages be laid out before it is known.
+// Whether the page total is only ever shown as it is ("[TOTALPAGES]" in a text without a number
+// format), never weighed in an expression: only then can pages be laid out before it is known.
 bool totalOnlyShown(const Layout &layout)
 {
     for (const Band &band : layout.bands)
         for (const ReportObject &o : band.objects)
-            for (const QString &line : o.lines) {
-                QString rest = line;
-                rest.remove(QStringLiteral("[TOTALPAGES]"), Qt::CaseInsensitive);
-                if (rest.contains(QLatin1String("TOTALPAGES"), Qt::CaseInsensitive))
-                    return false;
-            }
+            for (const QString &line : o.lines)
+                for (const QString &e : ExpandableText::expressionsOf(line))
+                    if (e.contains(QLatin1String("TOTALPAGES"), Qt::CaseInsensitive) &&
+                        (e.trimmed().compare(QLatin1String("TOTALPAGES"), Qt::CaseInsensitive) !=
+                             0 ||
+                         o.format.kind != NumberFormat::Kind::Text))
+                        return false;
     return true;
 }
 
