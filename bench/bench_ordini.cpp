@@ -2,12 +2,14 @@
 // reads of the same rows in the same order: (1) the list's first screen, against one fetch of the
 // year's first 50 orders; (2) moving to another order with the lines page shown, against one
 // fetch of its lines; (3) posting a line, with the re-read of the order that shows the new
-// totals, against an insert of the line plus a read of the order by key. Each is timed twice: "work", everything the window
-// does until the screen's rows are in hand (reads, models, state changes, fields), and "shown",
-// when Qt has also painted what changed. "window" is opening the whole window until its list is
-// painted, widgets built. Memory after.
-// Then, with --esempio F, orders reached far from those held on the sample archive of factor F.
-// Usage: bench_ordini [--server HOST] [--folder DIR] [--sizes 100,10000,100000] [--esempio 100]
+// totals, against an insert of the line plus a read of the order by key. Each is timed twice:
+// "work", everything the window does until the screen's rows are in hand (reads, models, state
+// changes, fields), and "shown", when Qt has also painted what changed. "window" is opening the
+// whole window until its list is painted, widgets built. Memory after. Then, with --esempio F,
+// orders reached far from those held on the sample archive of factor F, against the rows the window
+// then shows: a screen of orders from it, its lines, its customer, the current line's article and
+// unit. Usage: bench_ordini [--server HOST] [--folder DIR] [--sizes 100,10000,100000] [--esempio
+// 100]
 #include "ArchivioBench.h"
 #include "AreaDiLavoro.h"
 #include "Attachment.h"
@@ -138,7 +140,8 @@ double bareInsertAndRead(db::Attachment &conn, int year, int order, int code)
 int firstFreeLineCode(db::Attachment &conn)
 {
     db::Transaction r(conn, db::Transaction::Access::ReadOnly);
-    db::Statement s(conn, r, QStringLiteral("SELECT COALESCE(MAX(CODICE), 0) FROM ORDINI_DETTAGLI"));
+    db::Statement s(conn, r,
+                    QStringLiteral("SELECT COALESCE(MAX(CODICE), 0) FROM ORDINI_DETTAGLI"));
     s.execute();
     s.fetch();
     return int(s.value(0).toInt()) + 1000000;
@@ -149,8 +152,7 @@ struct Passo {
     double lavoro = 0, mostrato = 0;
 };
 
-template <typename Step>
-Passo cronometra(Step step)
+template <typename Step> Passo cronometra(Step step)
 {
     QElapsedTimer t;
     t.start();
@@ -279,22 +281,43 @@ Misura measureFar(TfrmMaster &main, int year, int orders)
            "= ORDINI_DETTAGLI.C_ARTICOLO) FORNITORE FROM ORDINI_DETTAGLI WHERE ANNO = " +
                y + " AND NUMERO = ? ORDER BY C_ARTICOLO, ANNO, NUMERO, CODICE");
     LetturaNudaPerChiave customer(h, "SELECT * FROM CLIENTI WHERE CODICE = ?");
+    // the current line's article and unit, which the lines page shows in its boxes
+    LetturaNudaPerChiave article(h, "SELECT * FROM ARTICOLI WHERE CODICE = ?");
+    LetturaNudaPerChiave unit(h, "SELECT * FROM UNITAMISURA WHERE CODICE = ?");
+    int unitaMostrata = -1;
     Misura m;
     for (int round = 0; round < Rounds; ++round) {
         const int target = 1 + int((qint64(round) * 7919 + orders / 2) % orders);
-        int cliente = 0;
+        int cliente = 0, articolo = 0, unita = 0;
         {
             db::Transaction r(main.Conn(), db::Transaction::Access::ReadOnly);
+            // by parameters: the program's kept statements stay those it uses
             db::Statement s(main.Conn(), r,
-                            QStringLiteral("SELECT C_CLIENTE FROM ORDINI WHERE ANNO = %1 AND "
-                                           "NUMERO = %2")
-                                .arg(year)
-                                .arg(target));
+                            QStringLiteral("SELECT C_CLIENTE FROM ORDINI WHERE ANNO = :ANNO AND "
+                                           "NUMERO = :NUMERO"));
+            s.setParameter(QStringLiteral("ANNO"), db::Value(qint64(year)));
+            s.setParameter(QStringLiteral("NUMERO"), db::Value(qint64(target)));
             s.execute();
             if (s.fetch())
                 cliente = int(s.value(0).toInt());
+            db::Statement first(
+                main.Conn(), r,
+                QStringLiteral("SELECT FIRST 1 C_ARTICOLO, C_UNITAMISURA FROM "
+                               "ORDINI_DETTAGLI WHERE ANNO = :ANNO AND NUMERO = "
+                               ":NUMERO ORDER BY C_ARTICOLO, ANNO, NUMERO, CODICE"));
+            first.setParameter(QStringLiteral("ANNO"), db::Value(qint64(year)));
+            first.setParameter(QStringLiteral("NUMERO"), db::Value(qint64(target)));
+            first.execute();
+            if (first.fetch()) {
+                articolo = int(first.value(0).toInt());
+                unita = int(first.value(1).toInt());
+            }
         }
-        const double bare = screen.leggi(target) + lines.leggi(target) + customer.leggi(cliente);
+        // a look-up keeps its row while its key stays: the unit is read when it changes
+        const double bare = screen.leggi(target) + lines.leggi(target) + customer.leggi(cliente) +
+                            article.leggi(articolo) +
+                            (unita != unitaMostrata ? unit.leggi(unita) : 0.0);
+        unitaMostrata = unita;
         m.aggiungi(bare, cronometra([&] {
                        if (!w->Principale->locate(QStringLiteral("NUMERO"), target))
                            std::fprintf(stderr, "order %d not found\n", target);
@@ -307,7 +330,8 @@ Misura measureFar(TfrmMaster &main, int year, int orders)
 
 QByteArray titoli(const char *bare)
 {
-    return QString::asprintf(" %8s %7s %6s %7s %6s ", bare, "work", "ratio", "shown", "ratio").toLatin1();
+    return QString::asprintf(" %8s %7s %6s %7s %6s ", bare, "work", "ratio", "shown", "ratio")
+        .toLatin1();
 }
 
 // The medians of a step: the yardstick, the window's work and its ratio, then the same shown.
@@ -315,7 +339,7 @@ QByteArray colonne(const Misura &m)
 {
     const double bare = median(m.nudo), lavoro = median(m.lavoro), mostrato = median(m.mostrato);
     return QString::asprintf(" %8.2f %7.2f %6.2f %7.2f %6.2f ", bare, lavoro, lavoro / bare,
-                                mostrato, mostrato / bare)
+                             mostrato, mostrato / bare)
         .toLatin1();
 }
 
@@ -369,9 +393,9 @@ int main(int argc, char **argv)
             int orders = 0;
             {
                 db::Transaction r(main.Conn(), db::Transaction::Access::ReadOnly);
-                db::Statement s(main.Conn(), r,
-                                QStringLiteral("SELECT COUNT(*) FROM ORDINI WHERE ANNO = %1")
-                                    .arg(year));
+                db::Statement s(
+                    main.Conn(), r,
+                    QStringLiteral("SELECT COUNT(*) FROM ORDINI WHERE ANNO = %1").arg(year));
                 s.execute();
                 s.fetch();
                 orders = int(s.value(0).toInt());
