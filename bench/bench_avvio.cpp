@@ -7,6 +7,7 @@
 // Usage: bench_avvio [--server HOST] [--folder DIR]
 #include "ArchivioBench.h"
 #include "Attachment.h"
+#include "AvvioNudo.h"
 #include "DbError.h"
 #include "Misure.h"
 #include "OpzioniBench.h"
@@ -17,11 +18,7 @@
 #include "Transaction.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMenuBar>
 #include <QProcess>
-#include <QStatusBar>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <ctime>
@@ -50,22 +47,13 @@ double bareStart(const db::ConnectionParams &params, bool readYears)
     QElapsedTimer t;
     t.start();
     QMainWindow window;
-    window.menuBar()->addMenu(QStringLiteral("&Archivi"))->addAction(QStringLiteral("Clienti"));
-    window.statusBar()->addWidget(new QLabel(QStringLiteral("Esercizio :")));
-    window.setCentralWidget(new QLabel(QStringLiteral("Carnovelta")));
+    AvvioNudo::componi(window);
     window.resize(1280, 1000);
     window.show();
     db::Attachment conn;
     conn.connect(params);
-    if (readYears) {
-        db::Transaction tr(conn);
-        db::Statement years(conn, tr, QStringLiteral("SELECT * FROM ANNI ORDER BY ANNO"));
-        years.execute();
-        while (years.fetch()) {
-        }
-        years.close();
-        tr.commit();
-    }
+    if (readYears)
+        AvvioNudo::leggiAnni(conn);
     QCoreApplication::processEvents();
     window.repaint();
     return ms(t);

@@ -3,16 +3,10 @@
 // name it and, with "anni", a read of the years; once painted, the moment (CLOCK_MONOTONIC, ns)
 // on standard output.
 // Usage: bench_avvio_nudo FOLDER [anni]
-#include "Attachment.h"
+#include "AvvioNudo.h"
 #include "Configurazione.h"
-#include "Statement.h"
-#include "Transaction.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMenuBar>
-#include <QStatusBar>
 #include <cstdio>
 #include <ctime>
 
@@ -23,22 +17,13 @@ int main(int argc, char **argv)
         return 2;
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QMainWindow window;
-    window.menuBar()->addMenu(QStringLiteral("&Archivi"))->addAction(QStringLiteral("Clienti"));
-    window.statusBar()->addWidget(new QLabel(QStringLiteral("Esercizio :")));
-    window.setCentralWidget(new QLabel(QStringLiteral("Carnovelta")));
+    AvvioNudo::componi(window);
     window.showMaximized();
     db::Attachment conn;
     conn.connect(Configurazione::leggi(folder + QStringLiteral("/Opzioni.INI"))
                      .parametriArchivio(folder + QStringLiteral("/Archivio.GDB")));
-    if (argc > 2) {
-        db::Transaction tr(conn);
-        db::Statement years(conn, tr, QStringLiteral("SELECT * FROM ANNI ORDER BY ANNO"));
-        years.execute();
-        while (years.fetch()) {
-        }
-        years.close();
-        tr.commit();
-    }
+    if (argc > 2)
+        AvvioNudo::leggiAnni(conn);
     QCoreApplication::processEvents();
     window.repaint();
     timespec t{};

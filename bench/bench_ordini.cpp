@@ -50,6 +50,8 @@ using Misure::residentKb;
 
 constexpr int LinesPerOrder = 10;
 constexpr int Rounds = 25;
+// far moves take well under a millisecond: more of them, for a median that holds still
+constexpr int FarRounds = 101;
 
 // A program folder whose archive holds `orders` orders of the current year, ten lines each.
 QString folderWith(const QString &root, int orders, int year)
@@ -286,7 +288,7 @@ Misura measureFar(TfrmMaster &main, int year, int orders)
     LetturaNudaPerChiave unit(h, "SELECT * FROM UNITAMISURA WHERE CODICE = ?");
     int unitaMostrata = -1;
     Misura m;
-    for (int round = 0; round < Rounds; ++round) {
+    for (int round = 0; round < FarRounds; ++round) {
         const int target = 1 + int((qint64(round) * 7919 + orders / 2) % orders);
         int cliente = 0, articolo = 0, unita = 0;
         {

@@ -45,6 +45,36 @@ class TestReport : public QObject
         return c;
     }
 
+    // A list of one column, "Nome", as the list printing lays it out.
+    static Layout elencoDiUnaColonna()
+    {
+        Layout l = TfrmFastReport::caricaLayout("frStampa");
+        l.object("Titolo")->lines = {"BOTTEGA\nElenco"};
+        l.object("Titolo")->literal = true; // as a list's title is written out
+        QVector<ColonneElenco::Spec> specs(1);
+        ColonneElenco::analizza("Nome|NOME|L|200", &specs[0]);
+        ColonneElenco::applicaTabellare(l, specs);
+        return l;
+    }
+
+    // `count` rows of that list.
+    static ReportTable righe(int count)
+    {
+        ReportTable rows{{"NOME"}, {}};
+        for (int i = 0; i < count; ++i)
+            rows.rows.append({QString("RIGA %1").arg(i)});
+        return rows;
+    }
+
+    // A feed's reading of `rows`, seven at a time.
+    static std::function<void(ReportTable &)> setteAllaVolta(const ReportTable &rows)
+    {
+        return [&rows](ReportTable &t) {
+            for (int i = 0; i < 7 && t.rows.size() < rows.rows.size(); ++i)
+                t.rows.append(rows.rows[t.rows.size()]);
+        };
+    }
+
     static QString plain(const QVariant &v) { return NumberFormat().apply(v); }
 
     void o_rows(const Layout &l, int count)
@@ -555,15 +585,8 @@ private slots:
     {
         QFETCH(int, rowCount);
         QFETCH(int, pages);
-        Layout l = TfrmFastReport::caricaLayout("frStampa");
-        l.object("Titolo")->lines = {"BOTTEGA\nElenco"};
-        l.object("Titolo")->literal = true; // as a list's title is written out
-        QVector<ColonneElenco::Spec> specs(1);
-        ColonneElenco::analizza("Nome|NOME|L|200", &specs[0]);
-        ColonneElenco::applicaTabellare(l, specs);
-        ReportTable rows{{"NOME"}, {}};
-        for (int i = 0; i < rowCount; ++i)
-            rows.rows.append({QString("RIGA %1").arg(i)});
+        const Layout l = elencoDiUnaColonna();
+        const ReportTable rows = righe(rowCount);
         ReportData fed;
         fed.setTable("qryStampa", ReportTable{rows.columns, {}});
         const ReportPreview *shown = nullptr;
@@ -572,10 +595,7 @@ private slots:
                                laidOutWhenCounted = shown ? shown->report().pages.laidOut() : -1;
                                return int(rows.rows.size());
                            },
-                           [&rows](ReportTable &t) {
-                               for (int i = 0; i < 7 && t.rows.size() < rows.rows.size(); ++i)
-                                   t.rows.append(rows.rows[t.rows.size()]);
-                           }};
+                           setteAllaVolta(rows)};
         const std::optional<PreparedReport> list = prepareFromFeed(l, fed, feed);
         QVERIFY(list);
         if (pages == 0) {
@@ -603,15 +623,8 @@ private slots:
     // again nor laid out, and the pages come out right after.
     void aCountAskedMeanwhileIsNotAskedAgain()
     {
-        Layout l = TfrmFastReport::caricaLayout("frStampa");
-        l.object("Titolo")->lines = {"BOTTEGA\nElenco"};
-        l.object("Titolo")->literal = true;
-        QVector<ColonneElenco::Spec> specs(1);
-        ColonneElenco::analizza("Nome|NOME|L|200", &specs[0]);
-        ColonneElenco::applicaTabellare(l, specs);
-        ReportTable rows{{"NOME"}, {}};
-        for (int i = 0; i < 130; ++i)
-            rows.rows.append({QString("RIGA %1").arg(i)});
+        const Layout l = elencoDiUnaColonna();
+        const ReportTable rows = righe(130);
         ReportData whole;
         whole.setTable("qryStampa", rows);
         const int pages = prepare(l, whole).pageCount();
@@ -628,10 +641,7 @@ private slots:
                                emptyMeanwhile = list->page(0).isEmpty() && list->page(1).isEmpty();
                                return int(rows.rows.size());
                            },
-                           [&rows](ReportTable &t) {
-                               for (int i = 0; i < 7 && t.rows.size() < rows.rows.size(); ++i)
-                                   t.rows.append(rows.rows[t.rows.size()]);
-                           }};
+                           setteAllaVolta(rows)};
         const std::optional<PreparedReport> r = prepareFromFeed(l, fed, feed);
         QVERIFY(r);
         list = &*r;
