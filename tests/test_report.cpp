@@ -390,15 +390,8 @@ private slots:
 
     void paginationAndPageTotals()
     {
-        Layout l = TfrmFastReport::caricaLayout("frStampa");
-        l.object("Titolo")->lines = {"BOTTEGA\nElenco"};
-        l.object("Titolo")->literal = true; // as a list's title is written out
-        QVector<ColonneElenco::Spec> specs(1);
-        ColonneElenco::analizza("Nome|NOME|L|200", &specs[0]);
-        ColonneElenco::applicaTabellare(l, specs);
-        ReportTable rows{{"NOME"}, {}};
-        for (int i = 0; i < 70; ++i)
-            rows.rows.append({QString("RIGA %1").arg(i)});
+        Layout l = elencoDiUnaColonna();
+        const ReportTable rows = righe(70);
         ReportData data;
         data.setTable("qryStampa", rows);
         const PreparedReport r = prepare(l, data);
