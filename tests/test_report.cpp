@@ -762,16 +762,7 @@ private slots:
         QCOMPARE(big.last().text, second.last().text);
     }
 
-    void previewPagesAndSavedFiles()
-    {
-        Layout l = TfrmFastReport::caricaLayout("frStampa");
-        l.object("Titolo")->lines = {"BOTTEGA\nElenco"};
-        l.object("Titolo")->literal = true; // as a list's title is written out
-        QVector<ColonneElenco::Spec> specs(1);
-        ColonneElenco::analizza("Nome|NOME|L|200", &specs[0]);
-        ColonneElenco::applicaTabellare(l, specs);
-        o_rows(l, 70);
-    }
+    void previewPagesAndSavedFiles() { o_rows(elencoDiUnaColonna(), 70); }
 
     void layoutFileErrors()
     {
