@@ -16,6 +16,7 @@
 #include "RecordBar.h"
 #include "ScriptedMessageService.h"
 #include "StateColours.h"
+#include "TextWidths.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -295,6 +296,24 @@ private slots:
         QVERIFY(d->last());
         QVERIFY(grid.columnWidth(0) > metrics.horizontalAdvance("ZZZ UN NOME PIUTTOSTO LUNGO"));
         QCOMPARE(grid.columnWidth(1), 40); // not a code column: as it was set
+    }
+
+    // A fitted column is measured by adding up its characters: never narrower than the text
+    // laid out (pairs the font draws closer included), so no value is cut short.
+    void quickTextWidthsAreNeverShort()
+    {
+        controls::TextWidths widths;
+        widths.setFont(QApplication::font());
+        const QFontMetricsF metrics(QApplication::font());
+        for (const QString &text :
+             {QStringLiteral("1.605,6045"), QStringLiteral("-12.345.678,90"),
+              QStringLiteral("A000038"), QStringLiteral("AVVOCATO TOVAGLIA WAVE"),
+              QStringLiteral("To Ty Vo Yo LT"), QStringLiteral("PERCHÉ CITTÀ €"), QString()})
+            QVERIFY2(widths.of(text) >= std::floor(metrics.horizontalAdvance(text)),
+                     qPrintable(QStringLiteral("%1: %2 < %3")
+                                    .arg(text)
+                                    .arg(widths.of(text))
+                                    .arg(metrics.horizontalAdvance(text))));
     }
 
     void stateColours_data()

@@ -61,10 +61,8 @@ DbGrid::DbGrid(dataset::Dataset *dataset, QWidget *parent)
             closeOpenEditor(); // posted (its text written already) or given up
         followDataset();
     });
-    connect(dataset, &dataset::Dataset::reset, this, [this] {
-        applyWidths();
-        followDataset();
-    });
+    // the model resets with the dataset, before this: its reset sets the widths
+    connect(dataset, &dataset::Dataset::reset, this, [this] { followDataset(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, &DbGrid::applyWidths);
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int action) {
         QScrollBar *bar = verticalScrollBar();
@@ -405,15 +403,14 @@ void DbGrid::setFittedColumns(const QStringList &columns)
 
 void DbGrid::fitColumns(int first, int last)
 {
-    const QFontMetrics metrics(font());
+    m_widths.setFont(font());
     for (const QString &name : m_fitted) {
         const int column = m_model->modelColumn(name);
         if (column < 0)
             continue;
         int widest = 0;
         for (int row = first; row <= last; ++row)
-            widest = qMax(widest, metrics.horizontalAdvance(
-                                      m_model->index(row, column).data().toString()));
+            widest = qMax(widest, m_widths.of(m_model->index(row, column).data().toString()));
         const int wanted = widest + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
         if (columnWidth(column) < wanted)
             setColumnWidth(column, wanted);

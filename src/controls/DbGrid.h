@@ -2,6 +2,7 @@
 
 #include "CsvExport.h"
 #include "DatasetModel.h"
+#include "TextWidths.h"
 
 #include <QMap>
 #include <QScrollBar>
@@ -108,6 +109,7 @@ private:
     bool m_following = false;
     bool m_editable = false;
     QStringList m_fitted;
+    TextWidths m_widths; // of the fitted columns' values
     QMap<QString, QString> m_renamed;
 };
 
