@@ -28,6 +28,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStatusTipEvent>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -252,12 +253,11 @@ private slots:
         auto d = comuni();
         d->open();
         QWidget window;
-        auto *bar = new controls::RecordBar(d.get(),
-                                            controls::RecordBar::Navigation |
-                                                controls::RecordBar::Update |
-                                                controls::RecordBar::Refresh |
-                                                controls::RecordBar::Search,
-                                            &window);
+        auto *bar =
+            new controls::RecordBar(d.get(),
+                                    controls::RecordBar::Navigation | controls::RecordBar::Update |
+                                        controls::RecordBar::Refresh | controls::RecordBar::Search,
+                                    &window);
         window.resize(1400, 60);
         bar->resize(1400, 40);
         window.show();
@@ -536,7 +536,8 @@ private slots:
         QVERIFY(combo->view()->window()->height() >= 10 * 17);
         QCOMPARE(combo->view()->palette().color(QPalette::Base),
                  QApplication::palette().color(QPalette::Base));
-        QVERIFY(combo->palette().color(QPalette::Base) != QApplication::palette().color(QPalette::Base));
+        QVERIFY(combo->palette().color(QPalette::Base) !=
+                QApplication::palette().color(QPalette::Base));
         combo->hidePopup();
         d->cancel();
     }
@@ -648,8 +649,7 @@ private slots:
         LookupBox box(*this);
         QVERIFY(QTest::qWaitForWindowExposed(&box.window));
         Dataset *lookup = box.lookup.get();
-        const db::Value far =
-            a->scalar("SELECT CODICE FROM COMUNI WHERE DESCRIZIONE = 'C08000'");
+        const db::Value far = a->scalar("SELECT CODICE FROM COMUNI WHERE DESCRIZIONE = 'C08000'");
         box.source->setValue("C_COMUNE", far); // the look-up follows its source there
         QTest::qWait(50);
         QCOMPARE(lookup->fetchedRows(), 1);
@@ -663,11 +663,37 @@ private slots:
         box.combo->showPopup();
         QTRY_VERIFY(box.combo->view()->isVisible());
         const int shown = lookup->fetchedRows();
-        QVERIFY2(shown > controls::DbLookupCombo::MostRowsShown, qPrintable(QString::number(shown)));
+        QVERIFY2(shown > controls::DbLookupCombo::MostRowsShown,
+                 qPrintable(QString::number(shown)));
         box.combo->view()->scrollToBottom();
         QTRY_VERIFY(lookup->fetchedRows() > shown);
         box.combo->hidePopup();
         box.source->cancel();
+    }
+
+    // A grid on a tab not shown reads no rows for itself: a far row reached meanwhile stays
+    // alone in it until its tab is shown again, and then the screen around it is read.
+    void aGridOnAPageNotShownReadsNoRows()
+    {
+        tenThousandMunicipalities();
+        auto d = comuni();
+        QTabWidget tabs;
+        auto *grid = new controls::DbGrid(d.get());
+        grid->setColumns({{"DESCRIZIONE", 120}, {"CAP", 60}});
+        tabs.addTab(grid, QStringLiteral("Elenco"));
+        tabs.addTab(new QWidget, QStringLiteral("Dettagli"));
+        tabs.resize(400, 30 * controls::DbGrid::RowHeight);
+        tabs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+        d->open();
+        tabs.setCurrentIndex(1);
+        const db::Value far = a->scalar("SELECT CODICE FROM COMUNI WHERE DESCRIZIONE = 'C08000'");
+        QVERIFY(d->locate("CODICE", far));
+        QTest::qWait(50);
+        QCOMPARE(d->fetchedRows(), 1);
+        tabs.setCurrentIndex(0);
+        QTRY_VERIFY(d->fetchedRows() > 20);
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("C08000"));
     }
 
     void gridModelStaysConsistent()
@@ -962,9 +988,9 @@ private slots:
         QVERIFY(d->post());
         QCOMPARE(grid.model()->rowCount(), 4);
         QCOMPARE(grid.datasetModel()->pendingRow(), -1);
-        QCOMPARE(a->scalar("SELECT SIGLAPROVINCIA FROM COMUNI WHERE DESCRIZIONE = 'REGGIO'")
-                     .toString(),
-                 QStringLiteral("RE"));
+        QCOMPARE(
+            a->scalar("SELECT SIGLAPROVINCIA FROM COMUNI WHERE DESCRIZIONE = 'REGGIO'").toString(),
+            QStringLiteral("RE"));
         QCOMPARE(cell(1, 0), QStringLiteral("REGGIO"));
 
         // typing in a stored row edits it; leaving the row posts it
@@ -976,9 +1002,9 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(d->state(), State::Browse);
         QCOMPARE(d->currentRow(), 1);
-        QCOMPARE(a->scalar("SELECT SIGLAPROVINCIA FROM COMUNI WHERE DESCRIZIONE = 'FIDENZA'")
-                     .toString(),
-                 QStringLiteral("XX"));
+        QCOMPARE(
+            a->scalar("SELECT SIGLAPROVINCIA FROM COMUNI WHERE DESCRIZIONE = 'FIDENZA'").toString(),
+            QStringLiteral("XX"));
     }
 
     void editingGridKeepsTheNewRowWhileRowsArrive()

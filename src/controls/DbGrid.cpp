@@ -34,6 +34,9 @@ DbGrid::DbGrid(dataset::Dataset *dataset, QWidget *parent)
     connect(verticalScrollBar(), &QAbstractSlider::valueChanged, this, &DbGrid::showPosition);
     connect(dataset, &dataset::Dataset::rowsFetched, this, &DbGrid::showPosition);
     setModel(m_model);
+    // a grid on a page of its window not shown (another tab) reads no rows for itself: a move
+    // of the window's rows would make it read a screen of them each time
+    m_model->setFetchAllowed([this] { return isVisible() || !window()->isVisible(); });
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -78,6 +81,12 @@ DbGrid::DbGrid(dataset::Dataset *dataset, QWidget *parent)
             bar->setSliderPosition(bar->value() - bar->pageStep());
     });
     followDataset();
+}
+
+void DbGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    updateGeometries(); // reads the rows it lacks, now that it may
 }
 
 void DbGrid::updateGeometries()
