@@ -421,8 +421,9 @@ private slots:
         QByteArray contenuto;
         for (int i = 0; contenuto.size() < 5 * dataset::ParallelDeflate::PieceSize / 2; ++i)
             contenuto += QByteArray::number(i * 7919 % 100003) + (i % 7 ? ";" : "\n");
-        dataset::ZipWriter zip(percorso);
-        QVERIFY(zip.open());
+        QFile archivio(percorso);
+        QVERIFY(archivio.open(QIODevice::WriteOnly));
+        dataset::ZipWriter zip(archivio);
         QVERIFY(zip.add("primo.txt", "uno"));
         QVERIFY(zip.begin("lungo.txt"));
         // writes of every size, across the pieces' edges
@@ -432,6 +433,7 @@ private slots:
         QVERIFY(zip.end());
         QVERIFY(zip.add("ultimo.txt", "tre"));
         QVERIFY(zip.close());
+        archivio.close();
         QProcess lettore;
         lettore.start(
             python(),

@@ -4,16 +4,11 @@
 #include "ZipWriter.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
+#include <QSaveFile>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <sys/stat.h>
 
 namespace dataset
 {
@@ -194,9 +189,7 @@ double storedWidth(double characters)
 class XlsxFormat : public SheetExport::SheetFormat
 {
 public:
-    XlsxFormat(const QString &file, const QString &sheetName) : m_zip(file), m_sheetName(sheetName)
-    {
-    }
+    XlsxFormat(QFileDevice &file, const QString &sheetName) : m_zip(file), m_sheetName(sheetName) {}
 
     bool start(const QVector<SheetExport::Column> &columns) override
     {
@@ -211,7 +204,7 @@ public:
         appendEscaped(name, m_sheetName.toUtf8());
         workbook += name.replace('"', "&quot;");
         workbook += "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
-        if (!m_zip.open() || !m_zip.add("[Content_Types].xml", ContentTypes) ||
+        if (!m_zip.add("[Content_Types].xml", ContentTypes) ||
             !m_zip.add("_rels/.rels", PackageRelations) ||
             !m_zip.add("xl/_rels/workbook.xml.rels", WorkbookRelations) ||
             !m_zip.add("xl/workbook.xml", workbook) || !m_zip.add("xl/styles.xml", Styles) ||
@@ -409,40 +402,25 @@ SheetExport::Result XlsxExport::write(db::Attachment &connection, const BoundSta
                                       const QString &path, const QString &sheetName,
                                       const SheetExport::Progress &progress)
 {
-    // written beside its place under a name of its own, then put in its place in one step
-    const QFileInfo target(path);
-    QTemporaryFile scratch(
-        target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    if (!scratch.open()) {
+    // written beside its place and put there only when whole, as the CSV export
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
         SheetExport::Result failed;
-        failed.error = scratch.errorString();
+        failed.error = file.errorString();
         return failed;
     }
-    scratch.close();
-    SheetExport::Result result;
-    {
-        XlsxFormat xlsx(scratch.fileName(), sheetNameFor(sheetName));
-        result = SheetExport::run(connection, statement, columns, xlsx, progress,
-                                  QStringLiteral("scrittura del file non riuscita (disco pieno?)"));
-    }
-    if (result.outcome != SheetExport::Outcome::Written)
-        return result; // the scratch file goes with its object
-    // the permissions of the file it replaces, or those of a new file of the user: not the
-    // scratch file's private ones
-    if (target.exists()) {
-        QFile::setPermissions(scratch.fileName(), target.permissions());
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::chmod(QFile::encodeName(scratch.fileName()).constData(), 0666 & ~mask);
-    }
-    if (std::rename(QFile::encodeName(scratch.fileName()).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        result.outcome = SheetExport::Outcome::Failed;
-        result.error = QStringLiteral("impossibile mettere il file al suo posto");
+    XlsxFormat xlsx(file, sheetNameFor(sheetName));
+    SheetExport::Result result =
+        SheetExport::run(connection, statement, columns, xlsx, progress,
+                         QStringLiteral("scrittura del file non riuscita (disco pieno?)"));
+    if (result.outcome != SheetExport::Outcome::Written) {
+        file.cancelWriting();
         return result;
     }
-    scratch.setAutoRemove(false); // it is the file now
+    if (!file.commit()) {
+        result.outcome = SheetExport::Outcome::Failed;
+        result.error = file.errorString();
+    }
     return result;
 }
 

@@ -46,7 +46,7 @@ quint32 field32(quint64 v)
 
 } // namespace
 
-ZipWriter::ZipWriter(const QString &path) : m_file(path)
+ZipWriter::ZipWriter(QFileDevice &file) : m_file(file)
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QDate d = now.date();
@@ -56,11 +56,6 @@ ZipWriter::ZipWriter(const QString &path) : m_file(path)
 }
 
 ZipWriter::~ZipWriter() = default;
-
-bool ZipWriter::open()
-{
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-}
 
 bool ZipWriter::put(const QByteArray &bytes)
 {
@@ -212,9 +207,7 @@ bool ZipWriter::close()
         .u32(field32(directorySize))
         .u32(field32(directoryStart))
         .u16(0);
-    const bool written = put(directory.data()) && put(tail.data()) && m_file.flush();
-    m_file.close();
-    return written && m_file.error() == QFileDevice::NoError;
+    return put(directory.data()) && put(tail.data()) && m_file.flush();
 }
 
 } // namespace dataset

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
+#include <QFileDevice>
 #include <QVector>
 #include <memory>
 
@@ -10,16 +10,15 @@ namespace dataset
 
 class ParallelDeflate;
 
-// A zip archive written front to back: small members whole, and members too large to hold
-// streamed in pieces, deflated on every processor. Zip64 records are written where a size or
-// a place passes what the plain records hold.
+// A zip archive written front to back into a file opened for writing (and left open, for its
+// owner to commit or close): small members whole, and members too large to hold streamed in
+// pieces, deflated on every processor. Zip64 records are written where a size or a place
+// passes what the plain records hold.
 class ZipWriter
 {
 public:
-    explicit ZipWriter(const QString &path);
+    explicit ZipWriter(QFileDevice &file);
     ~ZipWriter();
-
-    bool open();
     // A member given whole.
     bool add(const QByteArray &name, const QByteArray &data);
     // A member given in pieces: begin, write as often as needed, end.
@@ -28,8 +27,6 @@ public:
     bool end();
     // Writes the directory; the archive is whole only when this succeeds.
     bool close();
-
-    QString errorString() const { return m_file.errorString(); }
 
 private:
     struct Member {
@@ -44,7 +41,7 @@ private:
     bool put(const QByteArray &bytes);
     bool putStreamed(const QByteArray &compressed);
 
-    QFile m_file;
+    QFileDevice &m_file;
     quint16 m_time = 0;
     quint16 m_date = 0;
     QVector<Member> m_members;
