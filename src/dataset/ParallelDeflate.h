@@ -33,7 +33,8 @@ public:
 
     static constexpr qsizetype PieceSize = 1 << 20;
 
-private:
+    // One piece deflated: ended on a byte boundary by a sync flush, or ending the stream when
+    // `last`; with the checksum and length of its raw bytes.
     struct Piece {
         QByteArray compressed;
         quint32 crc = 0;
@@ -41,6 +42,8 @@ private:
         bool ok = false;
     };
     static Piece compress(QByteArray raw, int level, bool last);
+
+private:
     bool dispatch(bool last);
     bool deliverOldest();
 

@@ -90,24 +90,13 @@ bool ZipWriter::add(const QByteArray &name, const QByteArray &data)
     member.name = name;
     member.offset = quint64(m_file.pos());
     member.size = quint64(data.size());
-    member.crc =
-        quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
-    QByteArray compressed(qsizetype(compressBound(uLong(data.size()))) + 64, Qt::Uninitialized);
-    z_stream z{};
-    if (deflateInit2(&z, WholeLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    const ParallelDeflate::Piece whole = ParallelDeflate::compress(data, WholeLevel, true);
+    if (!whole.ok)
         return false;
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef *>(compressed.data());
-    z.avail_out = uInt(compressed.size());
-    const bool whole = deflate(&z, Z_FINISH) == Z_STREAM_END;
-    compressed.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-    if (!whole)
-        return false;
-    member.compressed = quint64(compressed.size());
+    member.crc = whole.crc;
+    member.compressed = quint64(whole.compressed.size());
     m_members.append(member);
-    return writeLocalHeader(member) && put(compressed);
+    return writeLocalHeader(member) && put(whole.compressed);
 }
 
 bool ZipWriter::begin(const QByteArray &name)
