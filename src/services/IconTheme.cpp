@@ -20,7 +20,7 @@ void use()
 
 QIcon icon(const QString &name)
 {
-    // looked up once: a name the theme lacks is sought in every folder of it at each call
+    // no name, no icon: Qt would seek an empty name in every folder of the theme at each call
     return !name.isEmpty() && QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : QIcon();
 }
 
