@@ -2,6 +2,7 @@
 
 #include "Dataset.h"
 #include "GridCellDelegate.h"
+#include "GridHeader.h"
 #include "GridLayoutFile.h"
 
 #include "NumberText.h"
@@ -22,6 +23,7 @@ DbGrid::DbGrid(dataset::Dataset *dataset, QWidget *parent)
 {
     // the view's own bar still scrolls the rows held; the one shown stands for the whole list
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalHeader(new GridHeader(this));
     m_position->setRange(0, PositionSteps);
     m_position->setPageStep(PositionSteps / 20);
     m_position->setTracking(false);
