@@ -696,6 +696,74 @@ private slots:
         QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("C08000"));
     }
 
+    // A field on a tab not shown takes no text while the rows are browsed, and shows the row's
+    // value when its tab is shown; editing, it shows each value at once, tab shown or not.
+    void aFieldOnAPageNotShownShowsTheRowWhenShown()
+    {
+        auto d = comuni();
+        d->open();
+        QTabWidget tabs;
+        tabs.addTab(new QWidget, QStringLiteral("Elenco"));
+        auto *page = new QWidget;
+        auto *edit = new controls::DbEdit(d.get(), "DESCRIZIONE", page);
+        tabs.addTab(page, QStringLiteral("Dettagli"));
+        tabs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+        QSignalSpy texts(edit, &QLineEdit::textChanged);
+        QVERIFY(d->next());
+        QVERIFY(d->next());
+        QCOMPARE(texts.size(), 0);
+        tabs.setCurrentIndex(1);
+        QCOMPARE(edit->text(), d->value("DESCRIZIONE").toString());
+        QCOMPARE(texts.size(), 1);
+
+        tabs.setCurrentIndex(0);
+        QVERIFY(d->first());
+        d->edit();
+        QCOMPARE(edit->text(), d->value("DESCRIZIONE").toString());
+        d->setValue("DESCRIZIONE", QStringLiteral("FIDENZA BASSA"));
+        QCOMPARE(edit->text(), QStringLiteral("FIDENZA BASSA"));
+        d->cancel();
+        QVERIFY(d->next());
+        tabs.setCurrentIndex(1);
+        QCOMPARE(edit->text(), d->value("DESCRIZIONE").toString());
+    }
+
+    // The titles keep their size while they stay the same, and are measured again when their
+    // texts or font change: the size is always the one Qt's own header would give.
+    void gridTitlesKeepTheirSizeUntilTheyChange()
+    {
+        auto d = comuni();
+        controls::DbGrid grid(d.get());
+        grid.setColumns({{"DESCRIZIONE", 120}, {"CAP", 60}});
+        grid.resize(300, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        d->open();
+        auto plainHint = [&grid] {
+            QHeaderView plain(Qt::Horizontal);
+            plain.setFont(grid.horizontalHeader()->font());
+            plain.setModel(grid.model());
+            return plain.sizeHint();
+        };
+        const QSize first = grid.horizontalHeader()->sizeHint();
+        QCOMPARE(first, plainHint());
+        d->refresh(); // the rows read again: the model resets
+        QCOMPARE(grid.horizontalHeader()->sizeHint(), first);
+
+        // a longer title, as many columns
+        grid.setColumns({{"DESCRIZIONE", 120}, {"SIGLAPROVINCIA", 60}});
+        const QSize longer = grid.horizontalHeader()->sizeHint();
+        QVERIFY(longer.width() > first.width());
+        QCOMPARE(longer, plainHint());
+
+        QFont large = grid.font();
+        large.setPointSize(large.pointSize() * 3);
+        grid.setFonts(grid.font(), large);
+        QVERIFY(grid.horizontalHeader()->sizeHint().height() > longer.height());
+        QCOMPARE(grid.horizontalHeader()->sizeHint(), plainHint());
+    }
+
     void gridModelStaysConsistent()
     {
         auto d = comuni();
