@@ -696,9 +696,9 @@ private slots:
         QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("C08000"));
     }
 
-    // A field on a tab not shown takes no text while the rows are browsed, and shows the row's
-    // value when its tab is shown; editing, it shows each value at once, tab shown or not.
-    void aFieldOnAPageNotShownShowsTheRowWhenShown()
+    // Fields on a tab not shown take no text while the rows are browsed, and show the row's
+    // value when their tab is shown; editing, they show each value at once, tab shown or not.
+    void fieldsOnAPageNotShownShowTheRowWhenShown()
     {
         auto d = comuni();
         d->open();
@@ -706,27 +706,39 @@ private slots:
         tabs.addTab(new QWidget, QStringLiteral("Elenco"));
         auto *page = new QWidget;
         auto *edit = new controls::DbEdit(d.get(), "DESCRIZIONE", page);
+        auto *memo = new controls::DbMemo(d.get(), "SIGLAPROVINCIA", page);
+        new QVBoxLayout(page);
+        page->layout()->addWidget(edit);
+        page->layout()->addWidget(memo);
         tabs.addTab(page, QStringLiteral("Dettagli"));
         tabs.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tabs));
-        QSignalSpy texts(edit, &QLineEdit::textChanged);
+        QSignalSpy editTexts(edit, &QLineEdit::textChanged);
+        QSignalSpy memoTexts(memo, &QPlainTextEdit::textChanged);
+        auto showsTheRow = [&] {
+            return edit->text() == d->value("DESCRIZIONE").toString() &&
+                   memo->toPlainText() == d->value("SIGLAPROVINCIA").toString();
+        };
         QVERIFY(d->next());
         QVERIFY(d->next());
-        QCOMPARE(texts.size(), 0);
+        QCOMPARE(editTexts.size(), 0);
+        QCOMPARE(memoTexts.size(), 0);
         tabs.setCurrentIndex(1);
-        QCOMPARE(edit->text(), d->value("DESCRIZIONE").toString());
-        QCOMPARE(texts.size(), 1);
+        QVERIFY(showsTheRow());
+        QCOMPARE(editTexts.size(), 1);
 
         tabs.setCurrentIndex(0);
         QVERIFY(d->first());
         d->edit();
-        QCOMPARE(edit->text(), d->value("DESCRIZIONE").toString());
+        QVERIFY(showsTheRow());
         d->setValue("DESCRIZIONE", QStringLiteral("FIDENZA BASSA"));
         QCOMPARE(edit->text(), QStringLiteral("FIDENZA BASSA"));
         d->cancel();
         QVERIFY(d->next());
+        d->close();
         tabs.setCurrentIndex(1);
-        QCOMPARE(edit->text(), d->value("DESCRIZIONE").toString());
+        QVERIFY(edit->text().isEmpty());
+        QVERIFY(memo->toPlainText().isEmpty());
     }
 
     // The titles keep their size while they stay the same, and are measured again when their

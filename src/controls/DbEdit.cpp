@@ -85,17 +85,6 @@ void DbEdit::adaptToColumn()
 
 void DbEdit::show(const QVariant &value)
 {
-    // Browsing, a field on a page not shown (another tab) lays its text out when the page is
-    // shown, not at every move of the rows. Editing, searching, it shows each value at once: the
-    // window may read it from there.
-    const dataset::Dataset *d = m_link ? m_link->dataset() : nullptr;
-    if (d && d->state() == dataset::State::Browse && onPageNotShown()) {
-        m_waiting = value;
-        m_isWaiting = true;
-        return;
-    }
-    m_isWaiting = false;
-    m_waiting.clear();
     adaptToColumn();
     const dataset::Column *c = m_link ? m_link->columnInfo() : nullptr;
     QString text = c && c->isNumeric() && !m_listFormat
@@ -109,20 +98,6 @@ void DbEdit::show(const QVariant &value)
     }
     if (text != this->text())
         setText(text);
-}
-
-// Hidden by its page or its panel while its window is on screen; a field hidden by itself, or in
-// a window not yet shown, is not waiting for a page.
-bool DbEdit::onPageNotShown() const
-{
-    return !isVisible() && !isHidden() && window()->isVisible();
-}
-
-void DbEdit::showEvent(QShowEvent *event)
-{
-    if (m_isWaiting)
-        show(QVariant(m_waiting)); // a copy: show lets the waiting value go
-    QLineEdit::showEvent(event);
 }
 
 void DbEdit::setAlwaysReadOnly(bool on)

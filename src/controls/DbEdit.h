@@ -50,20 +50,15 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void show(const QVariant &value);
-    bool onPageNotShown() const;
     void userEdited(const QString &text);
     void adaptToColumn();
 
     void applyEditable(bool editable);
 
     FieldLink *m_link = nullptr;
-    // the value to show once the page is shown (see show)
-    QVariant m_waiting;
-    bool m_isWaiting = false;
     QString m_caption;
     bool m_adapted = false;
     bool m_digitsOnly = false;

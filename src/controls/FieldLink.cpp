@@ -2,6 +2,7 @@
 
 #include "StateColours.h"
 
+#include <QEvent>
 #include <QWidget>
 
 namespace controls
@@ -20,6 +21,7 @@ FieldLink::FieldLink(QWidget *widget, dataset::Dataset *dataset, const QString &
         if (changed == m_column && !m_writing)
             refresh();
     });
+    widget->installEventFilter(this);
     refresh();
 }
 
@@ -70,13 +72,29 @@ void FieldLink::refresh()
 {
     if (!m_dataset)
         return;
-    m_show(m_dataset->value(m_column));
+    m_waiting = m_dataset->state() == dataset::State::Browse && onPageNotShown();
+    if (!m_waiting)
+        m_show(m_dataset->value(m_column));
     m_setEditable(isEditable());
     const dataset::State state = m_dataset->state();
     if (m_colourOnlyInSearch)
         applyStateColour(m_widget, state == dataset::State::Search ? state : dataset::State::Browse);
     else if (!m_colourExempt)
         applyStateColour(m_widget, state);
+}
+
+// Hidden by its page or panel while its window is on screen; a widget hidden by itself, or in a
+// window not yet shown, does not wait.
+bool FieldLink::onPageNotShown() const
+{
+    return !m_widget->isVisible() && !m_widget->isHidden() && m_widget->window()->isVisible();
+}
+
+bool FieldLink::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_widget && event->type() == QEvent::Show && m_waiting)
+        refresh();
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace controls

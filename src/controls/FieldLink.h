@@ -13,6 +13,9 @@ namespace controls
 
 // Ties one widget to one column of a dataset: shows the value whenever the row, the state or the
 // column changes, lets the widget write only in edit, insert and search, and colours it by state.
+// Browsing, a widget on a page not shown (another tab of a window on screen) takes its value when
+// the page is shown, not at every move of the rows; editing or searching, each value is shown at
+// once, since the window may read it from the widget.
 class FieldLink : public QObject
 {
     Q_OBJECT
@@ -39,13 +42,19 @@ public:
     // Shows the dataset's value again.
     void refresh();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    bool onPageNotShown() const;
+
     QWidget *m_widget;
     QPointer<dataset::Dataset> m_dataset;
     QString m_column;
     Show m_show;
     SetEditable m_setEditable;
     bool m_writing = false;
+    bool m_waiting = false; // for its page to be shown
     bool m_colourExempt = false;
     bool m_colourOnlyInSearch = false;
 };
