@@ -1036,11 +1036,56 @@ private slots:
         ordini.fetchAll();
         QCOMPARE(ordini.fetchedRows(), 1);
         QSignalSpy resets(&ordini, &Dataset::reset);
+        // the rows read again already stand on their first row when their reset is told: the
+        // fields show it once, not none and then it
+        int standing = -2;
+        db::Value yearStood;
+        connect(&ordini, &Dataset::reset, this, [&] {
+            standing = ordini.currentRow();
+            yearStood = ordini.value("ANNO");
+        });
         QVERIFY(anni.next());
         QCOMPARE(resets.size(), 1);
+        QCOMPARE(standing, 0);
+        QCOMPARE(yearStood.toInt(), qint64(2030));
         ordini.fetchAll();
         QCOMPARE(ordini.fetchedRows(), 2);
         QCOMPARE(ordini.value("ANNO").toInt(), qint64(2030));
+    }
+
+    // A look-up on rows a master's move reads again stays where it is when the first of them
+    // has the same key: it is not sent to no row and then back.
+    void aLookUpOnRereadRowsStaysWhileItsKeyStays()
+    {
+        a->exec("INSERT INTO CLIENTI (CODICE, NOMINATIVO) VALUES (7, 'ROSSI')");
+        a->addYear(2029);
+        a->addYear(2030);
+        a->addOrder(2029, 1, QDate(2029, 1, 1), 7);
+        a->addOrder(2030, 1, QDate(2030, 1, 1), 7);
+        Dataset anni(a->conn(), *tran);
+        anni.setSql("SELECT * FROM ANNI");
+        anni.setKeyLinks({"ANNO"});
+        anni.setOrderingItems({"ANNO"});
+        anni.setOrdering(1);
+        Dataset ordini(a->conn(), *tran);
+        ordini.setSql("SELECT * FROM ORDINI WHERE ANNO = :ANNO FOR UPDATE");
+        ordini.setKeyLinks({"ANNO", "NUMERO"});
+        ordini.setMasterLink(&anni, {{"ANNO", "ANNO"}});
+        Dataset clienti(a->conn(), *tran);
+        clienti.setSql("SELECT * FROM CLIENTI");
+        clienti.setKeyLinks({"CLIENTI.CODICE"});
+        clienti.setOrderingItems({"NOMINATIVO"});
+        clienti.setOrdering(1);
+        clienti.setKeySource(&ordini, "ORDINI.C_CLIENTE", "CLIENTI.CODICE");
+        anni.open();
+        ordini.open();
+        clienti.open();
+        QCOMPARE(clienti.value("NOMINATIVO").toString(), QStringLiteral("ROSSI"));
+        QSignalSpy moves(&clienti, &Dataset::afterScroll);
+        QVERIFY(anni.next());
+        QCOMPARE(ordini.value("ANNO").toInt(), qint64(2030));
+        QCOMPARE(moves.size(), 0);
+        QCOMPARE(clienti.value("NOMINATIVO").toString(), QStringLiteral("ROSSI"));
     }
 
     void linesFollowTheOrderAndMasterSearchSelectsOrders()

@@ -135,8 +135,7 @@ bool Dataset::wakeIfLeft()
 
 void Dataset::requery()
 {
-    m_window.reread();
-    m_window.setCurrent(m_window.isEmpty() ? NotFound : 0);
+    m_window.reread(RowWindow::Standing::OnFirst);
     m_lookup.writeKeyToSource(m_window, m_columns, false);
     emit afterScroll();
 }

@@ -90,7 +90,7 @@ void RowWindow::setCursor(std::unique_ptr<db::Statement> cursor)
     m_cursorNarrowed = false;
 }
 
-void RowWindow::reread()
+void RowWindow::reread(Standing standing)
 {
     m_bounds.reset();
     beginReset();
@@ -98,6 +98,8 @@ void RowWindow::reread()
     startCursor();
     fetchMore(firstPiece());
     m_leftForLater = false;
+    if (standing == Standing::OnFirst && !m_rows.isEmpty())
+        m_current = 0;
     endReset();
 }
 

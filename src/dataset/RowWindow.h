@@ -84,8 +84,10 @@ public:
     // Forgets the list's first and last ordering values (the list or the ordering changed).
     void forgetBounds() { m_bounds.reset(); }
 
-    // Reads the rows afresh from the first, with no current row yet.
-    void reread();
+    // Reads the rows afresh from the first, with no current row yet, or standing on the first one
+    // when the reset is told: its listeners then show that row once, not none and then it.
+    enum class Standing { OnNone, OnFirst };
+    void reread(Standing standing = Standing::OnNone);
     // Opens the cursor at the top of the list.
     void startCursor();
     // Fetches up to `rows` more at the end of the window; returns how many came.
