@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Misure.h"
+#include "RequestRunner.h"
 
 #include <QByteArray>
 #include <cstdio>
+#include <functional>
 #include <ibase.h>
 #include <variant>
 #include <vector>
@@ -141,3 +143,20 @@ private:
     std::vector<std::vector<char>> m_data;
     std::vector<short> m_nulls;
 };
+
+// Runs bare reads where the program's own calls into the client library run (a helper thread,
+// from the GUI thread), and gives the milliseconds they took there. Called on the GUI thread
+// after the program's calls, the same reads take up to twice as long: the engine's pages and
+// structures are warm in the other thread's processor. A bare program makes every call on one
+// thread; this gives the yardstick the same advantage.
+inline double sulFiloDelProgramma(const std::function<double()> &reads, bool engineHere)
+{
+    double taken = 0;
+    db::RequestRunner::run(
+        [&]() -> ISC_STATUS {
+            taken = reads();
+            return 0;
+        },
+        engineHere);
+    return taken;
+}

@@ -267,17 +267,20 @@ Figures measure(TfrmMaster &main, int orders, int year)
 }
 
 // Orders spread over the whole year, never among those the window holds, reached by their
-// number with the lines page shown. The bare reads are what the window then shows: a screen of
-// orders from it, its lines, its customer.
-Misura measureFar(TfrmMaster &main, int year, int orders)
+// number with the lines page or the details page shown. The bare reads are what the window then
+// shows: the order and its customer; with the lines page, also its lines and the current line's
+// article and unit (on the details page the lines are not read). The yardstick runs on the
+// thread of the program's calls; "bareGUI" is the same reads made from the GUI thread.
+Misura measureFar(TfrmMaster &main, int year, int orders, bool linesPage,
+                  QVector<double> *onGuiThread)
 {
     TfrmOrdini *w = openOrders(main);
-    w->PageControl1->setCurrentWidget(w->tsRighe);
+    w->PageControl1->setCurrentWidget(linesPage ? w->tsRighe : w->tsDettagli);
     QApplication::processEvents();
     isc_db_handle *h = main.Conn().handle();
     const QByteArray y = QByteArray::number(year);
-    LetturaNudaPerChiave screen(h, "SELECT FIRST 50 * FROM ORDINI WHERE ANNO = " + y +
-                                       " AND NUMERO >= ? ORDER BY ANNO, NUMERO");
+    // the list is on a page not shown: the window reads the order alone, by its key
+    LetturaNudaPerChiave order(h, "SELECT * FROM ORDINI WHERE ANNO = " + y + " AND NUMERO = ?");
     LetturaNudaPerChiave lines(
         h, "SELECT ORDINI_DETTAGLI.*, (SELECT DES_FORNITORE FROM ARTICOLI WHERE ARTICOLI.CODICE "
            "= ORDINI_DETTAGLI.C_ARTICOLO) FORNITORE FROM ORDINI_DETTAGLI WHERE ANNO = " +
@@ -316,10 +319,17 @@ Misura measureFar(TfrmMaster &main, int year, int orders)
             }
         }
         // a look-up keeps its row while its key stays: the unit is read when it changes
-        const double bare = screen.leggi(target) + lines.leggi(target) + customer.leggi(cliente) +
-                            article.leggi(articolo) +
-                            (unita != unitaMostrata ? unit.leggi(unita) : 0.0);
+        const bool unitChanged = unita != unitaMostrata;
         unitaMostrata = unita;
+        auto bareReads = [&] {
+            double taken = order.leggi(target) + customer.leggi(cliente);
+            if (linesPage)
+                taken += lines.leggi(target) + article.leggi(articolo) +
+                         (unitChanged ? unit.leggi(unita) : 0.0);
+            return taken;
+        };
+        const double bare = sulFiloDelProgramma(bareReads, main.Conn().params().isEmbedded());
+        onGuiThread->append(bareReads());
         m.aggiungi(bare, cronometra([&] {
                        if (!w->Principale->locate(QStringLiteral("NUMERO"), target))
                            std::fprintf(stderr, "order %d not found\n", target);
@@ -402,10 +412,15 @@ int main(int argc, char **argv)
                 s.fetch();
                 orders = int(s.value(0).toInt());
             }
-            const Misura far = measureFar(main, year, orders);
             std::printf("\nfar moves, sample data factor %d (%d orders in %d)\n", factor, orders,
                         year);
-            std::printf("%s\n%s\n", titoli("bare").constData(), colonne(far).constData());
+            std::printf("%-10s%s %8s\n", "page", titoli("bare").constData(), "bareGUI");
+            for (const bool linesPage : {true, false}) {
+                QVector<double> onGuiThread;
+                const Misura far = measureFar(main, year, orders, linesPage, &onGuiThread);
+                std::printf("%-10s%s %8.2f\n", linesPage ? "lines" : "details",
+                            colonne(far).constData(), median(onGuiThread));
+            }
         }
     } catch (const db::DbError &e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
