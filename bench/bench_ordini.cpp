@@ -51,7 +51,7 @@ using Misure::residentKb;
 constexpr int LinesPerOrder = 10;
 constexpr int Rounds = 25;
 // far moves take well under a millisecond: more of them, for a median that holds still
-constexpr int FarRounds = 101;
+const int FarRounds = qEnvironmentVariableIntValue("FAR_ROUNDS") ? qEnvironmentVariableIntValue("FAR_ROUNDS") : 101;
 
 // A program folder whose archive holds `orders` orders of the current year, ten lines each.
 QString folderWith(const QString &root, int orders, int year)
@@ -206,6 +206,17 @@ Figures measure(TfrmMaster &main, int orders, int year)
     Figures f;
     QVector<double> open;
     int nextCode = firstFreeLineCode(main.Conn());
+    // the yardsticks keep their statements prepared, as the window does, and run where its
+    // calls run
+    const bool embedded = main.Conn().params().isEmbedded();
+    const QByteArray y = QByteArray::number(year);
+    LetturaNudaPerChiave firstScreen(main.Conn().handle(), "SELECT FIRST 50 * FROM ORDINI WHERE "
+                                                           "ANNO = ? ORDER BY ANNO, NUMERO");
+    LetturaNudaPerChiave linesOf(
+        main.Conn().handle(),
+        "SELECT ORDINI_DETTAGLI.*, (SELECT DES_FORNITORE FROM ARTICOLI WHERE ARTICOLI.CODICE = "
+        "ORDINI_DETTAGLI.C_ARTICOLO) FORNITORE FROM ORDINI_DETTAGLI WHERE ANNO = " +
+            y + " AND NUMERO = ? ORDER BY C_ARTICOLO, ANNO, NUMERO, CODICE");
     for (int round = 0; round < Rounds; ++round) {
         QElapsedTimer t;
         t.start();
@@ -213,10 +224,7 @@ Figures measure(TfrmMaster &main, int orders, int year)
         open.append(ms(t));
 
         // the list's first screen, in the window already made
-        const double bare50 = letturaNuda(main.Conn().handle(),
-                                          "SELECT FIRST 50 * FROM ORDINI WHERE ANNO = ? ORDER BY "
-                                          "ANNO, NUMERO",
-                                          {year});
+        const double bare50 = sulFiloDelProgramma([&] { return firstScreen.leggi(year); }, embedded);
         w->Principale->close();
         QApplication::processEvents();
         f.list.aggiungi(bare50, cronometra([&] { w->Principale->open(); }));
@@ -225,12 +233,8 @@ Figures measure(TfrmMaster &main, int orders, int year)
         QApplication::processEvents();
         // orders spread over the year, reached from the first screen
         const int target = 1 + (round * 7919) % qMin(orders, 40);
-        const double bareLines = letturaNuda(
-            main.Conn().handle(),
-            "SELECT ORDINI_DETTAGLI.*, (SELECT DES_FORNITORE FROM ARTICOLI WHERE ARTICOLI.CODICE = "
-            "ORDINI_DETTAGLI.C_ARTICOLO) FORNITORE FROM ORDINI_DETTAGLI WHERE ANNO = ? AND "
-            "NUMERO = ? ORDER BY C_ARTICOLO, ANNO, NUMERO, CODICE",
-            {year, target});
+        const double bareLines =
+            sulFiloDelProgramma([&] { return linesOf.leggi(target); }, embedded);
         f.move.aggiungi(bareLines, cronometra([&] { w->Principale->moveTo(target - 1); }));
 
         const double bareInsert = bareInsertAndRead(main.Conn(), year, target, nextCode++);
