@@ -691,9 +691,17 @@ private slots:
         QVERIFY(d->locate("CODICE", far));
         QTest::qWait(50);
         QCOMPARE(d->fetchedRows(), 1);
+        // its widths are the set ones whenever they are asked for (saved, printed), shown or not
+        const auto widths = grid->columns();
+        QCOMPARE(widths.size(), 2);
+        QCOMPARE(widths[0].width, 120);
+        QCOMPARE(widths[1].width, 60);
         tabs.setCurrentIndex(0);
         QTRY_VERIFY(d->fetchedRows() > 20);
         QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("C08000"));
+        // shown, it stands on the row reached meanwhile
+        QCOMPARE(grid->datasetModel()->datasetRow(grid->currentIndex().row()), d->currentRow());
+        QCOMPARE(grid->columnWidth(1), 60);
     }
 
     // Fields on a tab not shown take no text while the rows are browsed, and show the row's

@@ -712,7 +712,8 @@ private slots:
         QCOMPARE(cell("QUANTITA"), QStringLiteral("1,5"));
         QCOMPARE(cell("PREZZOVENDITA"), QStringLiteral("1.605,6045"));
         QCOMPARE(cell("IMPONIBILE"), QStringLiteral("0,33"));
-        // shown whole in its column
+        // shown whole in its column, once its page is shown
+        f->PageControl1->setCurrentWidget(f->tsRighe);
         const int price = f->GrigliaDett->datasetModel()->modelColumn("PREZZOVENDITA");
         QVERIFY(f->GrigliaDett->columnWidth(price) >
                 f->GrigliaDett->fontMetrics().horizontalAdvance(QStringLiteral("1.605,6045")));

@@ -88,7 +88,21 @@ DbGrid::DbGrid(dataset::Dataset *dataset, QWidget *parent)
 void DbGrid::showEvent(QShowEvent *event)
 {
     QTableView::showEvent(event);
+    catchUp();
     updateGeometries(); // reads the rows it lacks, now that it may
+}
+
+bool DbGrid::onPageNotShown() const
+{
+    return !isVisible() && !isHidden() && window()->isVisible();
+}
+
+void DbGrid::catchUp()
+{
+    if (m_widthsWhenShown)
+        setWidths();
+    if (m_followWhenShown)
+        followDataset();
 }
 
 void DbGrid::updateGeometries()
@@ -334,6 +348,7 @@ void DbGrid::setColumns(const QVector<dataset::DatasetModel::GridColumn> &column
 
 QVector<dataset::DatasetModel::GridColumn> DbGrid::columns() const
 {
+    widthsNow();
     QVector<dataset::DatasetModel::GridColumn> result = m_model->gridColumns();
     for (int i = 0; i < result.size(); ++i)
         result[i].width = columnWidth(i);
@@ -342,6 +357,7 @@ QVector<dataset::DatasetModel::GridColumn> DbGrid::columns() const
 
 QVector<dataset::CsvExport::Column> DbGrid::shownColumns() const
 {
+    widthsNow();
     QVector<dataset::CsvExport::Column> shown;
     const QHeaderView *header = horizontalHeader();
     const auto &columns = m_model->gridColumns();
@@ -366,6 +382,21 @@ void DbGrid::setStretchColumn(const QString &column)
 
 void DbGrid::applyWidths()
 {
+    if (onPageNotShown())
+        m_widthsWhenShown = true;
+    else
+        setWidths();
+}
+
+void DbGrid::widthsNow() const
+{
+    if (m_widthsWhenShown)
+        const_cast<DbGrid *>(this)->setWidths();
+}
+
+void DbGrid::setWidths()
+{
+    m_widthsWhenShown = false;
     const auto &columns = m_model->gridColumns();
     for (int i = 0; i < columns.size(); ++i) {
         const bool stretch = columns[i].name == m_stretch;
@@ -442,6 +473,9 @@ void DbGrid::fillAboveTheLastRows()
 
 void DbGrid::followDataset()
 {
+    m_followWhenShown = onPageNotShown();
+    if (m_followWhenShown)
+        return;
     fillAboveTheLastRows();
     m_following = true;
     const int row = m_dataset->state() == dataset::State::Insert && m_model->pendingRow() >= 0

@@ -81,6 +81,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Hidden by its page (another tab) while its window is on screen: it follows its rows and
+    // sets its widths when the page is shown, not at every move of them.
+    bool onPageNotShown() const;
+    void catchUp();
     void followDataset();
     int shownRowHeight() const;
     void currentRowMoved(const QModelIndex &current);
@@ -90,6 +94,9 @@ private:
     void closeOpenEditor();
     bool editorEvent(QWidget *editor, QEvent *event);
     void applyWidths();
+    void setWidths();
+    // The widths waiting for the page, set before anyone reads them.
+    void widthsNow() const;
     void titleClicked(int section);
     // Reads the rows before the first one held, keeping the rows in view where they are.
     void readRowsAbove();
@@ -108,6 +115,8 @@ private:
     QScrollBar *m_position;
     QString m_stretch;
     bool m_following = false;
+    bool m_followWhenShown = false;
+    bool m_widthsWhenShown = false;
     bool m_editable = false;
     QStringList m_fitted;
     TextWidths m_widths; // of the fitted columns' values
