@@ -315,8 +315,10 @@ private slots:
     // and the windows keep being painted meanwhile.
     // On the windows' thread the rows of a query are read ahead in batches by a helper thread:
     // they must be the very rows, nulls and texts and blobs, in the same order, that a plain
-    // thread reads one by one; an error halfway comes after the rows before it; a statement
-    // closed early or executed again starts afresh.
+    // thread reads one by one; an error halfway comes after the rows before it, an error in the
+    // first row at the first fetch; a statement closed early or executed again starts afresh.
+    // The same when the caller tells how many rows it wants (the first come with the execute),
+    // and reads fewer or more.
     void rowsReadFromTheWindowsAreTheRowsReadOneByOne()
     {
         a->execBlock("CREATE TABLE PROVA (N INTEGER, T VARCHAR(40), B BLOB SUB_TYPE 1)");
@@ -330,11 +332,13 @@ private slots:
             QList<QVector<db::Value>> rows;
             QString error;
         };
-        const auto read = [&](const QString &sql, int stopAfter, bool here) {
+        const auto read = [&](const QString &sql, int stopAfter, bool here, int wanted = 0) {
             Read r;
             const auto work = [&] {
                 db::Transaction t(a->conn(), db::Transaction::Access::ReadOnly);
                 db::Statement s(a->conn(), t, sql);
+                if (wanted > 0)
+                    s.setRowsWanted(wanted);
                 for (int round = 0; round < 2; ++round) { // closed early, then again
                     s.execute();
                     try {
@@ -354,15 +358,28 @@ private slots:
         };
         const QString all = QStringLiteral("SELECT N, T, B FROM PROVA ORDER BY N");
         const QString failing = QStringLiteral("SELECT N, 1000 / (N - 150) FROM PROVA ORDER BY N");
-        for (const auto &[sql, stopAfter] :
-             {std::pair{all, 1000}, std::pair{all, 1}, std::pair{all, 3}, std::pair{all, 70},
-              std::pair{failing, 1000}}) {
-            const Read windows = read(sql, stopAfter, true);
-            const Read plain = read(sql, stopAfter, false);
+        const QString failingFirst =
+            QStringLiteral("SELECT N, 1000 / (N - 1) FROM PROVA ORDER BY N");
+        const QString two = QStringLiteral("SELECT N, T FROM PROVA ORDER BY N ROWS 2");
+        struct Case {
+            QString sql;
+            int stopAfter, wanted;
+        };
+        for (const Case &c :
+             {Case{all, 1000, 0}, Case{all, 1, 0}, Case{all, 3, 0}, Case{all, 70, 0},
+              Case{failing, 1000, 0}, Case{failingFirst, 1000, 0}, Case{all, 1, 1},
+              Case{all, 1000, 1}, Case{two, 1000, 2}, Case{two, 1, 2}, Case{failing, 1000, 200},
+              Case{failingFirst, 1000, 1}}) {
+            const Read windows = read(c.sql, c.stopAfter, true, c.wanted);
+            const Read plain = read(c.sql, c.stopAfter, false, c.wanted);
             QCOMPARE(windows.rows.size(), plain.rows.size());
             QVERIFY(windows.rows == plain.rows);
             QCOMPARE(windows.error, plain.error);
         }
+        QCOMPARE(read(two, 1000, true, 2).rows.size(), 4);
+        const Read firstFails = read(failingFirst, 1000, true, 1);
+        QCOMPARE(firstFails.rows.size(), 0);
+        QVERIFY(!firstFails.error.isEmpty());
         QCOMPARE(read(all, 1000, true).rows.size(), 600);
         const Read broken = read(failing, 1000, true);
         QCOMPARE(broken.rows.size(), 2 * 149);

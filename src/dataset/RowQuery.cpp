@@ -190,6 +190,8 @@ std::unique_ptr<db::Statement> RowQuery::openOrdered(const KeysetPart &part,
     m_read.ensureStarted();
     auto cursor = std::make_unique<db::Statement>(connection, m_read, sql);
     bind(*cursor, parameters);
+    if (limit > 0)
+        cursor->setRowsWanted(limit);
     cursor->execute();
     return cursor;
 }
@@ -250,6 +252,7 @@ std::optional<QVector<db::Value>> RowQuery::readByKey(const QVector<db::Value> &
     const BoundStatement byKey = rowByKeyStatement(row, inTheList);
     db::Statement s(attached(m_connection), m_read, byKey.sql);
     bind(s, byKey.parameters);
+    s.setRowsWanted(1); // the key is unique
     s.execute();
     if (!s.fetch())
         return std::nullopt;

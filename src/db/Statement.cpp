@@ -402,6 +402,14 @@ void Statement::bindInput()
     }
 }
 
+void Statement::setRowsWanted(int rows)
+{
+    // one more than wanted: the end of the rows is read, and the cursor closed, with them
+    m_aheadFirst = qBound(1, rows + 1, ReadAheadMost);
+    if (!m_cursorOpen)
+        m_aheadBatch = m_aheadFirst;
+}
+
 void Statement::execute()
 {
     close();
@@ -422,14 +430,22 @@ void Statement::execute()
         m_singletonPending = true;
         return;
     }
-    if (m_attachment.request(status, [&] {
-            return isc_dsql_execute(status, m_transaction.handle(), &m_handle, SQLDA_VERSION1, in);
-        }))
-        throw DbError::fromStatus(status, m_sql);
-    m_cursorOpen = isSelect();
     // decided once for the whole cursor; rows that lock or are changed where they stand are
     // read one by one, when asked for
-    m_readingAhead = m_type == isc_info_sql_stmt_select && RequestRunner::handsOver();
+    const bool ahead = m_type == isc_info_sql_stmt_select && RequestRunner::handsOver();
+    const int wanted = ahead ? sizeReadAhead() : 0;
+    if (m_attachment.request(status, [&] {
+            const ISC_STATUS result = isc_dsql_execute(status, m_transaction.handle(), &m_handle,
+                                                       SQLDA_VERSION1, in);
+            if (result == 0 && ahead)
+                fetchAhead(wanted); // the first rows come in the same hand-over
+            return result;
+        })) {
+        forgetReadAhead();
+        throw DbError::fromStatus(status, m_sql);
+    }
+    m_cursorOpen = isSelect();
+    m_readingAhead = ahead;
 }
 
 bool Statement::fetch()
@@ -477,6 +493,22 @@ size_t rowBytes(const std::vector<std::vector<char>> &data, size_t columns)
 
 void Statement::readAhead()
 {
+    const int wanted = sizeReadAhead();
+    ISC_STATUS_ARRAY status;
+    const ISC_STATUS cut = m_attachment.request(status, [&]() -> ISC_STATUS {
+        fetchAhead(wanted);
+        return 0;
+    });
+    if (cut) { // the line went silent: the rows already read are given first
+        m_aheadEnded = true;
+        m_aheadClosed = false;
+        m_aheadError = DbError::fromStatus(status, m_sql);
+    }
+}
+
+// Makes room for the next rows read ahead, and tells how many to read.
+int Statement::sizeReadAhead()
+{
     Buffers &b = *m_buffers;
     const size_t stride = rowBytes(b.outData, b.outNull.size());
     // wide rows (long texts at their full length) come fewer at a time
@@ -486,37 +518,37 @@ void Statement::readAhead()
         m_aheadRows.resize(stride * size_t(wanted));
     m_aheadCount = 0;
     m_aheadNext = 0;
+    return wanted;
+}
+
+// Reads up to `wanted` rows into the room made, where the client library is called (the helper
+// thread): the end of the rows closes the cursor there too, and an error waits for its row.
+void Statement::fetchAhead(int wanted)
+{
+    Buffers &b = *m_buffers;
+    const size_t stride = rowBytes(b.outData, b.outNull.size());
     ISC_STATUS_ARRAY status;
-    const ISC_STATUS cut = m_attachment.request(status, [&]() -> ISC_STATUS {
-        for (int i = 0; i < wanted; ++i) {
-            const ISC_STATUS result = isc_dsql_fetch(status, &m_handle, SQLDA_VERSION1, b.out);
-            if (result == 100) {
-                m_aheadEnded = true;
-                // the cursor is closed in the same hand-over
-                ISC_STATUS_ARRAY closing;
-                isc_dsql_free_statement(closing, &m_handle, DSQL_close);
-                m_aheadClosed = true;
-                return 0;
-            }
-            if (result) {
-                m_aheadEnded = true;
-                m_aheadError = DbError::fromStatus(status, m_sql);
-                return 0;
-            }
-            char *to = m_aheadRows.data() + stride * size_t(m_aheadCount);
-            for (const std::vector<char> &d : b.outData) {
-                std::memcpy(to, d.data(), d.size());
-                to += d.size();
-            }
-            std::memcpy(to, b.outNull.data(), b.outNull.size() * sizeof(short));
-            ++m_aheadCount;
+    for (int i = 0; i < wanted; ++i) {
+        const ISC_STATUS result = isc_dsql_fetch(status, &m_handle, SQLDA_VERSION1, b.out);
+        if (result == 100) {
+            m_aheadEnded = true;
+            ISC_STATUS_ARRAY closing;
+            isc_dsql_free_statement(closing, &m_handle, DSQL_close);
+            m_aheadClosed = true;
+            return;
         }
-        return 0;
-    });
-    if (cut) { // the line went silent: the rows already read are given first
-        m_aheadEnded = true;
-        m_aheadClosed = false;
-        m_aheadError = DbError::fromStatus(status, m_sql);
+        if (result) {
+            m_aheadEnded = true;
+            m_aheadError = DbError::fromStatus(status, m_sql);
+            return;
+        }
+        char *to = m_aheadRows.data() + stride * size_t(m_aheadCount);
+        for (const std::vector<char> &d : b.outData) {
+            std::memcpy(to, d.data(), d.size());
+            to += d.size();
+        }
+        std::memcpy(to, b.outNull.data(), b.outNull.size() * sizeof(short));
+        ++m_aheadCount;
     }
 }
 
@@ -536,7 +568,7 @@ void Statement::forgetReadAhead()
 {
     m_aheadCount = 0;
     m_aheadNext = 0;
-    m_aheadBatch = ReadAheadFirst;
+    m_aheadBatch = m_aheadFirst;
     m_aheadEnded = false;
     m_aheadClosed = false;
     m_aheadError.reset();

@@ -57,6 +57,10 @@ public:
     void setParameter(int position, const Value &value);
     void clearParameters();
 
+    // The caller reads at most `rows` rows of the cursor (a row by its key, a query with ROWS):
+    // on the windows' thread they come with the execute, and the end with them, in one
+    // hand-over to the helper instead of one for each doubling of the batch and one to close.
+    void setRowsWanted(int rows);
     // Runs the statement; a select opens its cursor, to be read with fetch().
     void execute();
     bool fetch();
@@ -86,6 +90,8 @@ private:
     Value readColumn(int index);
     bool fetchOne();
     void readAhead();
+    int sizeReadAhead();
+    void fetchAhead(int wanted);
     void takeRowReadAhead();
     void forgetReadAhead();
 
@@ -121,6 +127,7 @@ private:
     int m_aheadCount = 0;
     int m_aheadNext = 0;
     int m_aheadBatch = ReadAheadFirst;
+    int m_aheadFirst = ReadAheadFirst; // the first batch of each cursor
     bool m_aheadEnded = false;  // the last row is among those read ahead
     bool m_aheadClosed = false; // and the cursor was closed with it
     std::optional<DbError> m_aheadError;
