@@ -4,6 +4,7 @@
 #include "GridCellDelegate.h"
 #include "GridHeader.h"
 #include "GridLayoutFile.h"
+#include "PageNotShown.h"
 
 #include "NumberText.h"
 
@@ -90,11 +91,6 @@ void DbGrid::showEvent(QShowEvent *event)
     QTableView::showEvent(event);
     catchUp();
     updateGeometries(); // reads the rows it lacks, now that it may
-}
-
-bool DbGrid::onPageNotShown() const
-{
-    return !isVisible() && !isHidden() && window()->isVisible();
 }
 
 void DbGrid::catchUp()
@@ -382,7 +378,7 @@ void DbGrid::setStretchColumn(const QString &column)
 
 void DbGrid::applyWidths()
 {
-    if (onPageNotShown())
+    if (onPageNotShown(this))
         m_widthsWhenShown = true;
     else
         setWidths();
@@ -473,7 +469,7 @@ void DbGrid::fillAboveTheLastRows()
 
 void DbGrid::followDataset()
 {
-    m_followWhenShown = onPageNotShown();
+    m_followWhenShown = onPageNotShown(this);
     if (m_followWhenShown)
         return;
     fillAboveTheLastRows();

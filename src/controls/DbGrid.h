@@ -81,9 +81,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Hidden by its page (another tab) while its window is on screen: it follows its rows and
-    // sets its widths when the page is shown, not at every move of them.
-    bool onPageNotShown() const;
+    // On a page not shown, the grid follows its rows and sets its widths when the page is shown,
+    // not at every move of them.
     void catchUp();
     void followDataset();
     int shownRowHeight() const;

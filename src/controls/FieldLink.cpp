@@ -1,5 +1,6 @@
 #include "FieldLink.h"
 
+#include "PageNotShown.h"
 #include "StateColours.h"
 
 #include <QEvent>
@@ -72,7 +73,7 @@ void FieldLink::refresh()
 {
     if (!m_dataset)
         return;
-    m_waiting = m_dataset->state() == dataset::State::Browse && onPageNotShown();
+    m_waiting = m_dataset->state() == dataset::State::Browse && onPageNotShown(m_widget);
     if (!m_waiting)
         m_show(m_dataset->value(m_column));
     m_setEditable(isEditable());
@@ -81,13 +82,6 @@ void FieldLink::refresh()
         applyStateColour(m_widget, state == dataset::State::Search ? state : dataset::State::Browse);
     else if (!m_colourExempt)
         applyStateColour(m_widget, state);
-}
-
-// Hidden by its page or panel while its window is on screen; a widget hidden by itself, or in a
-// window not yet shown, does not wait.
-bool FieldLink::onPageNotShown() const
-{
-    return !m_widget->isVisible() && !m_widget->isHidden() && m_widget->window()->isVisible();
 }
 
 bool FieldLink::eventFilter(QObject *watched, QEvent *event)

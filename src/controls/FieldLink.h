@@ -46,7 +46,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool onPageNotShown() const;
 
     QWidget *m_widget;
     QPointer<dataset::Dataset> m_dataset;
