@@ -107,29 +107,38 @@ public:
     LetturaNudaPerChiave(const LetturaNudaPerChiave &) = delete;
     LetturaNudaPerChiave &operator=(const LetturaNudaPerChiave &) = delete;
 
-    // Milliseconds to read every row the statement gives for `key`.
-    double leggi(int key)
+    // Milliseconds to read every row the statement gives for `key`, a whole number or a text.
+    double leggi(const ParametroNudo &key)
     {
         QElapsedTimer t;
         t.start();
-        ISC_LONG value = key;
+        ISC_LONG number = 0;
         short notNull = 0;
         std::vector<char> inBuffer(XSQLDA_LENGTH(1));
         auto *in = reinterpret_cast<XSQLDA *>(inBuffer.data());
         in->version = SQLDA_VERSION1;
         in->sqln = in->sqld = 1;
-        in->sqlvar[0].sqltype = SQL_LONG + 1;
-        in->sqlvar[0].sqlscale = 0;
-        in->sqlvar[0].sqllen = sizeof(ISC_LONG);
-        in->sqlvar[0].sqldata = reinterpret_cast<char *>(&value);
-        in->sqlvar[0].sqlind = &notNull;
+        XSQLVAR &p = in->sqlvar[0];
+        p.sqlscale = 0;
+        p.sqlind = &notNull;
+        if (const int *n = std::get_if<int>(&key)) {
+            number = *n;
+            p.sqltype = SQL_LONG + 1;
+            p.sqllen = sizeof(ISC_LONG);
+            p.sqldata = reinterpret_cast<char *>(&number);
+        } else {
+            const QByteArray &text = std::get<QByteArray>(key);
+            p.sqltype = SQL_TEXT + 1;
+            p.sqllen = short(text.size());
+            p.sqldata = const_cast<char *>(text.constData());
+        }
         isc_dsql_execute(m_status, &m_tr, &m_stmt, 1, in);
         int rows = 0;
         while (isc_dsql_fetch(m_status, &m_stmt, 1, sqlda()) == 0)
             ++rows;
         isc_dsql_free_statement(m_status, &m_stmt, DSQL_close);
         if (rows == 0)
-            std::fprintf(stderr, "bare read by key %d gave no row\n", key);
+            std::fprintf(stderr, "bare read by key gave no row\n");
         return Misure::ms(t);
     }
 

@@ -1,6 +1,7 @@
 // A code read at the counter, on 10^5 articles each with its bar code: finding the article by its
 // bar code ("find"), or by its sigla when no bar code matches ("by sigla"), against one bare
-// client-API read of an article by its indexed bar code; and the whole scan in the orders window,
+// client-API read of an article by its indexed bar code (prepared once, as the program keeps its
+// statements); and the whole scan in the orders window,
 // from Enter in "Codice a barre" until the new line is painted (the previous line is posted on
 // the way, as at the counter).
 // Usage: bench_codici [--server HOST] [--folder DIR] [--articles 100000]
@@ -99,11 +100,14 @@ int main(int argc, char **argv)
         field->setFocus();
 
         QVector<double> bare, find, bySigla, scan;
+        // kept prepared, as the program keeps its own, and run where its calls run
+        LetturaNudaPerChiave byBarCode(main.Conn().handle(),
+                                       "SELECT CODICE FROM ARTICOLI WHERE CODICEBARRE = ?");
+        const bool embedded = main.Conn().params().isEmbedded();
         for (int round = 0; round < Rounds; ++round) {
             const int article = 1 + int((qint64(round) * 7919 * 13) % articles);
             const QByteArray code = barCode(article).toLatin1();
-            bare.append(letturaNuda(main.Conn().handle(),
-                                    "SELECT CODICE FROM ARTICOLI WHERE CODICEBARRE = ?", {code}));
+            bare.append(sulFiloDelProgramma([&] { return byBarCode.leggi(code); }, embedded));
             QElapsedTimer t;
             t.start();
             const std::optional<qint64> found =
