@@ -140,6 +140,22 @@ class TestDataset : public QObject
         return righe;
     }
 
+    // The years, and the orders of the current one.
+    struct YearsAndOrders {
+        Dataset anni, ordini;
+        YearsAndOrders(ArchiveFixture &a, db::Transaction &tran)
+            : anni(a.conn(), tran), ordini(a.conn(), tran)
+        {
+            anni.setSql("SELECT * FROM ANNI");
+            anni.setKeyLinks({"ANNO"});
+            anni.setOrderingItems({"ANNO"});
+            anni.setOrdering(1);
+            ordini.setSql("SELECT * FROM ORDINI WHERE ANNO = :ANNO FOR UPDATE");
+            ordini.setKeyLinks({"ANNO", "NUMERO"});
+            ordini.setMasterLink(&anni, {{"ANNO", "ANNO"}});
+        }
+    };
+
 private slots:
     void init()
     {
@@ -1021,15 +1037,9 @@ private slots:
         a->addOrder(2029, 1, QDate(2029, 1, 1));
         a->addOrder(2030, 1, QDate(2030, 1, 1));
         a->addOrder(2030, 2, QDate(2030, 1, 2));
-        Dataset anni(a->conn(), *tran);
-        anni.setSql("SELECT * FROM ANNI");
-        anni.setKeyLinks({"ANNO"});
-        anni.setOrderingItems({"ANNO"});
-        anni.setOrdering(1);
-        Dataset ordini(a->conn(), *tran);
-        ordini.setSql("SELECT * FROM ORDINI WHERE ANNO = :ANNO FOR UPDATE");
-        ordini.setKeyLinks({"ANNO", "NUMERO"});
-        ordini.setMasterLink(&anni, {{"ANNO", "ANNO"}});
+        YearsAndOrders y(*a, *tran);
+        Dataset &anni = y.anni;
+        Dataset &ordini = y.ordini;
         anni.open();
         ordini.open();
         QCOMPARE(anni.value("ANNO").toInt(), qint64(2029));
@@ -1062,15 +1072,9 @@ private slots:
         a->addYear(2030);
         a->addOrder(2029, 1, QDate(2029, 1, 1), 7);
         a->addOrder(2030, 1, QDate(2030, 1, 1), 7);
-        Dataset anni(a->conn(), *tran);
-        anni.setSql("SELECT * FROM ANNI");
-        anni.setKeyLinks({"ANNO"});
-        anni.setOrderingItems({"ANNO"});
-        anni.setOrdering(1);
-        Dataset ordini(a->conn(), *tran);
-        ordini.setSql("SELECT * FROM ORDINI WHERE ANNO = :ANNO FOR UPDATE");
-        ordini.setKeyLinks({"ANNO", "NUMERO"});
-        ordini.setMasterLink(&anni, {{"ANNO", "ANNO"}});
+        YearsAndOrders y(*a, *tran);
+        Dataset &anni = y.anni;
+        Dataset &ordini = y.ordini;
         Dataset clienti(a->conn(), *tran);
         clienti.setSql("SELECT * FROM CLIENTI");
         clienti.setKeyLinks({"CLIENTI.CODICE"});
