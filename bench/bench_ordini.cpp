@@ -6,10 +6,11 @@
 // "work", everything the window does until the screen's rows are in hand (reads, models, state
 // changes, fields), and "shown", when Qt has also painted what changed. "window" is opening the
 // whole window until its list is painted, widgets built. Memory after. Then, with --esempio F,
-// orders reached far from those held on the sample archive of factor F, against the rows the window
-// then shows: a screen of orders from it, its lines, its customer, the current line's article and
-// unit. Usage: bench_ordini [--server HOST] [--folder DIR] [--sizes 100,10000,100000] [--esempio
-// 100]
+// orders reached far from those held on the sample archive of factor F, with the lines page or the
+// details page shown, against the rows the window then shows: the order, its customer, and with
+// the lines page its lines and the current line's article and unit. The yardsticks keep their
+// statements prepared and run on the thread of the program's calls.
+// Usage: bench_ordini [--server HOST] [--folder DIR] [--sizes 100,10000,100000] [--esempio 100]
 #include "ArchivioBench.h"
 #include "AreaDiLavoro.h"
 #include "Attachment.h"
