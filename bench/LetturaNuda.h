@@ -80,11 +80,10 @@ inline double letturaNuda(isc_db_handle *db, const char *sql,
 class LetturaNudaPerChiave
 {
 public:
-    LetturaNudaPerChiave(isc_db_handle *db, const char *sql) : m_out(XSQLDA_LENGTH(60))
+    LetturaNudaPerChiave(isc_db_handle *db, const char *sql)
+        : m_db(db), m_out(XSQLDA_LENGTH(60))
     {
-        static char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                             isc_tpb_rec_version};
-        isc_start_transaction(m_status, &m_tr, 1, db, short(sizeof tpb), tpb);
+        isc_start_transaction(m_status, &m_tr, 1, db, short(sizeof Tpb), Tpb);
         isc_dsql_allocate_statement(m_status, db, &m_stmt);
         auto *out = sqlda();
         out->version = SQLDA_VERSION1;
@@ -108,7 +107,27 @@ public:
     LetturaNudaPerChiave &operator=(const LetturaNudaPerChiave &) = delete;
 
     // Milliseconds to read every row the statement gives for `key`, a whole number or a text.
-    double leggi(const ParametroNudo &key)
+    double leggi(const ParametroNudo &key) { return leggiIn(&m_tr, key); }
+
+    // The same read in a transaction started for it, as a list starts its own when it opens: the
+    // start is timed with the read, the commit after them is not.
+    double leggiInTransazioneNuova(const ParametroNudo &key)
+    {
+        QElapsedTimer t;
+        t.start();
+        isc_tr_handle tr = 0;
+        isc_start_transaction(m_status, &tr, 1, m_db, short(sizeof Tpb), Tpb);
+        const double start = Misure::ms(t);
+        const double read = leggiIn(&tr, key);
+        isc_commit_transaction(m_status, &tr);
+        return start + read;
+    }
+
+private:
+    static inline char Tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                isc_tpb_rec_version};
+
+    double leggiIn(isc_tr_handle *tr, const ParametroNudo &key)
     {
         QElapsedTimer t;
         t.start();
@@ -132,7 +151,7 @@ public:
             p.sqllen = short(text.size());
             p.sqldata = const_cast<char *>(text.constData());
         }
-        isc_dsql_execute(m_status, &m_tr, &m_stmt, 1, in);
+        isc_dsql_execute(m_status, tr, &m_stmt, 1, in);
         int rows = 0;
         while (isc_dsql_fetch(m_status, &m_stmt, 1, sqlda()) == 0)
             ++rows;
@@ -142,9 +161,9 @@ public:
         return Misure::ms(t);
     }
 
-private:
     XSQLDA *sqlda() { return reinterpret_cast<XSQLDA *>(m_out.data()); }
 
+    isc_db_handle *m_db;
     ISC_STATUS_ARRAY m_status{};
     isc_tr_handle m_tr = 0;
     isc_stmt_handle m_stmt = 0;

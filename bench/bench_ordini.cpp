@@ -225,7 +225,9 @@ Figures measure(TfrmMaster &main, int orders, int year)
         open.append(ms(t));
 
         // the list's first screen, in the window already made
-        const double bare50 = sulFiloDelProgramma([&] { return firstScreen.leggi(year); }, embedded);
+        // (the list opens in a read transaction of its own, started for it)
+        const double bare50 =
+            sulFiloDelProgramma([&] { return firstScreen.leggiInTransazioneNuova(year); }, embedded);
         w->Principale->close();
         QApplication::processEvents();
         f.list.aggiungi(bare50, cronometra([&] { w->Principale->open(); }));
