@@ -386,6 +386,40 @@ private slots:
         QVERIFY(!broken.error.isEmpty());
     }
 
+    // Rows come with the execute only for a caller that reads at once: on the windows' thread a
+    // list opened without its first row, or a cursor left unread, makes the engine read no row.
+    // Each row read advances a sequence, so the rows the engine read can be counted.
+    void aCursorLeftUnreadReadsNoRow()
+    {
+        a->execBlock("CREATE SEQUENCE G_LETTE");
+        a->execBlock("CREATE TABLE PROVA (N INTEGER NOT NULL PRIMARY KEY)");
+        for (int n = 1; n <= 60; ++n)
+            a->exec("INSERT INTO PROVA (N) VALUES (:N)", {{"N", n}});
+        const QString counted = QStringLiteral("SELECT N, GEN_ID(G_LETTE, 1) AS LETTA FROM PROVA");
+        const auto read = [&] { return a->scalar("SELECT GEN_ID(G_LETTE, 0) FROM RDB$DATABASE"); };
+        {
+            db::Transaction t(a->conn(), db::Transaction::Access::ReadOnly);
+            db::Statement s(a->conn(), t, counted);
+            s.setRowsWanted(10);
+            s.execute();
+            QCOMPARE(read().toInt(), qint64(0));
+            s.execute(db::Statement::FirstRows::WithExecute);
+            QVERIFY(read().toInt() > 0);
+        }
+        a->execBlock("ALTER SEQUENCE G_LETTE RESTART WITH 0");
+        Dataset d(a->conn(), *tran);
+        d.setSql(QStringLiteral("SELECT PROVA.*, GEN_ID(G_LETTE, 1) AS LETTA\nFROM PROVA"));
+        d.setKeyLinks({"PROVA.N"});
+        d.setOrderingItems({"N=N;N DESC"});
+        d.setOrdering(1);
+        d.setAutoFetchFirst(false);
+        d.open();
+        QCOMPARE(read().toInt(), qint64(0));
+        QVERIFY(d.first());
+        QCOMPARE(d.value("N").toInt(), qint64(1));
+        QVERIFY(read().toInt() > 0);
+    }
+
     void unansweringServerTimesOutWhileTheWindowsPaint()
     {
         QTcpServer silent;

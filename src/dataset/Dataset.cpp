@@ -237,7 +237,9 @@ void Dataset::open()
         if (m_masterLink.isAsleep() && m_masterLink.master()) {
             m_window.leaveForLater();
         } else {
-            m_window.startCursor();
+            // a list that reads no row at opening leaves its cursor unread until one is asked for
+            m_window.startCursor(m_autoFetchFirst ? RowQuery::Reading::AtOnce
+                                                  : RowQuery::Reading::Later);
             if (m_autoFetchFirst)
                 m_window.fetchMore(m_window.firstPiece());
         }

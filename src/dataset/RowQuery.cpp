@@ -163,10 +163,11 @@ std::unique_ptr<db::Statement> RowQuery::prepareForColumns() const
                                            m_parts.compose({}, QString()));
 }
 
-std::unique_ptr<db::Statement> RowQuery::open(const KeysetPart &part, bool reversed,
-                                              int limit) const
+std::unique_ptr<db::Statement> RowQuery::open(const KeysetPart &part, bool reversed, int limit,
+                                              Reading reading) const
 {
-    return openOrdered(part, reversed ? keysetOrdering(m_terms, true) : orderingSql(), limit);
+    return openOrdered(part, reversed ? keysetOrdering(m_terms, true) : orderingSql(), limit,
+                       reading);
 }
 
 std::unique_ptr<db::Statement> RowQuery::openUnordered(const KeysetPart &part, int limit) const
@@ -175,7 +176,8 @@ std::unique_ptr<db::Statement> RowQuery::openUnordered(const KeysetPart &part, i
 }
 
 std::unique_ptr<db::Statement> RowQuery::openOrdered(const KeysetPart &part,
-                                                     const QString &ordering, int limit) const
+                                                     const QString &ordering, int limit,
+                                                     Reading reading) const
 {
     QMap<QString, db::Value> parameters = allParameters();
     QStringList where = conditions(&parameters);
@@ -192,7 +194,8 @@ std::unique_ptr<db::Statement> RowQuery::openOrdered(const KeysetPart &part,
     bind(*cursor, parameters);
     if (limit > 0)
         cursor->setRowsWanted(limit);
-    cursor->execute();
+    cursor->execute(reading == Reading::AtOnce ? db::Statement::FirstRows::WithExecute
+                                               : db::Statement::FirstRows::WhenFetched);
     return cursor;
 }
 
@@ -253,7 +256,7 @@ std::optional<QVector<db::Value>> RowQuery::readByKey(const QVector<db::Value> &
     db::Statement s(attached(m_connection), m_read, byKey.sql);
     bind(s, byKey.parameters);
     s.setRowsWanted(1); // the key is unique
-    s.execute();
+    s.execute(db::Statement::FirstRows::WithExecute);
     if (!s.fetch())
         return std::nullopt;
     return s.row();

@@ -77,8 +77,11 @@ public:
     // Prepares the statement without rows, for its columns.
     std::unique_ptr<db::Statement> prepareForColumns() const;
     // A cursor over the rows of the list that also satisfy `part`, in the ordering or its
-    // reverse; `limit` > 0 reads at most that many.
-    std::unique_ptr<db::Statement> open(const KeysetPart &part, bool reversed, int limit = 0) const;
+    // reverse; `limit` > 0 reads at most that many. Its first rows are read with it, unless the
+    // caller may leave it unread.
+    enum class Reading { AtOnce, Later };
+    std::unique_ptr<db::Statement> open(const KeysetPart &part, bool reversed, int limit = 0,
+                                        Reading reading = Reading::AtOnce) const;
     // The same rows in no order, which the server then need not walk an index to keep.
     std::unique_ptr<db::Statement> openUnordered(const KeysetPart &part, int limit) const;
     // The first row of the list satisfying `part`, or an empty row.
@@ -104,7 +107,7 @@ public:
 
 private:
     std::unique_ptr<db::Statement> openOrdered(const KeysetPart &part, const QString &ordering,
-                                               int limit) const;
+                                               int limit, Reading reading = Reading::AtOnce) const;
     // The row by its key, within the list's conditions or regardless of them.
     std::optional<QVector<db::Value>> readByKey(const QVector<db::Value> &row,
                                                 bool inTheList) const;

@@ -103,14 +103,14 @@ void RowWindow::reread(Standing standing)
     endReset();
 }
 
-void RowWindow::startCursor()
+void RowWindow::startCursor(RowQuery::Reading reading)
 {
     m_pending.clear();
     m_atStart = true;
     // With a keyset the first rows come in one bounded piece, a screen, the rest by key after
     // them: a cursor left open on the server would stream rows that a jump then has to wait for.
     m_cursorLeft = m_query.hasTerms() ? firstPiece() : -1;
-    setCursor(m_query.open({}, false, qMax(0, m_cursorLeft)));
+    setCursor(m_query.open({}, false, qMax(0, m_cursorLeft), reading));
 }
 
 int RowWindow::fetchMore(int rows)

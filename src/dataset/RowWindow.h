@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Keyset.h"
+#include "RowQuery.h"
 #include "Value.h"
 
 #include <QObject>
@@ -20,7 +21,6 @@ namespace dataset
 {
 
 class ColumnSet;
-class RowQuery;
 
 // The rows a dataset holds: a window of its list, with the cursor the next rows come from and
 // the current row. It starts at the first row of the list and grows forward and backward as the
@@ -88,8 +88,8 @@ public:
     // when the reset is told: its listeners then show that row once, not none and then it.
     enum class Standing { OnNone, OnFirst };
     void reread(Standing standing = Standing::OnNone);
-    // Opens the cursor at the top of the list.
-    void startCursor();
+    // Opens the cursor at the top of the list; `reading` Later when its rows may not be read.
+    void startCursor(RowQuery::Reading reading = RowQuery::Reading::AtOnce);
     // Fetches up to `rows` more at the end of the window; returns how many came.
     int fetchMore(int rows);
     void fetchAll();

@@ -410,7 +410,7 @@ void Statement::setRowsWanted(int rows)
         m_aheadBatch = m_aheadFirst;
 }
 
-void Statement::execute()
+void Statement::execute(FirstRows first)
 {
     close();
     if (isStale())
@@ -433,12 +433,13 @@ void Statement::execute()
     // decided once for the whole cursor; rows that lock or are changed where they stand are
     // read one by one, when asked for
     const bool ahead = m_type == isc_info_sql_stmt_select && RequestRunner::handsOver();
-    const int wanted = ahead ? sizeReadAhead() : 0;
+    const bool withExecute = ahead && first == FirstRows::WithExecute;
+    const int wanted = withExecute ? sizeReadAhead() : 0;
     if (m_attachment.request(status, [&] {
             const ISC_STATUS result = isc_dsql_execute(status, m_transaction.handle(), &m_handle,
                                                        SQLDA_VERSION1, in);
-            if (result == 0 && ahead)
-                fetchAhead(wanted); // the first rows come in the same hand-over
+            if (result == 0 && withExecute)
+                fetchAhead(wanted);
             return result;
         })) {
         forgetReadAhead();

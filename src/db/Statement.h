@@ -58,11 +58,14 @@ public:
     void clearParameters();
 
     // The caller reads at most `rows` rows of the cursor (a row by its key, a query with ROWS):
-    // on the windows' thread they come with the execute, and the end with them, in one
-    // hand-over to the helper instead of one for each doubling of the batch and one to close.
+    // on the windows' thread the first fetch reads them and the end with them, in one hand-over
+    // to the helper instead of one for each doubling of the batch and one to close.
     void setRowsWanted(int rows);
-    // Runs the statement; a select opens its cursor, to be read with fetch().
-    void execute();
+    // Runs the statement; a select opens its cursor, to be read with fetch(). A caller that
+    // reads at once can have the first rows read with the execute, in the same hand-over to the
+    // helper (on the windows' thread); a cursor that may stay unread makes the engine read none.
+    enum class FirstRows { WhenFetched, WithExecute };
+    void execute(FirstRows first = FirstRows::WhenFetched);
     bool fetch();
     void close();
     qint64 affectedRows();
