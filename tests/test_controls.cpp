@@ -776,6 +776,11 @@ private slots:
         const QSize longer = grid.horizontalHeader()->sizeHint();
         QVERIFY(longer.width() > first.width());
         QCOMPARE(longer, plainHint());
+        // the longer title hidden, then shown again
+        grid.horizontalHeader()->hideSection(1);
+        QVERIFY(grid.horizontalHeader()->sizeHint().width() < longer.width());
+        grid.horizontalHeader()->showSection(1);
+        QCOMPARE(grid.horizontalHeader()->sizeHint(), longer);
 
         QFont large = grid.font();
         large.setPointSize(large.pointSize() * 3);

@@ -1,6 +1,7 @@
 #include "GridHeader.h"
 
 #include <QAbstractItemModel>
+#include <QEvent>
 #include <QIcon>
 #include <QStyle>
 
@@ -19,6 +20,14 @@ QSize GridHeader::sizeHint() const
     return m_hint;
 }
 
+void GridHeader::changeEvent(QEvent *event)
+{
+    // a style sheet changed in place keeps the style's address
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        m_hint = QSize();
+    QHeaderView::changeEvent(event);
+}
+
 // What the size of the titles depends on: the font and style, and each section's text, font,
 // icon and size hint as the model gives them.
 QString GridHeader::contentKey() const
@@ -32,8 +41,10 @@ QString GridHeader::contentKey() const
     const Qt::Orientation o = orientation();
     for (int section = 0; section < count(); ++section) {
         key += QLatin1Char('\x1e');
-        if (isSectionHidden(section))
+        if (isSectionHidden(section)) {
+            key += QLatin1Char('\x1d'); // not the same as a title left empty
             continue;
+        }
         key += m->headerData(section, o, Qt::DisplayRole).toString();
         const QVariant font = m->headerData(section, o, Qt::FontRole);
         if (font.isValid())
