@@ -36,6 +36,7 @@
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QTabWidget>
+#include <QThread>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -277,8 +278,9 @@ Figures measure(TfrmMaster &main, int orders, int year)
 // number with the lines page or the details page shown. The bare reads are what the window then
 // shows: the order and its customer; with the lines page, also its lines and the current line's
 // article and unit (on the details page the lines are not read). The yardstick runs on the
-// thread of the program's calls; "bareGUI" is the same reads made from the GUI thread.
-Misura measureFar(TfrmMaster &main, int year, int orders, bool linesPage,
+// thread of the program's calls; "bareGUI" is the same reads made from the GUI thread. Moves
+// come at once, one after the other, and then each after a pause of 5 ms, as a user's do.
+Misura measureFar(TfrmMaster &main, int year, int orders, bool linesPage, int pauseMs,
                   QVector<double> *onGuiThread)
 {
     TfrmOrdini *w = openOrders(main);
@@ -337,6 +339,9 @@ Misura measureFar(TfrmMaster &main, int year, int orders, bool linesPage,
         };
         const double bare = sulFiloDelProgramma(bareReads, main.Conn().params().isEmbedded());
         onGuiThread->append(bareReads());
+        // a user moves after a while, not at once: the helper thread has gone to sleep by then
+        if (pauseMs > 0)
+            QThread::msleep(pauseMs);
         m.aggiungi(bare, cronometra([&] {
                        if (!w->Principale->locate(QStringLiteral("NUMERO"), target))
                            std::fprintf(stderr, "order %d not found\n", target);
@@ -421,13 +426,17 @@ int main(int argc, char **argv)
             }
             std::printf("\nfar moves, sample data factor %d (%d orders in %d)\n", factor, orders,
                         year);
-            std::printf("%-10s%s %8s\n", "page", titoli("bare").constData(), "bareGUI");
-            for (const bool linesPage : {true, false}) {
-                QVector<double> onGuiThread;
-                const Misura far = measureFar(main, year, orders, linesPage, &onGuiThread);
-                std::printf("%-10s%s %8.2f\n", linesPage ? "lines" : "details",
-                            colonne(far).constData(), median(onGuiThread));
-            }
+            std::printf("%-18s%s %8s\n", "page", titoli("bare").constData(), "bareGUI");
+            for (const int pauseMs : {0, 5})
+                for (const bool linesPage : {true, false}) {
+                    QVector<double> onGuiThread;
+                    const Misura far =
+                        measureFar(main, year, orders, linesPage, pauseMs, &onGuiThread);
+                    const QByteArray page = QByteArray(linesPage ? "lines" : "details") +
+                                            (pauseMs ? ", after 5 ms" : "");
+                    std::printf("%-18s%s %8.2f\n", page.constData(), colonne(far).constData(),
+                                median(onGuiThread));
+                }
         }
     } catch (const db::DbError &e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
