@@ -337,9 +337,12 @@ Misura measureFar(TfrmMaster &main, int year, int orders, bool linesPage, int pa
                          (unitChanged ? unit.leggi(unita) : 0.0);
             return taken;
         };
+        // a user moves after a while, not at once: the helper thread has gone to sleep by then,
+        // and the processors' caches have cooled for the yardstick as for the window
+        if (pauseMs > 0)
+            QThread::msleep(pauseMs);
         const double bare = sulFiloDelProgramma(bareReads, main.Conn().params().isEmbedded());
         onGuiThread->append(bareReads());
-        // a user moves after a while, not at once: the helper thread has gone to sleep by then
         if (pauseMs > 0)
             QThread::msleep(pauseMs);
         m.aggiungi(bare, cronometra([&] {
