@@ -53,7 +53,15 @@ using Misure::residentKb;
 constexpr int LinesPerOrder = 10;
 constexpr int Rounds = 25;
 // far moves take well under a millisecond: more of them, for a median that holds still
-const int FarRounds = qEnvironmentVariableIntValue("FAR_ROUNDS") ? qEnvironmentVariableIntValue("FAR_ROUNDS") : 101;
+constexpr int FarRounds = 101;
+
+// An order's lines of `year` as the window reads them, the order's number the parameter.
+QByteArray linesSql(int year)
+{
+    return "SELECT ORDINI_DETTAGLI.*, (SELECT DES_FORNITORE FROM ARTICOLI WHERE ARTICOLI.CODICE = "
+           "ORDINI_DETTAGLI.C_ARTICOLO) FORNITORE FROM ORDINI_DETTAGLI WHERE ANNO = " +
+           QByteArray::number(year) + " AND NUMERO = ? ORDER BY C_ARTICOLO, ANNO, NUMERO, CODICE";
+}
 
 // A program folder whose archive holds `orders` orders of the current year, ten lines each.
 QString folderWith(const QString &root, int orders, int year)
@@ -211,14 +219,9 @@ Figures measure(TfrmMaster &main, int orders, int year)
     // the yardsticks keep their statements prepared, as the window does, and run where its
     // calls run
     const bool embedded = main.Conn().params().isEmbedded();
-    const QByteArray y = QByteArray::number(year);
     LetturaNudaPerChiave firstScreen(main.Conn().handle(), "SELECT FIRST 50 * FROM ORDINI WHERE "
                                                            "ANNO = ? ORDER BY ANNO, NUMERO");
-    LetturaNudaPerChiave linesOf(
-        main.Conn().handle(),
-        "SELECT ORDINI_DETTAGLI.*, (SELECT DES_FORNITORE FROM ARTICOLI WHERE ARTICOLI.CODICE = "
-        "ORDINI_DETTAGLI.C_ARTICOLO) FORNITORE FROM ORDINI_DETTAGLI WHERE ANNO = " +
-            y + " AND NUMERO = ? ORDER BY C_ARTICOLO, ANNO, NUMERO, CODICE");
+    LetturaNudaPerChiave linesOf(main.Conn().handle(), linesSql(year));
     for (int round = 0; round < Rounds; ++round) {
         QElapsedTimer t;
         t.start();
@@ -290,10 +293,7 @@ Misura measureFar(TfrmMaster &main, int year, int orders, bool linesPage, int pa
     const QByteArray y = QByteArray::number(year);
     // the list is on a page not shown: the window reads the order alone, by its key
     LetturaNudaPerChiave order(h, "SELECT * FROM ORDINI WHERE ANNO = " + y + " AND NUMERO = ?");
-    LetturaNudaPerChiave lines(
-        h, "SELECT ORDINI_DETTAGLI.*, (SELECT DES_FORNITORE FROM ARTICOLI WHERE ARTICOLI.CODICE "
-           "= ORDINI_DETTAGLI.C_ARTICOLO) FORNITORE FROM ORDINI_DETTAGLI WHERE ANNO = " +
-               y + " AND NUMERO = ? ORDER BY C_ARTICOLO, ANNO, NUMERO, CODICE");
+    LetturaNudaPerChiave lines(h, linesSql(year));
     LetturaNudaPerChiave customer(h, "SELECT * FROM CLIENTI WHERE CODICE = ?");
     // the current line's article and unit, which the lines page shows in its boxes
     LetturaNudaPerChiave article(h, "SELECT * FROM ARTICOLI WHERE CODICE = ?");
