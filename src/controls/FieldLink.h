@@ -46,7 +46,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-
     QWidget *m_widget;
     QPointer<dataset::Dataset> m_dataset;
     QString m_column;

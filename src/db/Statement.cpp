@@ -404,10 +404,9 @@ void Statement::bindInput()
 
 void Statement::setRowsWanted(int rows)
 {
-    // one more than wanted: the end of the rows is read, and the cursor closed, with them
+    // one more than wanted: the end of the rows is read, and the cursor closed, with them (the
+    // next execute starts its batches from there)
     m_aheadFirst = qBound(1, rows + 1, ReadAheadMost);
-    if (!m_cursorOpen)
-        m_aheadBatch = m_aheadFirst;
 }
 
 void Statement::execute(FirstRows first)
@@ -441,10 +440,8 @@ void Statement::execute(FirstRows first)
             if (result == 0 && withExecute)
                 fetchAhead(wanted);
             return result;
-        })) {
-        forgetReadAhead();
+        }))
         throw DbError::fromStatus(status, m_sql);
-    }
     m_cursorOpen = isSelect();
     m_readingAhead = ahead;
 }
@@ -495,16 +492,13 @@ size_t rowBytes(const std::vector<std::vector<char>> &data, size_t columns)
 void Statement::readAhead()
 {
     const int wanted = sizeReadAhead();
+    // a fetch that fails, a line gone silent included, is kept by fetchAhead for its row: the
+    // rows read before it are given first
     ISC_STATUS_ARRAY status;
-    const ISC_STATUS cut = m_attachment.request(status, [&]() -> ISC_STATUS {
+    m_attachment.request(status, [&]() -> ISC_STATUS {
         fetchAhead(wanted);
         return 0;
     });
-    if (cut) { // the line went silent: the rows already read are given first
-        m_aheadEnded = true;
-        m_aheadClosed = false;
-        m_aheadError = DbError::fromStatus(status, m_sql);
-    }
 }
 
 // Makes room for the next rows read ahead, and tells how many to read.
