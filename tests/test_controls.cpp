@@ -181,6 +181,7 @@ private slots:
         QSignalSpy typedSpy(edit, &QLineEdit::textEdited);
         QSignalSpy fieldSpy(d.get(), &Dataset::fieldChanged);
         QVERIFY(d->next()); // a change made by the program emits no edit
+        QCoreApplication::processEvents();
         QCOMPARE(edit->text(), QStringLiteral("MODENA"));
         QCOMPARE(typedSpy.size(), 0);
         QCOMPARE(fieldSpy.size(), 0);
@@ -702,6 +703,64 @@ private slots:
         // shown, it stands on the row reached meanwhile
         QCOMPARE(grid->datasetModel()->datasetRow(grid->currentIndex().row()), d->currentRow());
         QCOMPARE(grid->columnWidth(1), 60);
+    }
+
+    // Browsing, fields on screen take the row once a turn of the event loop, before they are
+    // painted, however many moves came before; a field the user reaches, a change of state or a
+    // field hidden meanwhile does not wait for the turn, and a field gone leaves nothing behind.
+    void fieldsOnScreenShowTheRowOnceATurn()
+    {
+        tenThousandMunicipalities();
+        auto d = comuni();
+        d->open();
+        QWidget window;
+        auto *edit = new controls::DbEdit(d.get(), "DESCRIZIONE", &window);
+        auto *other = new controls::DbEdit(d.get(), "SIGLAPROVINCIA", &window);
+        auto *gone = new controls::DbEdit(d.get(), "CAP", &window);
+        auto *layout = new QVBoxLayout(&window);
+        for (QWidget *w : {static_cast<QWidget *>(edit), static_cast<QWidget *>(other),
+                           static_cast<QWidget *>(gone)})
+            layout->addWidget(w);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto shows = [&](controls::DbEdit *e, const char *column) {
+            return e->text() == d->value(column).toString();
+        };
+        QVERIFY(shows(edit, "DESCRIZIONE"));
+        QSignalSpy texts(edit, &QLineEdit::textChanged);
+
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(d->next());
+        delete gone;
+        QCOMPARE(texts.size(), 0);
+        QCoreApplication::processEvents();
+        QVERIFY(shows(edit, "DESCRIZIONE"));
+        QVERIFY(shows(other, "SIGLAPROVINCIA"));
+        QCOMPARE(texts.size(), 1);
+
+        // the user's click, or the focus, finds the row the dataset stands on
+        QVERIFY(d->next());
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QVERIFY(shows(edit, "DESCRIZIONE"));
+        QVERIFY(d->next());
+        other->setFocus();
+        QVERIFY(shows(other, "SIGLAPROVINCIA"));
+
+        // editing, every field shows its value at once
+        QVERIFY(d->next());
+        d->edit();
+        QVERIFY(shows(edit, "DESCRIZIONE"));
+        QVERIFY(shows(other, "SIGLAPROVINCIA"));
+        d->cancel();
+
+        // hidden before the turn, a field takes the row when shown again
+        QVERIFY(d->next());
+        edit->hide();
+        QCoreApplication::processEvents();
+        const int before = texts.size();
+        edit->setVisible(true);
+        QVERIFY(shows(edit, "DESCRIZIONE"));
+        QCOMPARE(texts.size(), before + 1);
     }
 
     // Fields on a tab not shown take no text while the rows are browsed, and show the row's

@@ -1,6 +1,7 @@
 #include "FieldLink.h"
 
 #include "PageNotShown.h"
+#include "ShownAtNextTurn.h"
 #include "StateColours.h"
 
 #include <QEvent>
@@ -14,16 +15,25 @@ FieldLink::FieldLink(QWidget *widget, dataset::Dataset *dataset, const QString &
     : QObject(widget), m_widget(widget), m_dataset(dataset), m_column(column.toUpper()),
       m_show(std::move(show)), m_setEditable(std::move(setEditable))
 {
-    connect(dataset, &dataset::Dataset::afterScroll, this, &FieldLink::refresh);
-    connect(dataset, &dataset::Dataset::stateChanged, this, &FieldLink::refresh);
-    connect(dataset, &dataset::Dataset::reset, this, &FieldLink::refresh);
-    connect(dataset, &dataset::Dataset::rowChanged, this, &FieldLink::refresh);
-    connect(dataset, &dataset::Dataset::fieldChanged, this, [this](const QString &changed) {
-        if (changed == m_column && !m_writing)
-            refresh();
+    // the rows moved: browsing, the new row waits for the next turn; the row changed (read
+    // again after a save, a value set): shown at once
+    auto moved = [this] { follow(true); };
+    auto changed = [this] { follow(false); };
+    connect(dataset, &dataset::Dataset::afterScroll, this, moved);
+    connect(dataset, &dataset::Dataset::reset, this, moved);
+    connect(dataset, &dataset::Dataset::stateChanged, this, changed);
+    connect(dataset, &dataset::Dataset::rowChanged, this, changed);
+    connect(dataset, &dataset::Dataset::fieldChanged, this, [this](const QString &column) {
+        if (column == m_column && !m_writing)
+            follow(false);
     });
     widget->installEventFilter(this);
-    refresh();
+    follow(false);
+}
+
+FieldLink::~FieldLink()
+{
+    ShownAtNextTurn::drop(this);
 }
 
 const dataset::Column *FieldLink::columnInfo() const
@@ -51,13 +61,15 @@ bool FieldLink::isEditable() const
 void FieldLink::setColourExempt(bool exempt)
 {
     m_colourExempt = exempt;
-    refresh();
+    m_appliedFor.reset();
+    follow(false);
 }
 
 void FieldLink::setColourOnlyInSearch(bool on)
 {
     m_colourOnlyInSearch = on;
-    refresh();
+    m_appliedFor.reset();
+    follow(false);
 }
 
 void FieldLink::write(const db::Value &value)
@@ -73,21 +85,79 @@ void FieldLink::refresh()
 {
     if (!m_dataset)
         return;
-    m_waiting = m_dataset->state() == dataset::State::Browse && onPageNotShown(m_widget);
-    if (!m_waiting)
-        m_show(m_dataset->value(m_column));
-    m_setEditable(isEditable());
+    ShownAtNextTurn::drop(this);
+    m_waiting = false;
+    showValue();
+    applyState();
+}
+
+void FieldLink::follow(bool rowsMoved)
+{
+    if (!m_dataset)
+        return;
+    const bool browsing = m_dataset->state() == dataset::State::Browse;
+    m_waiting = browsing && onPageNotShown(m_widget);
+    // a row left (saved, given up) shows at once what is kept
+    const bool stillBrowsing =
+        browsing && m_appliedFor && m_appliedFor->state == dataset::State::Browse;
+    if (rowsMoved && stillBrowsing && !m_waiting && m_widget->isVisible()) {
+        ShownAtNextTurn::putOff(this, [this] { showValue(); });
+    } else {
+        ShownAtNextTurn::drop(this);
+        if (!m_waiting)
+            showValue();
+    }
+    applyState();
+}
+
+void FieldLink::applyState()
+{
+    // a move of the rows leaves the state as it was: editability and colour stay
     const dataset::State state = m_dataset->state();
+    const bool editable = isEditable();
+    if (m_appliedFor && m_appliedFor->state == state && m_appliedFor->editable == editable)
+        return;
+    m_appliedFor = Applied{state, editable};
+    m_setEditable(editable);
     if (m_colourOnlyInSearch)
         applyStateColour(m_widget, state == dataset::State::Search ? state : dataset::State::Browse);
     else if (!m_colourExempt)
         applyStateColour(m_widget, state);
 }
 
+void FieldLink::showValue()
+{
+    if (m_dataset)
+        m_show(m_dataset->value(m_column));
+}
+
 bool FieldLink::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_widget && event->type() == QEvent::Show && m_waiting)
-        refresh();
+    if (watched != m_widget)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Show:
+        if (m_waiting)
+            refresh();
+        break;
+    case QEvent::Hide:
+        if (ShownAtNextTurn::isPutOff(this)) {
+            ShownAtNextTurn::drop(this);
+            m_waiting = true;
+        }
+        break;
+    case QEvent::FocusIn:
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+        ShownAtNextTurn::runNow(this); // the user acts on the row the dataset stands on
+        break;
+    default:
+        break;
+    }
     return QObject::eventFilter(watched, event);
 }
 

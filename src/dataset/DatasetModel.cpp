@@ -228,7 +228,6 @@ int DatasetModel::columnCount(const QModelIndex &parent) const
 
 QString DatasetModel::displayText(const QVariant &value, bool unitPrice)
 {
-    const QLocale locale(QLocale::Italian, QLocale::Italy);
     if (!value.isValid() || value.isNull())
         return QString();
     // amounts to the cent as the documents print them, rounded half away from zero
@@ -240,7 +239,7 @@ QString DatasetModel::displayText(const QVariant &value, bool unitPrice)
         const double number = value.toDouble();
         if (std::isfinite(number) && std::fabs(number) < 1e14)
             return db::Money::fromDouble(number).toText(0, 4, true);
-        return locale.toString(number, 'g', 12);
+        return QLocale(QLocale::Italian, QLocale::Italy).toString(number, 'g', 12);
     }
     case QMetaType::LongLong:
         return QString::number(value.toLongLong());

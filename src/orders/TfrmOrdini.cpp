@@ -451,7 +451,8 @@ void TfrmOrdini::abilitaRighe()
     // Left to itself the page control would show the catalogue and read all its articles.
     if (!paginaRighe && PageControl1->currentWidget() == tsRighe)
         PageControl1->setCurrentWidget(modificabile(stato) ? tsDettagli : PageControl1->widget(0));
-    PageControl1->setTabEnabled(PageControl1->indexOf(tsRighe), paginaRighe);
+    if (PageControl1->isTabEnabled(PageControl1->indexOf(tsRighe)) != paginaRighe)
+        PageControl1->setTabEnabled(PageControl1->indexOf(tsRighe), paginaRighe);
     // a line belongs to an order already saved: its keys wait while the order is being written
     const bool righe = stato == State::Browse && !Principale->isEmpty();
     for (QAction *a : {TastiRighe->edit, TastiRighe->insert, TastiRighe->remove, TastiRighe->post,
