@@ -870,9 +870,15 @@ private slots:
         d->deleteRow();
         QVERIFY(d->post());
         QCOMPARE(model.rowCount(), 9);
-        d->toggleOrdering("DESCRIZIONE");
+        d->toggleOrdering("DESCRIZIONE"); // it stays on A1, now the last row
+        while (d->canFetchBackward())
+            d->fetchBackward(2);
+        QCOMPARE(model.rowCount(), 9);
         QCOMPARE(model.index(0, model.modelColumn("DESCRIZIONE")).data().toString(),
                  QStringLiteral("PARMA"));
+        QCOMPARE(model.index(8, model.modelColumn("DESCRIZIONE")).data().toString(),
+                 QStringLiteral("A1"));
+        QCOMPARE(d->currentRow(), 8);
         d->close();
         QCOMPARE(model.rowCount(), 0);
     }

@@ -478,6 +478,9 @@ void DbGrid::followDataset()
                         ? m_model->pendingRow()
                         : m_model->modelRow(m_dataset->currentRow());
     if (row >= 0 && row < m_model->rowCount()) {
+        // rows just replaced are laid out at the next turn: scrolled to before that, the row
+        // would be sought in the old layout's range
+        executeDelayedItemsLayout();
         const int column = qMax(0, currentIndex().column());
         setCurrentIndex(m_model->index(row, column));
         scrollTo(m_model->index(row, column));
@@ -486,6 +489,7 @@ void DbGrid::followDataset()
         clearSelection();
     }
     m_following = false;
+    showPosition(); // rows replaced may stand where the old ones stood in the view
 }
 
 void DbGrid::keyPressEvent(QKeyEvent *event)

@@ -74,8 +74,6 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
     });
     connect(dataset, &Dataset::rowRemoved, this, [this] { endRemoveRows(); });
     connect(dataset, &Dataset::rowChanged, this, [this](int row) { rowRepainted(modelRow(row)); });
-    connect(dataset, &Dataset::reset, this,
-            [this] { emit headerDataChanged(Qt::Horizontal, 0, qMax(0, columnCount() - 1)); });
     connect(dataset, &Dataset::stateChanged, this, &DatasetModel::stateChanged);
     connect(dataset, &Dataset::fieldChanged, this, [this] {
         if (m_editable)
