@@ -7,8 +7,9 @@
 // changes, fields), and "shown", when Qt has also painted what changed. "window" is opening the
 // whole window until its list is painted, widgets built. Memory after. Then, with --esempio F,
 // orders reached far from those held on the sample archive of factor F, with the lines page or the
-// details page shown, against the rows the window then shows: the order, its customer, and with
-// the lines page its lines and the current line's article and unit. The yardsticks keep their
+// details page shown, against the rows the window then shows: the order (its customer's name and
+// address are copied into it), and with the lines page its lines and the current line's article
+// and unit. The yardsticks keep their
 // statements prepared and run on the thread of the program's calls.
 // Usage: bench_ordini [--server HOST] [--folder DIR] [--sizes 100,10000,100000] [--esempio 100]
 #include "ArchivioBench.h"
@@ -279,8 +280,9 @@ Figures measure(TfrmMaster &main, int orders, int year)
 
 // Orders spread over the whole year, never among those the window holds, reached by their
 // number with the lines page or the details page shown. The bare reads are what the window then
-// shows: the order and its customer; with the lines page, also its lines and the current line's
-// article and unit (on the details page the lines are not read). The yardstick runs on the
+// shows: the order, which holds its customer's name and address as they were copied into it;
+// with the lines page, also its lines and the current line's article and unit (on the details
+// page the lines are not read). The yardstick runs on the
 // thread of the program's calls; "bareGUI" is the same reads made from the GUI thread. Moves
 // come at once, one after the other, and then each after a pause of 5 ms, as a user's do.
 Misura measureFar(TfrmMaster &main, int year, int orders, bool linesPage, int pauseMs,
@@ -294,7 +296,6 @@ Misura measureFar(TfrmMaster &main, int year, int orders, bool linesPage, int pa
     // the list is on a page not shown: the window reads the order alone, by its key
     LetturaNudaPerChiave order(h, "SELECT * FROM ORDINI WHERE ANNO = " + y + " AND NUMERO = ?");
     LetturaNudaPerChiave lines(h, linesSql(year));
-    LetturaNudaPerChiave customer(h, "SELECT * FROM CLIENTI WHERE CODICE = ?");
     // the current line's article and unit, which the lines page shows in its boxes
     LetturaNudaPerChiave article(h, "SELECT * FROM ARTICOLI WHERE CODICE = ?");
     LetturaNudaPerChiave unit(h, "SELECT * FROM UNITAMISURA WHERE CODICE = ?");
@@ -302,18 +303,10 @@ Misura measureFar(TfrmMaster &main, int year, int orders, bool linesPage, int pa
     Misura m;
     for (int round = 0; round < FarRounds; ++round) {
         const int target = 1 + int((qint64(round) * 7919 + orders / 2) % orders);
-        int cliente = 0, articolo = 0, unita = 0;
+        int articolo = 0, unita = 0;
         {
             db::Transaction r(main.Conn(), db::Transaction::Access::ReadOnly);
             // by parameters: the program's kept statements stay those it uses
-            db::Statement s(main.Conn(), r,
-                            QStringLiteral("SELECT C_CLIENTE FROM ORDINI WHERE ANNO = :ANNO AND "
-                                           "NUMERO = :NUMERO"));
-            s.setParameter(QStringLiteral("ANNO"), db::Value(qint64(year)));
-            s.setParameter(QStringLiteral("NUMERO"), db::Value(qint64(target)));
-            s.execute();
-            if (s.fetch())
-                cliente = int(s.value(0).toInt());
             db::Statement first(
                 main.Conn(), r,
                 QStringLiteral("SELECT FIRST 1 C_ARTICOLO, C_UNITAMISURA FROM "
@@ -331,7 +324,7 @@ Misura measureFar(TfrmMaster &main, int year, int orders, bool linesPage, int pa
         const bool unitChanged = unita != unitaMostrata;
         unitaMostrata = unita;
         auto bareReads = [&] {
-            double taken = order.leggi(target) + customer.leggi(cliente);
+            double taken = order.leggi(target);
             if (linesPage)
                 taken += lines.leggi(target) + article.leggi(articolo) +
                          (unitChanged ? unit.leggi(unita) : 0.0);
