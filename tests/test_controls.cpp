@@ -848,6 +848,54 @@ private slots:
         QCOMPARE(grid.horizontalHeader()->sizeHint(), plainHint());
     }
 
+    // Rows replaced by as many rows (a detail following its master) change in place: the grid
+    // keeps its layout and the widths the user gave, and shows the new rows; other rows reset it.
+    void rowsReplacedByAsManyChangeInPlace()
+    {
+        const db::Value fidenza =
+            a->scalar("SELECT CODICE FROM COMUNI WHERE DESCRIZIONE = 'FIDENZA'");
+        a->exec("INSERT INTO CLIENTI (CODICE, ATTIVO, NOMINATIVO, C_COMUNE) VALUES (3, 'S', "
+                "'BIANCHI', :C)",
+                {{"C", fidenza}});
+        a->exec("INSERT INTO CLIENTI (CODICE, ATTIVO, NOMINATIVO, C_COMUNE) VALUES (4, 'S', "
+                "'NERI', :C)",
+                {{"C", parma}});
+        auto master = comuni(); // FIDENZA, MODENA, PARMA
+        auto d = clienti();
+        d->setMasterLink(master.get(), {{"C_COMUNE", "CODICE"}});
+        master->open();
+        d->open();
+        controls::DbGrid grid(d.get());
+        grid.setColumns({{"NOMINATIVO", 120}, {"CODICE", 60}});
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QAbstractItemModel *model = grid.model();
+        QAbstractItemModelTester tester(model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("BIANCHI"));
+        grid.setColumnWidth(0, 150); // widened by the user
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+
+        QVERIFY(master->next()); // MODENA: VERDI alone
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("VERDI"));
+        QCOMPARE(grid.currentIndex().row(), 0);
+        QCOMPARE(grid.columnWidth(0), 150);
+
+        QVERIFY(master->next()); // PARMA: NERI and ROSSI
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("ROSSI"));
+
+        // ordered otherwise, the same rows reset the views: the ordering column is shown
+        d->toggleOrdering("CODICE");
+        QCOMPARE(resets.size(), 2);
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("ROSSI"));
+    }
+
     void gridModelStaysConsistent()
     {
         auto d = comuni();

@@ -432,9 +432,14 @@ bool DbGrid::saveColumns(const QString &path) const
 
 void DbGrid::setFittedColumns(const QStringList &columns)
 {
-    if (m_fitted.isEmpty())
+    if (m_fitted.isEmpty()) {
         connect(m_model, &QAbstractItemModel::rowsInserted, this,
                 [this](const QModelIndex &, int first, int last) { fitColumns(first, last); });
+        connect(m_model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex &top, const QModelIndex &bottom) {
+                    fitColumns(top.row(), bottom.row());
+                });
+    }
     m_fitted = columns;
     fitColumns(0, m_model->rowCount() - 1);
 }

@@ -19,15 +19,27 @@ constexpr int FetchBatch = 200;
 DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
     : QAbstractTableModel(parent), m_dataset(dataset)
 {
+    // Rows replaced by as many rows, with the same columns and ordering (a detail following its
+    // master, a look-up its key), change in place: the views keep their layout, header and
+    // widths. Otherwise the views are reset.
     connect(dataset, &Dataset::aboutToReset, this, [this] {
         m_resetting = true;
-        beginResetModel();
+        m_before = shape();
     });
     connect(dataset, &Dataset::reset, this, [this] {
         if (!m_explicitColumns)
             columnsFromDataset();
         else
             mapColumns();
+        const Shape after = shape();
+        const bool sameShape = after == m_before && after.ordering == m_orderingShown;
+        m_orderingShown = after.ordering; // set before a new ordering emits its reset
+        if (!m_editable && sameShape && after.rows > 0) {
+            m_resetting = false;
+            emit dataChanged(index(0, 0), index(after.rows - 1, qMax(0, columnCount() - 1)));
+            return;
+        }
+        beginResetModel();
         m_pending = m_editable && m_dataset->state() == State::Insert ? insertionRow() : -1;
         endResetModel();
         m_resetting = false;
@@ -80,6 +92,18 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
             rowRepainted(m_pending >= 0 ? m_pending : modelRow(m_dataset->currentRow()));
     });
     columnsFromDataset();
+    m_orderingShown = dataset ? dataset->orderingColumn() : QString();
+}
+
+DatasetModel::Shape DatasetModel::shape() const
+{
+    Shape now;
+    now.rows = rowCount();
+    now.columns = m_map;
+    for (const GridColumn &c : m_gridColumns)
+        now.names.append(c.name);
+    now.ordering = m_dataset ? m_dataset->orderingColumn() : QString();
+    return now;
 }
 
 void DatasetModel::columnsFromDataset()

@@ -66,6 +66,18 @@ public:
     static QString editText(const db::Value &value);
 
 private:
+    // What the views have laid out: rows and columns, and the ordering column they show.
+    struct Shape {
+        int rows = -1;
+        QVector<int> columns;
+        QStringList names;
+        QString ordering;
+        bool operator==(const Shape &o) const
+        {
+            return rows == o.rows && columns == o.columns && names == o.names;
+        }
+    };
+    Shape shape() const;
     void columnsFromDataset();
     void mapColumns();
     void stateChanged(State state);
@@ -84,6 +96,8 @@ private:
     bool m_editable = false;
     int m_pending = -1;
     bool m_becomingStored = false; // the inserted row is being stored where it was shown
+    Shape m_before;                // as the rows were before their reset
+    QString m_orderingShown;       // a dataset sets a new ordering before its reset
 };
 
 } // namespace dataset
