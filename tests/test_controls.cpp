@@ -854,12 +854,11 @@ private slots:
     {
         const db::Value fidenza =
             a->scalar("SELECT CODICE FROM COMUNI WHERE DESCRIZIONE = 'FIDENZA'");
-        a->exec("INSERT INTO CLIENTI (CODICE, ATTIVO, NOMINATIVO, C_COMUNE) VALUES (3, 'S', "
-                "'BIANCHI', :C)",
-                {{"C", fidenza}});
-        a->exec("INSERT INTO CLIENTI (CODICE, ATTIVO, NOMINATIVO, C_COMUNE) VALUES (4, 'S', "
-                "'NERI', :C)",
-                {{"C", parma}});
+        for (const auto &[code, name, comune] :
+             {std::tuple{3, "BIANCHI", fidenza}, std::tuple{4, "NERI", db::Value(qint64(parma))}})
+            a->exec("INSERT INTO CLIENTI (CODICE, ATTIVO, NOMINATIVO, C_COMUNE) VALUES (:K, 'S', "
+                    ":N, :C)",
+                    {{"K", code}, {"N", QString::fromLatin1(name)}, {"C", comune}});
         auto master = comuni(); // FIDENZA, MODENA, PARMA
         auto d = clienti();
         d->setMasterLink(master.get(), {{"C_COMUNE", "CODICE"}});
