@@ -763,6 +763,68 @@ private slots:
         QCOMPARE(texts.size(), before + 1);
     }
 
+    // A look-up box following its key changes its rows in place: it shows the new key's row,
+    // with its list's current row on it.
+    void aLookUpBoxFollowsItsKeyInPlace()
+    {
+        LookupBox box(*this);
+        box.source->cancel();
+        QCOMPARE(box.combo->currentText(), QStringLiteral("PARMA")); // ROSSI's
+        QSignalSpy resets(box.combo->model(), &QAbstractItemModel::modelReset);
+        QVERIFY(box.source->next());
+        QCOMPARE(box.combo->currentText(), QStringLiteral("MODENA")); // VERDI's
+        QCOMPARE(box.combo->currentIndex(), box.lookup->currentRow());
+        QVERIFY(box.source->prior());
+        QCOMPARE(box.combo->currentText(), QStringLiteral("PARMA"));
+        QCOMPARE(box.combo->currentIndex(), box.lookup->currentRow());
+        QCOMPARE(resets.size(), 0);
+    }
+
+    // The events delivered while a long read is waited for come in the middle of the rows' reset:
+    // a field's row put off then is not shown from rows half replaced, and shows the row reached
+    // once the read is done.
+    void aFieldPutOffWaitsForTheRowsBeingReplaced()
+    {
+        tenThousandMunicipalities();
+        // every read of the list takes a while: a count over a million pairs of rows
+        auto d = dataset("SELECT * FROM COMUNI WHERE (SELECT COUNT(*) FROM COMUNI A, COMUNI B "
+                         "WHERE A.CODICE <= 1000 AND B.CODICE <= 1000) > 0 FOR UPDATE",
+                         "CODICE", "DESCRIZIONE");
+        d->open();
+        QWidget window;
+        auto *edit = new controls::DbEdit(d.get(), "DESCRIZIONE", &window);
+        new QVBoxLayout(&window);
+        window.layout()->addWidget(edit);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString first = edit->text();
+        QVERIFY(d->next()); // put off
+        bool seen = false, resetting = false;
+        QString shownMeanwhile;
+        struct Probe : QObject {
+            std::function<void()> run;
+            bool event(QEvent *e) override
+            {
+                if (e->type() != QEvent::User)
+                    return QObject::event(e);
+                run();
+                return true;
+            }
+        } probe;
+        probe.run = [&] {
+            seen = true;
+            resetting = d->isResetting();
+            shownMeanwhile = edit->text();
+        };
+        QCoreApplication::postEvent(&probe, new QEvent(QEvent::User));
+        QVERIFY(d->last());
+        QVERIFY2(seen && resetting, "the read was too quick to deliver events in its wait");
+        QCOMPARE(shownMeanwhile, first);
+        QCoreApplication::processEvents();
+        QCOMPARE(edit->text(), d->value("DESCRIZIONE").toString());
+        QCOMPARE(edit->text(), QStringLiteral("PARMA"));
+    }
+
     // Fields on a tab not shown take no text while the rows are browsed, and show the row's
     // value when their tab is shown; editing, they show each value at once, tab shown or not.
     void fieldsOnAPageNotShownShowTheRowWhenShown()
@@ -848,9 +910,10 @@ private slots:
         QCOMPARE(grid.horizontalHeader()->sizeHint(), plainHint());
     }
 
-    // Rows replaced by as many rows (a detail following its master) change in place: the grid
-    // keeps its layout and the widths the user gave, and shows the new rows; other rows reset it.
-    void rowsReplacedByAsManyChangeInPlace()
+    // Rows replaced in the same columns and ordering (a detail following its master) change in
+    // place, as many or not: the grid keeps the widths the user gave and shows the new rows; a new
+    // ordering resets it.
+    void rowsReplacedChangeInPlace()
     {
         const db::Value fidenza =
             a->scalar("SELECT CODICE FROM COMUNI WHERE DESCRIZIONE = 'FIDENZA'");
@@ -875,23 +938,36 @@ private slots:
         grid.setColumnWidth(0, 150); // widened by the user
         QSignalSpy resets(model, &QAbstractItemModel::modelReset);
         QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+        QSignalSpy added(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy taken(model, &QAbstractItemModel::rowsRemoved);
 
         QVERIFY(master->next()); // MODENA: VERDI alone
-        QCOMPARE(resets.size(), 0);
         QCOMPARE(changes.size(), 1);
         QCOMPARE(model->rowCount(), 1);
         QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("VERDI"));
-        QCOMPARE(grid.currentIndex().row(), 0);
-        QCOMPARE(grid.columnWidth(0), 150);
 
         QVERIFY(master->next()); // PARMA: NERI and ROSSI
-        QCOMPARE(resets.size(), 1);
+        QCOMPARE(added.size(), 1);
         QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("NERI"));
         QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("ROSSI"));
+        QVERIFY(d->next());
+        QCOMPARE(grid.currentIndex().row(), 1);
 
-        // ordered otherwise, the same rows reset the views: the ordering column is shown
+        // the grid's row taken away moves neither the dataset nor the master
+        QVERIFY(master->prior());
+        QCOMPARE(taken.size(), 1);
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(d->value("NOMINATIVO").toString(), QStringLiteral("VERDI"));
+        QCOMPARE(master->value("DESCRIZIONE").toString(), QStringLiteral("MODENA"));
+        QCOMPARE(grid.currentIndex().row(), 0);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(grid.columnWidth(0), 150);
+
+        // ordered otherwise, the rows reset the views: the ordering column is shown
+        QVERIFY(master->next());
         d->toggleOrdering("CODICE");
-        QCOMPARE(resets.size(), 2);
+        QCOMPARE(resets.size(), 1);
         QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("ROSSI"));
     }
 

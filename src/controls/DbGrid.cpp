@@ -67,9 +67,11 @@ DbGrid::DbGrid(dataset::Dataset *dataset, QWidget *parent)
             closeOpenEditor(); // posted (its text written already) or given up
         followDataset();
     });
-    // the model resets with the dataset, before this: its reset sets the widths
+    // the model follows the dataset's reset before this: a reset of the model sets the widths;
+    // rows changed in place keep them and the layout
     connect(dataset, &dataset::Dataset::reset, this, [this] { followDataset(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, &DbGrid::applyWidths);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &DbGrid::rowsChangedInPlace);
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int action) {
         QScrollBar *bar = verticalScrollBar();
         if (!atTop() || action == QAbstractSlider::SliderSingleStepAdd ||
@@ -291,7 +293,7 @@ bool DbGrid::editorEvent(QWidget *editor, QEvent *event)
 
 void DbGrid::currentRowMoved(const QModelIndex &current)
 {
-    if (m_following || !current.isValid())
+    if (m_following || !current.isValid() || m_model->isReplacingRows())
         return;
     const int row = m_model->datasetRow(current.row());
     const dataset::State state = m_dataset->state();
@@ -432,16 +434,25 @@ bool DbGrid::saveColumns(const QString &path) const
 
 void DbGrid::setFittedColumns(const QStringList &columns)
 {
-    if (m_fitted.isEmpty()) {
+    if (m_fitted.isEmpty())
         connect(m_model, &QAbstractItemModel::rowsInserted, this,
                 [this](const QModelIndex &, int first, int last) { fitColumns(first, last); });
-        connect(m_model, &QAbstractItemModel::dataChanged, this,
-                [this](const QModelIndex &top, const QModelIndex &bottom) {
-                    fitColumns(top.row(), bottom.row());
-                });
-    }
     m_fitted = columns;
     fitColumns(0, m_model->rowCount() - 1);
+}
+
+void DbGrid::rowsChangedInPlace(const QModelIndex &top, const QModelIndex &bottom)
+{
+    if (!m_fitted.isEmpty()) {
+        if (onPageNotShown(this))
+            m_widthsWhenShown = true;
+        else
+            fitColumns(top.row(), bottom.row());
+    }
+    // all the rows new: with room below them and more to read, the view reads on, as after a reset
+    if (top.row() == 0 && bottom.row() == m_model->rowCount() - 1 && !m_dataset->allFetched() &&
+        isVisible())
+        updateGeometries();
 }
 
 void DbGrid::fitColumns(int first, int last)
@@ -482,10 +493,10 @@ void DbGrid::followDataset()
     const int row = m_dataset->state() == dataset::State::Insert && m_model->pendingRow() >= 0
                         ? m_model->pendingRow()
                         : m_model->modelRow(m_dataset->currentRow());
+    // rows just replaced are laid out at the next turn: scrolled to before that, the row would
+    // be sought in the old layout's range, and the position bar would read the old offsets
+    executeDelayedItemsLayout();
     if (row >= 0 && row < m_model->rowCount()) {
-        // rows just replaced are laid out at the next turn: scrolled to before that, the row
-        // would be sought in the old layout's range
-        executeDelayedItemsLayout();
         const int column = qMax(0, currentIndex().column());
         setCurrentIndex(m_model->index(row, column));
         scrollTo(m_model->index(row, column));

@@ -102,6 +102,7 @@ private:
     // After a jump near the end of the list, the rows before the current one fill the view
     // instead of blank lines below the last row.
     void fillAboveTheLastRows();
+    void rowsChangedInPlace(const QModelIndex &top, const QModelIndex &bottom);
     // Widens the fitted columns to the values of rows `first` to `last`.
     void fitColumns(int first, int last);
     bool atTop() const;

@@ -4,6 +4,7 @@
 #include "ShownAtNextTurn.h"
 #include "StateColours.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QWidget>
 
@@ -28,6 +29,9 @@ FieldLink::FieldLink(QWidget *widget, dataset::Dataset *dataset, const QString &
             follow(false);
     });
     widget->installEventFilter(this);
+    // a notes box takes its clicks in its viewport
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(widget))
+        area->viewport()->installEventFilter(this);
     follow(false);
 }
 
@@ -97,11 +101,15 @@ void FieldLink::follow(bool rowsMoved)
         return;
     const bool browsing = m_dataset->state() == dataset::State::Browse;
     m_waiting = browsing && onPageNotShown(m_widget);
-    // a row left (saved, given up) shows at once what is kept
+    // a row just saved or given up is shown at once, not at the next turn
     const bool stillBrowsing =
         browsing && m_appliedFor && m_appliedFor->state == dataset::State::Browse;
     if (rowsMoved && stillBrowsing && !m_waiting && m_widget->isVisible()) {
-        ShownAtNextTurn::putOff(this, [this] { showValue(); });
+        ShownAtNextTurn::putOff(this, [this] {
+            // rows half replaced (a server waited for): the reset's end puts the show off again
+            if (m_dataset && !m_dataset->isResetting())
+                showValue();
+        });
     } else {
         ShownAtNextTurn::drop(this);
         if (!m_waiting)
@@ -133,8 +141,13 @@ void FieldLink::showValue()
 
 bool FieldLink::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_widget)
+    if (watched != m_widget) {
+        if (event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::MouseButtonDblClick ||
+            event->type() == QEvent::ContextMenu)
+            ShownAtNextTurn::runNow(this); // in the widget's viewport
         return QObject::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::Show:
         if (m_waiting)

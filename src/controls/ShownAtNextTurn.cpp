@@ -63,7 +63,7 @@ void ShownAtNextTurn::drop(QObject *owner)
 
 void ShownAtNextTurn::runAll()
 {
-    auto &pending = instance().m_pending;
+    auto &pending = m_pending;
     // a show may put off another one (a widget following a dataset that moved): that runs too
     while (!pending.empty()) {
         std::function<void()> show = std::move(pending.front().show);

@@ -10,6 +10,8 @@ namespace controls
 // turn of the event loop, before Qt paints (a posted event comes before the paint's own), however
 // many times the rows moved meanwhile. Qt's views lay out their items the same way. A widget the
 // user reaches (a key, a click, the focus) takes its row first; a change of state does not wait.
+// The events delivered during a long server wait run it too: a show finds its rows as they
+// stand then.
 class ShownAtNextTurn : public QObject
 {
 public:
@@ -20,14 +22,13 @@ public:
     // Runs at once what `owner` had put off, if anything.
     static void runNow(QObject *owner);
     static void drop(QObject *owner);
-    // Everything put off, now: for whoever reads the widgets before the event loop turns.
-    static void runAll();
 
 protected:
     bool event(QEvent *event) override;
 
 private:
     ShownAtNextTurn() = default;
+    void runAll();
     static ShownAtNextTurn &instance();
 
     struct Pending {

@@ -207,6 +207,8 @@ public:
         return m_guard.run<int>(0, [&] { return isOpen() ? m_window.fetchBackward(rows) : 0; });
     }
     int currentRow() const { return m_window.current(); }
+    // Its rows are being replaced (the events delivered while the server is waited for come then).
+    bool isResetting() const { return m_window.isResetting(); }
     // Where row `row` of the window stands in the whole list, from 0 (first) to 1 (last): exact
     // when the whole list is held, otherwise estimated from its ordering value between the
     // list's first and last ones (nothing is counted); nullopt when it cannot be told.

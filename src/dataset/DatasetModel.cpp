@@ -19,29 +19,37 @@ constexpr int FetchBatch = 200;
 DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
     : QAbstractTableModel(parent), m_dataset(dataset)
 {
-    // Rows replaced by as many rows, with the same columns and ordering (a detail following its
-    // master, a look-up its key), change in place: the views keep their layout, header and
-    // widths. Otherwise the views are reset.
+    // Rows replaced in the same columns and ordering (a detail following its master, a look-up
+    // its key) change in place: the views keep their layout, header and widths. Otherwise the
+    // views are reset; an editable model, whose row being inserted comes and goes with the state,
+    // always is, announced before its rows change.
     connect(dataset, &Dataset::aboutToReset, this, [this] {
         m_resetting = true;
-        m_before = shape();
+        m_before = columnsShown();
+        m_rowsBefore = rowCount();
+        m_resetBegun = m_editable;
+        if (m_resetBegun)
+            beginResetModel();
     });
     connect(dataset, &Dataset::reset, this, [this] {
         if (!m_explicitColumns)
             columnsFromDataset();
         else
             mapColumns();
-        const Shape after = shape();
-        const bool sameShape = after == m_before && after.ordering == m_orderingShown;
-        m_orderingShown = after.ordering; // set before a new ordering emits its reset
-        if (!m_editable && sameShape && after.rows > 0) {
-            m_resetting = false;
-            emit dataChanged(index(0, 0), index(after.rows - 1, qMax(0, columnCount() - 1)));
-            return;
+        const QString ordering = m_dataset->orderingColumn();
+        const bool inPlace = !m_resetBegun && m_rowsBefore >= 0 && columnsShown() == m_before &&
+                             ordering == m_orderingShown;
+        m_orderingShown = ordering; // a dataset takes a new ordering before its reset
+        if (inPlace) {
+            rowsReplaced(m_rowsBefore, rowCount());
+        } else {
+            if (!m_resetBegun)
+                beginResetModel();
+            m_pending = m_editable && m_dataset->state() == State::Insert ? insertionRow() : -1;
+            endResetModel();
         }
-        beginResetModel();
-        m_pending = m_editable && m_dataset->state() == State::Insert ? insertionRow() : -1;
-        endResetModel();
+        m_resetBegun = false;
+        m_rowsBefore = -1;
         m_resetting = false;
     });
     connect(dataset, &Dataset::rowsAboutToBeFetched, this, [this](int first, int last) {
@@ -95,15 +103,33 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
     m_orderingShown = dataset ? dataset->orderingColumn() : QString();
 }
 
-DatasetModel::Shape DatasetModel::shape() const
+void DatasetModel::rowsReplaced(int before, int after)
 {
-    Shape now;
-    now.rows = rowCount();
-    now.columns = m_map;
-    for (const GridColumn &c : m_gridColumns)
-        now.names.append(c.name);
-    now.ordering = m_dataset ? m_dataset->orderingColumn() : QString();
-    return now;
+    // the dataset holds its new rows already: the views hear of the rows taken away or added
+    // while the model still counts the rows they know
+    m_replacing = true;
+    if (after != before) {
+        m_rowsTold = before;
+        if (after < before)
+            beginRemoveRows(QModelIndex(), after, before - 1);
+        else
+            beginInsertRows(QModelIndex(), before, after - 1);
+        m_rowsTold = -1;
+        after < before ? endRemoveRows() : endInsertRows();
+    }
+    const int kept = qMin(before, after);
+    if (kept > 0)
+        emit dataChanged(index(0, 0), index(kept - 1, qMax(0, columnCount() - 1)));
+    m_replacing = false;
+}
+
+QStringList DatasetModel::columnsShown() const
+{
+    QStringList shown;
+    for (int i = 0; i < m_gridColumns.size(); ++i)
+        shown.append(m_gridColumns[i].name + QLatin1Char('=') +
+                     QString::number(m_map.value(i, -1)));
+    return shown;
 }
 
 void DatasetModel::columnsFromDataset()
@@ -240,6 +266,8 @@ int DatasetModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid() || !m_dataset)
         return 0;
+    if (m_rowsTold >= 0)
+        return m_rowsTold;
     return m_dataset->fetchedRows() + (m_pending >= 0 ? 1 : 0);
 }
 

@@ -59,6 +59,10 @@ public:
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
+    // While the views hear of rows replaced in place: a view's current row moved by rows taken
+    // away is not the user's choice.
+    bool isReplacingRows() const { return m_replacing; }
+
     // The text a value shows in a grid: Italian number and date forms.
     // `unitPrice`: an amount keeps the decimals it has beyond two.
     static QString displayText(const QVariant &value, bool unitPrice = false);
@@ -66,18 +70,10 @@ public:
     static QString editText(const db::Value &value);
 
 private:
-    // What the views have laid out: rows and columns, and the ordering column they show.
-    struct Shape {
-        int rows = -1;
-        QVector<int> columns;
-        QStringList names;
-        QString ordering;
-        bool operator==(const Shape &o) const
-        {
-            return rows == o.rows && columns == o.columns && names == o.names;
-        }
-    };
-    Shape shape() const;
+    // The views were told of `before` rows; the dataset holds `after` new ones in their place.
+    void rowsReplaced(int before, int after);
+    // The columns as the views lay them out: each grid column and the dataset column it shows.
+    QStringList columnsShown() const;
     void columnsFromDataset();
     void mapColumns();
     void stateChanged(State state);
@@ -96,8 +92,12 @@ private:
     bool m_editable = false;
     int m_pending = -1;
     bool m_becomingStored = false; // the inserted row is being stored where it was shown
-    Shape m_before;                // as the rows were before their reset
-    QString m_orderingShown;       // a dataset sets a new ordering before its reset
+    QStringList m_before;          // the columns before the rows' reset
+    int m_rowsBefore = -1;         // the rows before it, -1 outside a reset
+    bool m_resetBegun = false;     // the views were told at its announcement
+    QString m_orderingShown;
+    int m_rowsTold = -1;           // while rows replaced are told as taken away or added
+    bool m_replacing = false;
 };
 
 } // namespace dataset

@@ -59,8 +59,11 @@ public:
     void setCurrent(int row) { m_current = row; }
     const QVector<db::Value> *currentRow() const
     {
-        return m_current >= 0 ? &m_rows[m_current] : nullptr;
+        // in the middle of a reset the rows are gone before the current row is set again
+        return m_current >= 0 && m_current < m_rows.size() ? &m_rows[m_current] : nullptr;
     }
+    // Between the announcement of a reset and its end: a server wait may deliver events then.
+    bool isResetting() const { return m_resetting; }
     // The window starts at the first row of the list.
     bool atStart() const { return m_atStart; }
     // The window reaches the last row of the list.
