@@ -22,8 +22,10 @@ DbGrid::DbGrid(dataset::Dataset *dataset, QWidget *parent)
     : QTableView(parent), m_dataset(dataset), m_model(new dataset::DatasetModel(dataset, this)),
       m_position(new QScrollBar(Qt::Vertical, this))
 {
-    // the view's own bar still scrolls the rows held; the one shown stands for the whole list
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // the view's own bar still scrolls the rows held, under the one shown, which stands for the
+    // whole list: the view keeps the room of its own bar, and lays out its rows beside it once
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    verticalScrollBar()->setUpdatesEnabled(false); // covered: never painted
     setHorizontalHeader(new GridHeader(this));
     m_position->setRange(0, PositionSteps);
     m_position->setPageStep(PositionSteps / 20);
@@ -106,15 +108,8 @@ void DbGrid::catchUp()
 void DbGrid::updateGeometries()
 {
     QTableView::updateGeometries();
-    // room for the position bar beside the rows, below nothing: the header keeps its place
-    const int width = m_position->sizeHint().width();
-    QMargins margins = viewportMargins();
-    if (margins.right() != width) {
-        margins.setRight(width);
-        setViewportMargins(margins);
-    }
-    const QRect rows = viewport()->geometry();
-    m_position->setGeometry(rows.right() + 1, rows.top(), width, rows.height());
+    // over the view's own bar, where a view's bar stands
+    m_position->setGeometry(verticalScrollBar()->parentWidget()->geometry());
     m_position->show();
     showPosition();
 }
