@@ -705,6 +705,31 @@ private slots:
         QCOMPARE(grid->columnWidth(1), 60);
     }
 
+    // Rows changed in place while a grid's page is not shown leave the widths the user gave: they
+    // are the ones saved, and the ones shown again with the page.
+    void aGridOnAPageNotShownKeepsTheWidthsTheUserGave()
+    {
+        tenThousandMunicipalities();
+        auto d = comuni();
+        QTabWidget tabs;
+        auto *grid = new controls::DbGrid(d.get());
+        grid->setColumns({{"DESCRIZIONE", 120}, {"CAP", 60}});
+        grid->setFittedColumns({"CAP"});
+        tabs.addTab(grid, QStringLiteral("Elenco"));
+        tabs.addTab(new QWidget, QStringLiteral("Dettagli"));
+        tabs.resize(400, 30 * controls::DbGrid::RowHeight);
+        tabs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+        d->open();
+        grid->setColumnWidth(0, 150); // widened by the user
+        tabs.setCurrentIndex(1);
+        QVERIFY(d->last());
+        QCOMPARE(grid->columns().value(0).width, 150);
+        tabs.setCurrentIndex(0);
+        QCOMPARE(grid->columnWidth(0), 150);
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("PARMA"));
+    }
+
     // Browsing, fields on screen take the row once a turn of the event loop, before they are
     // painted, however many moves came before; a field the user reaches, a change of state or a
     // field hidden meanwhile does not wait for the turn, and a field gone leaves nothing behind.
@@ -1111,6 +1136,17 @@ private slots:
         QScrollBar *bar = grid.positionBar();
         QVERIFY(bar->isVisible());
         QCOMPARE(bar->value(), 0);
+        // it is the bar the user reaches beside the rows, left to right or right to left
+        auto under = [&] {
+            QCoreApplication::processEvents();
+            return grid.childAt(grid.mapFromGlobal(bar->mapToGlobal(bar->rect().center())));
+        };
+        QCOMPARE(under(), bar);
+        grid.setLayoutDirection(Qt::RightToLeft);
+        QCOMPARE(under(), bar);
+        QVERIFY(bar->mapTo(&grid, QPoint(0, 0)).x() < grid.viewport()->geometry().left());
+        grid.setLayoutDirection(Qt::LeftToRight);
+        QCOMPARE(under(), bar);
 
         QVERIFY(d->locateIncremental("C02500"));
         QVERIFY2(qAbs(bar->value() - 500) <= 10, qPrintable(QString::number(bar->value())));

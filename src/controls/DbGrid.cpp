@@ -20,12 +20,17 @@ namespace controls
 
 DbGrid::DbGrid(dataset::Dataset *dataset, QWidget *parent)
     : QTableView(parent), m_dataset(dataset), m_model(new dataset::DatasetModel(dataset, this)),
-      m_position(new QScrollBar(Qt::Vertical, this))
+      m_position(new QScrollBar(Qt::Vertical))
 {
-    // the view's own bar still scrolls the rows held, under the one shown, which stands for the
-    // whole list: the view keeps the room of its own bar, and lays out its rows beside it once
+    // the view's own bar still scrolls the rows held; the one shown stands for the whole list.
+    // It covers the own bar inside the bar's place, which the view keeps and moves itself (a
+    // margin of the rows' own was set back by the view at each layout, resizing the rows twice)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    verticalScrollBar()->setUpdatesEnabled(false); // covered: never painted
+    verticalScrollBar()->setUpdatesEnabled(false);
+    QWidget *place = verticalScrollBar()->parentWidget();
+    m_position->setParent(place);
+    m_position->show();
+    place->installEventFilter(this);
     setHorizontalHeader(new GridHeader(this));
     m_position->setRange(0, PositionSteps);
     m_position->setPageStep(PositionSteps / 20);
@@ -101,6 +106,9 @@ void DbGrid::catchUp()
 {
     if (m_widthsWhenShown)
         setWidths();
+    else if (m_fitWhenShown)
+        fitColumns(0, m_model->rowCount() - 1);
+    m_fitWhenShown = false;
     if (m_followWhenShown)
         followDataset();
 }
@@ -108,15 +116,13 @@ void DbGrid::catchUp()
 void DbGrid::updateGeometries()
 {
     QTableView::updateGeometries();
-    // over the view's own bar, where a view's bar stands
-    m_position->setGeometry(verticalScrollBar()->parentWidget()->geometry());
-    m_position->show();
     showPosition();
 }
 
 void DbGrid::showPosition()
 {
-    if (m_position->isSliderDown())
+    // rows being replaced: placed when the grid follows its dataset, after them
+    if (m_position->isSliderDown() || m_model->isReplacingRows())
         return;
     int value = 0;
     const int top = rowAt(0);
@@ -156,6 +162,12 @@ void DbGrid::positionAction(int action)
 
 bool DbGrid::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_position->parentWidget() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+         event->type() == QEvent::LayoutRequest)) {
+        m_position->setGeometry(m_position->parentWidget()->rect());
+        m_position->raise(); // above the own bar
+    }
     if (watched == m_position && event->type() == QEvent::Wheel) {
         wheelEvent(static_cast<QWheelEvent *>(event)); // the wheel scrolls the rows
         return true;
@@ -440,13 +452,13 @@ void DbGrid::rowsChangedInPlace(const QModelIndex &top, const QModelIndex &botto
 {
     if (!m_fitted.isEmpty()) {
         if (onPageNotShown(this))
-            m_widthsWhenShown = true;
+            m_fitWhenShown = true; // the widths the user gave stay
         else
             fitColumns(top.row(), bottom.row());
     }
     // all the rows new: with room below them and more to read, the view reads on, as after a reset
-    if (top.row() == 0 && bottom.row() == m_model->rowCount() - 1 && !m_dataset->allFetched() &&
-        isVisible())
+    if (m_model->isReplacingRows() && top.row() == 0 && bottom.row() == m_model->rowCount() - 1 &&
+        !m_dataset->allFetched() && isVisible())
         updateGeometries();
 }
 

@@ -117,6 +117,7 @@ private:
     bool m_following = false;
     bool m_followWhenShown = false;
     bool m_widthsWhenShown = false;
+    bool m_fitWhenShown = false; // rows changed in place meanwhile: fitted, the widths kept
     bool m_editable = false;
     QStringList m_fitted;
     TextWidths m_widths; // of the fitted columns' values

@@ -6,6 +6,8 @@
 #include <QBrush>
 #include <QColor>
 #include <QLocale>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <cmath>
 
 namespace dataset
@@ -32,6 +34,11 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
             beginResetModel();
     });
     connect(dataset, &Dataset::reset, this, [this] {
+        const auto done = qScopeGuard([this] {
+            m_resetBegun = false;
+            m_rowsBefore = -1;
+            m_resetting = false;
+        });
         if (!m_explicitColumns)
             columnsFromDataset();
         else
@@ -48,9 +55,6 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
             m_pending = m_editable && m_dataset->state() == State::Insert ? insertionRow() : -1;
             endResetModel();
         }
-        m_resetBegun = false;
-        m_rowsBefore = -1;
-        m_resetting = false;
     });
     connect(dataset, &Dataset::rowsAboutToBeFetched, this, [this](int first, int last) {
         m_resetting = true; // no fetching from inside the insertion
@@ -106,21 +110,22 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
 void DatasetModel::rowsReplaced(int before, int after)
 {
     // the dataset holds its new rows already: the views hear of the rows taken away or added
-    // while the model still counts the rows they know
-    m_replacing = true;
+    // while the model still counts the rows they know. The flags fall back even when an error
+    // comes out of a view's answer: the grid then follows its user again.
+    const QScopedValueRollback<bool> replacing(m_replacing, true);
     if (after != before) {
-        m_rowsTold = before;
-        if (after < before)
-            beginRemoveRows(QModelIndex(), after, before - 1);
-        else
-            beginInsertRows(QModelIndex(), before, after - 1);
-        m_rowsTold = -1;
+        {
+            const QScopedValueRollback<int> told(m_rowsTold, before);
+            if (after < before)
+                beginRemoveRows(QModelIndex(), after, before - 1);
+            else
+                beginInsertRows(QModelIndex(), before, after - 1);
+        }
         after < before ? endRemoveRows() : endInsertRows();
     }
     const int kept = qMin(before, after);
     if (kept > 0)
         emit dataChanged(index(0, 0), index(kept - 1, qMax(0, columnCount() - 1)));
-    m_replacing = false;
 }
 
 QStringList DatasetModel::columnsShown() const
