@@ -673,41 +673,9 @@ private slots:
     }
 
     // A grid on a tab not shown reads no rows for itself: a far row reached meanwhile stays
-    // alone in it until its tab is shown again, and then the screen around it is read.
+    // alone in it until its tab is shown again, and then the screen around it is read. The
+    // widths it has (set, or given by the user) stay.
     void aGridOnAPageNotShownReadsNoRows()
-    {
-        tenThousandMunicipalities();
-        auto d = comuni();
-        QTabWidget tabs;
-        auto *grid = new controls::DbGrid(d.get());
-        grid->setColumns({{"DESCRIZIONE", 120}, {"CAP", 60}});
-        tabs.addTab(grid, QStringLiteral("Elenco"));
-        tabs.addTab(new QWidget, QStringLiteral("Dettagli"));
-        tabs.resize(400, 30 * controls::DbGrid::RowHeight);
-        tabs.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
-        d->open();
-        tabs.setCurrentIndex(1);
-        const db::Value far = a->scalar("SELECT CODICE FROM COMUNI WHERE DESCRIZIONE = 'C08000'");
-        QVERIFY(d->locate("CODICE", far));
-        QTest::qWait(50);
-        QCOMPARE(d->fetchedRows(), 1);
-        // its widths are the set ones whenever they are asked for (saved, printed), shown or not
-        const auto widths = grid->columns();
-        QCOMPARE(widths.size(), 2);
-        QCOMPARE(widths[0].width, 120);
-        QCOMPARE(widths[1].width, 60);
-        tabs.setCurrentIndex(0);
-        QTRY_VERIFY(d->fetchedRows() > 20);
-        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("C08000"));
-        // shown, it stands on the row reached meanwhile
-        QCOMPARE(grid->datasetModel()->datasetRow(grid->currentIndex().row()), d->currentRow());
-        QCOMPARE(grid->columnWidth(1), 60);
-    }
-
-    // Rows changed in place while a grid's page is not shown leave the widths the user gave: they
-    // are the ones saved, and the ones shown again with the page.
-    void aGridOnAPageNotShownKeepsTheWidthsTheUserGave()
     {
         tenThousandMunicipalities();
         auto d = comuni();
@@ -723,11 +691,22 @@ private slots:
         d->open();
         grid->setColumnWidth(0, 150); // widened by the user
         tabs.setCurrentIndex(1);
-        QVERIFY(d->last());
-        QCOMPARE(grid->columns().value(0).width, 150);
+        const db::Value far = a->scalar("SELECT CODICE FROM COMUNI WHERE DESCRIZIONE = 'C08000'");
+        QVERIFY(d->locate("CODICE", far));
+        QTest::qWait(50);
+        QCOMPARE(d->fetchedRows(), 1);
+        // its widths are the ones it has whenever they are asked for (saved, printed), shown or not
+        const auto widths = grid->columns();
+        QCOMPARE(widths.size(), 2);
+        QCOMPARE(widths[0].width, 150);
+        QCOMPARE(widths[1].width, 60);
         tabs.setCurrentIndex(0);
+        QTRY_VERIFY(d->fetchedRows() > 20);
+        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("C08000"));
+        // shown, it stands on the row reached meanwhile
+        QCOMPARE(grid->datasetModel()->datasetRow(grid->currentIndex().row()), d->currentRow());
         QCOMPARE(grid->columnWidth(0), 150);
-        QCOMPARE(d->value("DESCRIZIONE").toString(), QStringLiteral("PARMA"));
+        QCOMPARE(grid->columnWidth(1), 60);
     }
 
     // Browsing, fields on screen take the row once a turn of the event loop, before they are
