@@ -18,16 +18,20 @@ ShownAtNextTurn &ShownAtNextTurn::instance()
     return *shared;
 }
 
+std::vector<ShownAtNextTurn::Pending>::iterator ShownAtNextTurn::find(const QObject *owner)
+{
+    return std::find_if(m_pending.begin(), m_pending.end(),
+                        [owner](const Pending &p) { return p.owner == owner; });
+}
+
 void ShownAtNextTurn::putOff(QObject *owner, std::function<void()> show)
 {
     ShownAtNextTurn &self = instance();
-    auto it = std::find_if(self.m_pending.begin(), self.m_pending.end(),
-                           [owner](const Pending &p) { return p.owner == owner; });
-    if (it != self.m_pending.end()) {
+    const auto it = self.find(owner);
+    if (it != self.m_pending.end())
         it->show = std::move(show);
-    } else {
+    else
         self.m_pending.push_back({owner, std::move(show)});
-    }
     if (!self.m_posted) {
         self.m_posted = true;
         QCoreApplication::postEvent(&self, new QEvent(RunPutOff));
@@ -36,38 +40,35 @@ void ShownAtNextTurn::putOff(QObject *owner, std::function<void()> show)
 
 bool ShownAtNextTurn::isPutOff(const QObject *owner)
 {
-    const auto &pending = instance().m_pending;
-    return std::any_of(pending.begin(), pending.end(),
-                       [owner](const Pending &p) { return p.owner == owner; });
+    ShownAtNextTurn &self = instance();
+    return self.find(owner) != self.m_pending.end();
 }
 
 void ShownAtNextTurn::runNow(QObject *owner)
 {
-    auto &pending = instance().m_pending;
-    auto it = std::find_if(pending.begin(), pending.end(),
-                           [owner](const Pending &p) { return p.owner == owner; });
-    if (it == pending.end())
+    ShownAtNextTurn &self = instance();
+    const auto it = self.find(owner);
+    if (it == self.m_pending.end())
         return;
     std::function<void()> show = std::move(it->show);
-    pending.erase(it);
+    self.m_pending.erase(it);
     show();
 }
 
 void ShownAtNextTurn::drop(QObject *owner)
 {
-    auto &pending = instance().m_pending;
-    pending.erase(std::remove_if(pending.begin(), pending.end(),
-                                 [owner](const Pending &p) { return p.owner == owner; }),
-                  pending.end());
+    ShownAtNextTurn &self = instance();
+    const auto it = self.find(owner);
+    if (it != self.m_pending.end()) // an owner has one show put off at most
+        self.m_pending.erase(it);
 }
 
 void ShownAtNextTurn::runAll()
 {
-    auto &pending = m_pending;
     // a show may put off another one (a widget following a dataset that moved): that runs too
-    while (!pending.empty()) {
-        std::function<void()> show = std::move(pending.front().show);
-        pending.erase(pending.begin());
+    while (!m_pending.empty()) {
+        std::function<void()> show = std::move(m_pending.front().show);
+        m_pending.erase(m_pending.begin());
         show();
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <functional>
+#include <vector>
 
 namespace controls
 {
@@ -35,6 +36,7 @@ private:
         QObject *owner;
         std::function<void()> show;
     };
+    std::vector<Pending>::iterator find(const QObject *owner);
     std::vector<Pending> m_pending;
     bool m_posted = false;
 };
