@@ -570,8 +570,10 @@ private slots:
             QVERIFY(row.fetch());
             const QVector<Value> boundary{row.value(1), row.value(0)};
             QVector<int> read;
-            for (const dataset::KeysetPart &part :
-                 dataset::keysetRowsAfter(terms, boundary, backward)) {
+            const QVector<dataset::KeysetPart> parts =
+                dataset::keysetRowsAfter(terms, boundary, backward);
+            QCOMPARE(dataset::nothingComesAfter(terms, boundary, backward), parts.isEmpty());
+            for (const dataset::KeysetPart &part : parts) {
                 db::Statement s(a->conn(), t,
                                 select + " WHERE " + part.condition + " ORDER BY " +
                                     dataset::keysetOrdering(terms, backward));
@@ -586,6 +588,10 @@ private slots:
                 std::reverse(expected.begin(), expected.end());
             QCOMPARE(read, expected);
         }
+        // past the last values of a descending way, nothing can come
+        const QVector<Value> nulls{Value(), Value()};
+        QCOMPARE(dataset::nothingComesAfter(terms, nulls, backward), descending != backward);
+        QCOMPARE(dataset::keysetRowsAfter(terms, nulls, backward).isEmpty(), descending != backward);
     }
 
     void positionsAreInterpolatedBetweenTheBounds_data()

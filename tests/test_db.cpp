@@ -177,6 +177,9 @@ private slots:
         const PositionalSql p = db::toPositional(sql);
         QCOMPARE(p.sql, expected);
         QCOMPARE(p.names, names);
+        // a text converted before gives the same again
+        QCOMPARE(db::toPositional(sql).sql, expected);
+        QCOMPARE(db::toPositional(sql).names, names);
     }
 
     void columnDescriptions()

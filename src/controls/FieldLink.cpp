@@ -48,18 +48,17 @@ const dataset::Column *FieldLink::columnInfo() const
 
 bool FieldLink::isEditable() const
 {
+    if (!m_dataset)
+        return false;
+    const dataset::State state = m_dataset->state();
+    // browsing, no field is: the column need not be sought at every move
+    if (state != dataset::State::Edit && state != dataset::State::Insert &&
+        state != dataset::State::Search)
+        return false;
     const dataset::Column *c = columnInfo();
     if (!c)
         return false;
-    switch (m_dataset->state()) {
-    case dataset::State::Edit:
-    case dataset::State::Insert:
-        return !c->readOnly;
-    case dataset::State::Search:
-        return c->isOwn();
-    default:
-        return false;
-    }
+    return state == dataset::State::Search ? c->isOwn() : !c->readOnly;
 }
 
 void FieldLink::setColourExempt(bool exempt)

@@ -23,8 +23,10 @@ QSize GridHeader::sizeHint() const
 void GridHeader::changeEvent(QEvent *event)
 {
     // a style sheet changed in place keeps the style's address
-    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
         m_hint = QSize();
+        m_fontKey.clear();
+    }
     QHeaderView::changeEvent(event);
 }
 
@@ -33,7 +35,9 @@ void GridHeader::changeEvent(QEvent *event)
 QString GridHeader::contentKey() const
 {
     const QAbstractItemModel *m = model();
-    QString key = font().key() + QLatin1Char('\x1e') +
+    if (m_fontKey.isEmpty())
+        m_fontKey = font().key();
+    QString key = m_fontKey + QLatin1Char('\x1e') +
                   QString::number(quintptr(style()), 16) + QLatin1Char('\x1e') +
                   QString::number(isSortIndicatorShown());
     if (!m)

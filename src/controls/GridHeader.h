@@ -25,6 +25,7 @@ private:
 
     mutable QString m_key;
     mutable QSize m_hint;
+    mutable QString m_fontKey; // the font's part of the key, made again when the font changes
 };
 
 } // namespace controls

@@ -27,7 +27,8 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
     // always is, announced before its rows change.
     connect(dataset, &Dataset::aboutToReset, this, [this] {
         m_resetting = true;
-        m_before = columnsShown();
+        m_columnsBefore = m_gridColumns;
+        m_mapBefore = m_map;
         m_rowsBefore = rowCount();
         m_resetBegun = m_editable;
         if (m_resetBegun)
@@ -44,7 +45,7 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
         else
             mapColumns();
         const QString ordering = m_dataset->orderingColumn();
-        const bool inPlace = !m_resetBegun && m_rowsBefore >= 0 && columnsShown() == m_before &&
+        const bool inPlace = !m_resetBegun && m_rowsBefore >= 0 && columnsAsBefore() &&
                              ordering == m_orderingShown;
         m_orderingShown = ordering; // a dataset takes a new ordering before its reset
         if (inPlace) {
@@ -128,13 +129,14 @@ void DatasetModel::rowsReplaced(int before, int after)
         emit dataChanged(index(0, 0), index(kept - 1, qMax(0, columnCount() - 1)));
 }
 
-QStringList DatasetModel::columnsShown() const
+bool DatasetModel::columnsAsBefore() const
 {
-    QStringList shown;
+    if (m_map != m_mapBefore || m_gridColumns.size() != m_columnsBefore.size())
+        return false;
     for (int i = 0; i < m_gridColumns.size(); ++i)
-        shown.append(m_gridColumns[i].name + QLatin1Char('=') +
-                     QString::number(m_map.value(i, -1)));
-    return shown;
+        if (m_gridColumns[i].name != m_columnsBefore[i].name)
+            return false;
+    return true;
 }
 
 void DatasetModel::columnsFromDataset()

@@ -72,8 +72,9 @@ public:
 private:
     // The views were told of `before` rows; the dataset holds `after` new ones in their place.
     void rowsReplaced(int before, int after);
-    // The columns as the views lay them out: each grid column and the dataset column it shows.
-    QStringList columnsShown() const;
+    // The views lay out the same columns as before the rows' reset: each grid column and the
+    // dataset column it shows.
+    bool columnsAsBefore() const;
     void columnsFromDataset();
     void mapColumns();
     void stateChanged(State state);
@@ -92,7 +93,8 @@ private:
     bool m_editable = false;
     int m_pending = -1;
     bool m_becomingStored = false; // the inserted row is being stored where it was shown
-    QStringList m_before;          // the columns before the rows' reset
+    QVector<GridColumn> m_columnsBefore; // the columns before the rows' reset
+    QVector<int> m_mapBefore;
     int m_rowsBefore = -1;         // the rows before it, -1 outside a reset
     bool m_resetBegun = false;     // the views were told at its announcement
     QString m_orderingShown;

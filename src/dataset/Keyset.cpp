@@ -84,6 +84,16 @@ public:
         return ways.join(QStringLiteral(" OR "));
     }
 
+    // The parts `build` makes are none: every term goes downwards from a null, where no row
+    // can be past it.
+    bool none() const
+    {
+        for (int i = 0; i < m_terms.size(); ++i)
+            if (!downwards(i) || !m_boundary.value(i).isNull())
+                return false;
+        return true;
+    }
+
     QVector<KeysetPart> build()
     {
         QVector<KeysetPart> parts;
@@ -230,6 +240,12 @@ QVector<KeysetPart> keysetRowsAfter(const QVector<SortTerm> &terms,
                                     const QVector<db::Value> &boundary, bool backward)
 {
     return PartBuilder(terms, boundary, backward).build();
+}
+
+bool nothingComesAfter(const QVector<SortTerm> &terms, const QVector<db::Value> &boundary,
+                       bool backward)
+{
+    return PartBuilder(terms, boundary, backward).none();
 }
 
 } // namespace dataset

@@ -33,6 +33,10 @@ QString keysetOrdering(const QVector<SortTerm> &terms, bool reversed);
 // can seek to, so that reading from any row costs the same as reading from the first.
 QVector<KeysetPart> keysetRowsAfter(const QVector<SortTerm> &terms,
                                     const QVector<db::Value> &boundary, bool backward);
+// True when those parts are none: no row can come after the boundary (a descending ordering
+// past its last values, or no ordering at all). Tells without building them.
+bool nothingComesAfter(const QVector<SortTerm> &terms, const QVector<db::Value> &boundary,
+                       bool backward);
 
 // Where `value` stands between the values `low` and `high` of one column, from 0 to 1, as if the
 // values were spread evenly: numbers and dates by their size, texts by their first characters

@@ -63,14 +63,42 @@ void RowWindow::dropStaleCursor()
     m_cursorLeft = -1;
     // the connection was made again: the list goes on after the last row held
     if (m_query.hasTerms() && !m_rows.isEmpty())
-        m_pending = keysetRowsAfter(m_query.terms(), m_query.termValues(m_rows.last()), false);
+        pendAfter(m_rows.last());
+}
+
+void RowWindow::pendAfter(const QVector<db::Value> &row)
+{
+    m_pending.clear();
+    m_pendingAfter = m_query.termValues(row);
+}
+
+bool RowWindow::hasPending() const
+{
+    if (!m_pendingAfter)
+        return !m_pending.isEmpty();
+    return !nothingComesAfter(m_query.terms(), *m_pendingAfter, false);
+}
+
+KeysetPart RowWindow::takePending()
+{
+    if (m_pendingAfter) {
+        m_pending = keysetRowsAfter(m_query.terms(), *m_pendingAfter, false);
+        m_pendingAfter.reset();
+    }
+    return m_pending.takeFirst();
+}
+
+void RowWindow::clearPending()
+{
+    m_pending.clear();
+    m_pendingAfter.reset();
 }
 
 void RowWindow::leaveForLater()
 {
     m_leftForLater = true;
     m_cursor.reset();
-    m_pending.clear();
+    clearPending();
     m_atStart = true;
 }
 
@@ -105,7 +133,7 @@ void RowWindow::reread(Standing standing)
 
 void RowWindow::startCursor(RowQuery::Reading reading)
 {
-    m_pending.clear();
+    clearPending();
     m_atStart = true;
     // With a keyset the first rows come in one bounded piece, a screen, the rest by key after
     // them: a cursor left open on the server would stream rows that a jump then has to wait for.
@@ -123,11 +151,11 @@ int RowWindow::fetchMore(int rows)
     QVector<QVector<db::Value>> arrived;
     while (arrived.size() < rows) {
         if (!m_cursor) {
-            if (m_pending.isEmpty())
+            if (!hasPending())
                 break;
             // as many rows as asked for: the server then sends them in one go
             m_cursorLeft = rows - arrived.size();
-            setCursor(m_query.open(m_pending.takeFirst(), false, m_cursorLeft));
+            setCursor(m_query.open(takePending(), false, m_cursorLeft));
         }
         if (!m_cursor->fetch()) {
             m_cursor.reset();
@@ -135,7 +163,7 @@ int RowWindow::fetchMore(int rows)
                 // the part may hold more: go on after the last row read
                 const QVector<db::Value> &lastRow =
                     arrived.isEmpty() ? m_rows.last() : arrived.last();
-                m_pending = keysetRowsAfter(m_query.terms(), m_query.termValues(lastRow), false);
+                pendAfter(lastRow);
             }
             m_cursorLeft = -1;
             continue;
@@ -218,7 +246,7 @@ void RowWindow::showFrom(const QVector<db::Value> &row, int after)
     m_cursorLeft = -1;
     m_rows.append(row);
     m_atStart = false; // found out when the rows before are asked for
-    m_pending = keysetRowsAfter(m_query.terms(), m_query.termValues(row), false);
+    pendAfter(row);
     if (after != 0)
         fetchMore(after > 0 ? after : firstPiece() - 1);
     m_current = 0;
@@ -233,6 +261,7 @@ void RowWindow::showFromCursor(std::unique_ptr<db::Statement> cursor, int left,
     setCursor(std::move(cursor));
     m_cursorNarrowed = narrowed;
     m_cursorLeft = left;
+    clearPending();
     m_pending = rest;
     m_atStart = false;
     fetchMore(firstPiece() - 1);
@@ -310,7 +339,7 @@ void RowWindow::showLastRows()
         return;
     }
     beginReset();
-    m_pending.clear();
+    clearPending();
     const int wanted = firstPiece();
     const std::unique_ptr<db::Statement> tail = m_query.open({}, true, wanted);
     while (tail->fetch())

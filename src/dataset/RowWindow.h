@@ -67,7 +67,7 @@ public:
     // The window starts at the first row of the list.
     bool atStart() const { return m_atStart; }
     // The window reaches the last row of the list.
-    bool allFetched() const { return !m_cursor && m_pending.isEmpty(); }
+    bool allFetched() const { return !m_cursor && !hasPending(); }
 
     // Replacing the rows: announced first, the rows and the cursor let go of; finished with the
     // announcement that they are new.
@@ -164,6 +164,13 @@ signals:
     void reset();
 
 private:
+    // The rest of the list is the rows after `row`: their conditions are made when the rows are
+    // asked for, as most jumps (a look-up following its key, an order reached by number) read
+    // none of them.
+    void pendAfter(const QVector<db::Value> &row);
+    bool hasPending() const;
+    KeysetPart takePending();
+    void clearPending();
     // Rows still to come from a connection dropped meanwhile will not come.
     void dropStaleCursor();
     // Keeps `cursor` as the one the rows come from, with the connection it was opened on.
@@ -195,6 +202,8 @@ private:
     int m_cursorLeft = -1;         // rows a limited cursor may still give; -1: not limited
     bool m_cursorNarrowed = false; // the cursor holds some rows: after it, those after its last
     QVector<KeysetPart> m_pending; // after the cursor, the rest of the list, read in this order
+    // or, before them, the ordering values of the row the rest of the list comes after
+    std::optional<QVector<db::Value>> m_pendingAfter;
     bool m_atStart = true;
     bool m_leftForLater = false;
     // The first and last values of the ordering column in the list (nulls aside), once read.
