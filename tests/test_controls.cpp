@@ -917,8 +917,16 @@ private slots:
     // Rows replaced in the same columns and ordering (a detail following its master) change in
     // place, as many or not: the grid keeps the widths the user gave and shows the new rows; a new
     // ordering resets it.
+    void rowsReplacedChangeInPlace_data()
+    {
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("read-only grid") << false;
+        QTest::newRow("editable grid, browsing") << true;
+    }
+
     void rowsReplacedChangeInPlace()
     {
+        QFETCH(bool, editable);
         const db::Value fidenza =
             a->scalar("SELECT CODICE FROM COMUNI WHERE DESCRIZIONE = 'FIDENZA'");
         for (const auto &[code, name, comune] :
@@ -933,6 +941,7 @@ private slots:
         d->open();
         controls::DbGrid grid(d.get());
         grid.setColumns({{"NOMINATIVO", 120}, {"CODICE", 60}});
+        grid.setEditable(editable);
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         QAbstractItemModel *model = grid.model();
@@ -973,6 +982,23 @@ private slots:
         d->toggleOrdering("CODICE");
         QCOMPARE(resets.size(), 1);
         QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("ROSSI"));
+        if (!editable)
+            return;
+        // a row being inserted is shown, and the rows read again with it reset the views
+        d->insert();
+        QCOMPARE(model->rowCount(), 3);
+        d->setValue("CODICE", 5);
+        d->setValue("ATTIVO", "S");
+        d->setValue("NOMINATIVO", "GIALLI");
+        QVERIFY(d->post());
+        QCOMPARE(d->state(), dataset::State::Browse);
+        QCOMPARE(model->rowCount(), 3);
+        QVERIFY(master->prior()); // MODENA again, browsing: in place
+        const qsizetype resetsBefore = resets.size();
+        QCOMPARE(model->rowCount(), 1);
+        QVERIFY(master->next());
+        QCOMPARE(resets.size(), resetsBefore);
+        QCOMPARE(model->rowCount(), 3);
     }
 
     void gridModelStaysConsistent()

@@ -23,14 +23,15 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
 {
     // Rows replaced in the same columns and ordering (a detail following its master, a look-up
     // its key) change in place: the views keep their layout, header and widths. Otherwise the
-    // views are reset; an editable model, whose row being inserted comes and goes with the state,
-    // always is, announced before its rows change.
+    // views are reset; an editable model that is not just browsing, whose row being inserted
+    // comes and goes with the state, always is, announced before its rows change.
     connect(dataset, &Dataset::aboutToReset, this, [this] {
         m_resetting = true;
         m_columnsBefore = m_gridColumns;
         m_mapBefore = m_map;
         m_rowsBefore = rowCount();
-        m_resetBegun = m_editable;
+        // an editable model browsing has no row being written, nor an editor open on one
+        m_resetBegun = m_editable && !browsingOnly();
         if (m_resetBegun)
             beginResetModel();
     });
@@ -45,7 +46,8 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
         else
             mapColumns();
         const QString ordering = m_dataset->orderingColumn();
-        const bool inPlace = !m_resetBegun && m_rowsBefore >= 0 && columnsAsBefore() &&
+        const bool inPlace = !m_resetBegun && m_rowsBefore >= 0 &&
+                             (!m_editable || browsingOnly()) && columnsAsBefore() &&
                              ordering == m_orderingShown;
         m_orderingShown = ordering; // a dataset takes a new ordering before its reset
         if (inPlace) {
@@ -127,6 +129,11 @@ void DatasetModel::rowsReplaced(int before, int after)
     const int kept = qMin(before, after);
     if (kept > 0)
         emit dataChanged(index(0, 0), index(kept - 1, qMax(0, columnCount() - 1)));
+}
+
+bool DatasetModel::browsingOnly() const
+{
+    return m_pending < 0 && m_dataset && m_dataset->state() == State::Browse;
 }
 
 bool DatasetModel::columnsAsBefore() const

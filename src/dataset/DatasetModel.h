@@ -75,6 +75,8 @@ private:
     // The views lay out the same columns as before the rows' reset: each grid column and the
     // dataset column it shows.
     bool columnsAsBefore() const;
+    // Browsing, with no row being inserted shown.
+    bool browsingOnly() const;
     void columnsFromDataset();
     void mapColumns();
     void stateChanged(State state);
