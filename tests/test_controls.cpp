@@ -765,6 +765,25 @@ private slots:
         edit->setVisible(true);
         QVERIFY(shows(edit, "DESCRIZIONE"));
         QCOMPARE(texts.size(), before + 1);
+
+        // hidden in a window shown, a field takes no row while the rows move, and the current
+        // one when shown
+        edit->hide();
+        const int hidden = texts.size();
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(d->next());
+        QCoreApplication::processEvents();
+        QCOMPARE(texts.size(), hidden);
+        QVERIFY(shows(other, "SIGLAPROVINCIA"));
+        edit->setVisible(true);
+        QVERIFY(shows(edit, "DESCRIZIONE"));
+        QCOMPARE(texts.size(), hidden + 1);
+        // a change of state reaches it at once, hidden or not
+        edit->hide();
+        QVERIFY(d->next());
+        d->edit();
+        QVERIFY(shows(edit, "DESCRIZIONE"));
+        d->cancel();
     }
 
     // A look-up box following its key changes its rows in place: it shows the new key's row,

@@ -94,12 +94,21 @@ void FieldLink::refresh()
     applyState();
 }
 
+namespace
+{
+bool hiddenInAWindowShown(const QWidget *widget)
+{
+    return !widget->isVisible() && widget->window()->isVisible();
+}
+} // namespace
+
 void FieldLink::follow(bool rowsMoved)
 {
     if (!m_dataset)
         return;
     const bool browsing = m_dataset->state() == dataset::State::Browse;
-    m_waiting = browsing && onPageNotShown(m_widget);
+    // a field on a page not shown, or hidden in a window shown, takes its row when shown
+    m_waiting = browsing && (onPageNotShown(m_widget) || hiddenInAWindowShown(m_widget));
     // a row just saved or given up is shown at once, not at the next turn
     const bool stillBrowsing =
         browsing && m_appliedFor && m_appliedFor->state == dataset::State::Browse;

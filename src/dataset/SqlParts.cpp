@@ -95,17 +95,29 @@ QString SqlParts::qualified(const QString &column) const
 
 QString SqlParts::compose(const QStringList &conditions, const QString &ordering) const
 {
-    QStringList all;
-    if (!where.isEmpty())
-        all.append(QLatin1Char('(') + where + QLatin1Char(')'));
+    // written in one piece: the select list alone may be a few hundred characters
+    const QString &order = ordering.isEmpty() ? orderBy : ordering;
+    qsizetype length = selectFrom.size() + where.size() + order.size() + 32;
     for (const QString &c : conditions)
-        all.append(QLatin1Char('(') + c + QLatin1Char(')'));
-    QString sql = selectFrom;
-    if (!all.isEmpty())
-        sql += QStringLiteral("\nWHERE ") + all.join(QStringLiteral(" AND "));
-    const QString order = ordering.isEmpty() ? orderBy : ordering;
-    if (!order.isEmpty())
-        sql += QStringLiteral("\nORDER BY ") + order;
+        length += c.size() + 7;
+    QString sql;
+    sql.reserve(length);
+    sql += selectFrom;
+    const char *joiner = "\nWHERE (";
+    const auto condition = [&](const QString &c) {
+        sql += QLatin1String(joiner);
+        sql += c;
+        sql += QLatin1Char(')');
+        joiner = " AND (";
+    };
+    if (!where.isEmpty())
+        condition(where);
+    for (const QString &c : conditions)
+        condition(c);
+    if (!order.isEmpty()) {
+        sql += QLatin1String("\nORDER BY ");
+        sql += order;
+    }
     return sql;
 }
 
