@@ -10,6 +10,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 
 using namespace db;
 
@@ -446,6 +447,14 @@ private slots:
         QTest::newRow("a whole quantity") << qint64(240000) << 0 << 4 << true << "24";
         QTest::newRow("a whole amount, no decimals")
             << qint64(12345678) << 0 << 0 << true << "1.235";
+        QTest::newRow("a rate, its zeros at the end dropped")
+            << qint64(15000) << 0 << 4 << false << "1,5";
+        QTest::newRow("a negative rounded to a whole thousand")
+            << qint64(-12344999) << 0 << 0 << true << "-1.234";
+        QTest::newRow("the largest amount")
+            << std::numeric_limits<qint64>::max() << 2 << 2 << true << "922.337.203.685.477,58";
+        QTest::newRow("the smallest amount")
+            << std::numeric_limits<qint64>::min() << 2 << 2 << true << "-922.337.203.685.477,58";
     }
 
     void moneyAsPrinted()

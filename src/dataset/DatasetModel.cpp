@@ -313,8 +313,14 @@ QString DatasetModel::displayText(const QVariant &value, bool unitPrice)
         return value.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     case QMetaType::QTime:
         return value.toTime().toString(QStringLiteral("HH:mm"));
-    default:
-        return value.toString().section(QLatin1Char('\n'), 0, 0);
+    default: {
+        // the first line of a text of many
+        QString text = value.toString();
+        const qsizetype newline = text.indexOf(QLatin1Char('\n'));
+        if (newline >= 0)
+            text.truncate(newline);
+        return text;
+    }
     }
 }
 

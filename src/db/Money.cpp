@@ -1,5 +1,7 @@
 #include "Money.h"
 
+#include <iterator>
+
 #include <QRegularExpression>
 #include <cfenv>
 #include <cmath>
@@ -62,23 +64,43 @@ QString Money::toString(int decimals) const
 
 QString Money::toText(int minDecimals, int maxDecimals, bool grouped) const
 {
+    // written from the last digit backwards into one buffer: grids write every amount they show
     maxDecimals = qBound(0, maxDecimals, 4);
     minDecimals = qBound(0, minDecimals, maxDecimals);
-    QString text = toString(maxDecimals);
-    const int comma = int(text.indexOf(QLatin1Char(',')));
-    if (comma >= 0) {
-        int end = int(text.size());
-        while (end > comma + 1 + minDecimals && text[end - 1] == QLatin1Char('0'))
-            --end;
-        text.truncate(end == comma + 1 ? comma : end);
+    quint64 divisor = 1;
+    for (int i = maxDecimals; i < 4; ++i)
+        divisor *= 10;
+    quint64 unit = 1;
+    for (int i = 0; i < maxDecimals; ++i)
+        unit *= 10;
+    // half away from zero when dropping digits
+    const quint64 units = m_units < 0 ? 0 - quint64(m_units) : quint64(m_units);
+    const quint64 magnitude = units / divisor + (units % divisor >= divisor / 2 && divisor > 1);
+    quint64 whole = magnitude / unit;
+    quint64 fraction = magnitude % unit;
+    int decimals = maxDecimals; // the zeros at the end beyond the least asked for go
+    while (decimals > minDecimals && fraction % 10 == 0) {
+        fraction /= 10;
+        --decimals;
     }
-    if (grouped) {
-        const int start = text.startsWith(QLatin1Char('-')) ? 1 : 0;
-        const int whole = comma >= 0 ? comma : int(text.size());
-        for (int i = whole - 3; i > start; i -= 3)
-            text.insert(i, QLatin1Char('.'));
+    char16_t text[48];
+    int at = int(std::size(text));
+    if (decimals > 0) {
+        for (int i = 0; i < decimals; ++i, fraction /= 10)
+            text[--at] = char16_t(u'0' + fraction % 10);
+        text[--at] = u',';
     }
-    return text;
+    int digits = 0;
+    do {
+        if (grouped && digits > 0 && digits % 3 == 0)
+            text[--at] = u'.';
+        text[--at] = char16_t(u'0' + whole % 10);
+        whole /= 10;
+        ++digits;
+    } while (whole > 0);
+    if (m_units < 0 && magnitude != 0)
+        text[--at] = u'-';
+    return QString(reinterpret_cast<const QChar *>(text + at), qsizetype(std::size(text)) - at);
 }
 
 } // namespace db
