@@ -1020,6 +1020,33 @@ private slots:
         QCOMPARE(model->rowCount(), 3);
     }
 
+    // A list closed under an editable grid: the grid hears of it while the rows it knows are
+    // there, and of their going before they go.
+    void anEditableGridHearsOfItsListClosingInOrder()
+    {
+        auto d = comuni();
+        d->open();
+        controls::DbGrid grid(d.get());
+        grid.setColumns({{"DESCRIZIONE", 120}});
+        grid.setEditable(true);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QAbstractItemModel *model = grid.model();
+        QAbstractItemModelTester tester(model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(model->rowCount() > 0);
+        bool told = false, sameRows = false;
+        connect(d.get(), &dataset::Dataset::stateChanged, &grid, [&] {
+            sameRows = model->rowCount() == grid.verticalHeader()->count();
+        });
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, &grid,
+                [&] { told = d->fetchedRows() > 0; });
+        d->close();
+        QVERIFY(sameRows);
+        QVERIFY(told);
+        QCOMPARE(model->rowCount(), 0);
+    }
+
     void gridModelStaysConsistent()
     {
         auto d = comuni();

@@ -257,12 +257,14 @@ void Dataset::close()
 {
     if (!isOpen())
         return;
+    // the state first: the views hear of it while the rows they know are still there, and an
+    // editable model, no longer browsing, is reset before the rows go
+    setState(State::Inactive);
     m_window.beginReset();
     m_edit.clear();
     m_window.setCurrent(NotFound);
     m_window.keepAsRead();
     m_query.endRead();
-    setState(State::Inactive);
     m_window.endReset();
     emit afterScroll();
 }

@@ -19,6 +19,7 @@ void RowQuery::setSql(const QString &sql)
 {
     m_sql = sql;
     m_parts = SqlParts::parse(sql);
+    m_byKeyColumns.clear();
     m_statementParameters = db::toPositional(sql).names;
 }
 
@@ -148,7 +149,7 @@ QStringList RowQuery::conditions(QMap<QString, db::Value> *parameters) const
 
 QString RowQuery::keyParameter(int i)
 {
-    return QStringLiteral("KEY_%1").arg(i);
+    return QStringLiteral("KEY_") + QString::number(i);
 }
 
 void RowQuery::bind(db::Statement &statement, const QMap<QString, db::Value> &parameters)
@@ -210,12 +211,17 @@ KeysetPart RowQuery::rowByKey(const QVector<db::Value> &row) const
     KeysetPart byKey;
     const QVector<db::Value> key = m_columns.keyOf(row);
     const QStringList &keys = m_columns.keys();
-    QStringList where;
-    for (int k = 0; k < keys.size(); ++k) {
-        where.append(QStringLiteral("%1 = :%2").arg(m_parts.qualified(keys[k]), keyParameter(k)));
-        byKey.parameters.insert(keyParameter(k), key[k]);
+    if (m_byKeyColumns.isEmpty() || m_byKeyColumns != keys) {
+        QStringList where;
+        for (int k = 0; k < keys.size(); ++k)
+            where.append(
+                QStringLiteral("%1 = :%2").arg(m_parts.qualified(keys[k]), keyParameter(k)));
+        m_byKeyCondition = where.join(QStringLiteral(" AND "));
+        m_byKeyColumns = keys;
     }
-    byKey.condition = where.join(QStringLiteral(" AND "));
+    for (int k = 0; k < keys.size(); ++k)
+        byKey.parameters.insert(keyParameter(k), key[k]);
+    byKey.condition = m_byKeyCondition;
     return byKey;
 }
 

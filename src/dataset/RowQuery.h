@@ -120,6 +120,9 @@ private:
     mutable db::Transaction m_read;
     QString m_sql;
     SqlParts m_parts;
+    // The condition on the key, made once for the key columns it names (reads by key are many).
+    mutable QStringList m_byKeyColumns;
+    mutable QString m_byKeyCondition;
     QStringList m_statementParameters;
     QMap<QString, db::Value> m_parameters;
     ParameterSource m_filterParameters;

@@ -69,20 +69,21 @@ void RowWindow::dropStaleCursor()
 void RowWindow::pendAfter(const QVector<db::Value> &row)
 {
     m_pending.clear();
-    m_pendingAfter = m_query.termValues(row);
+    // the ordering as it stands now: the rows after are those of the list the row was read from
+    m_pendingAfter = PendingAfter{m_query.terms(), m_query.termValues(row)};
 }
 
 bool RowWindow::hasPending() const
 {
     if (!m_pendingAfter)
         return !m_pending.isEmpty();
-    return !nothingComesAfter(m_query.terms(), *m_pendingAfter, false);
+    return !nothingComesAfter(m_pendingAfter->terms, m_pendingAfter->boundary, false);
 }
 
 KeysetPart RowWindow::takePending()
 {
     if (m_pendingAfter) {
-        m_pending = keysetRowsAfter(m_query.terms(), *m_pendingAfter, false);
+        m_pending = keysetRowsAfter(m_pendingAfter->terms, m_pendingAfter->boundary, false);
         m_pendingAfter.reset();
     }
     return m_pending.takeFirst();

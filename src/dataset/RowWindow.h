@@ -202,8 +202,13 @@ private:
     int m_cursorLeft = -1;         // rows a limited cursor may still give; -1: not limited
     bool m_cursorNarrowed = false; // the cursor holds some rows: after it, those after its last
     QVector<KeysetPart> m_pending; // after the cursor, the rest of the list, read in this order
-    // or, before them, the ordering values of the row the rest of the list comes after
-    std::optional<QVector<db::Value>> m_pendingAfter;
+    // or, before them, the row the rest of the list comes after: its ordering and the values of
+    // that ordering it holds
+    struct PendingAfter {
+        QVector<SortTerm> terms;
+        QVector<db::Value> boundary;
+    };
+    std::optional<PendingAfter> m_pendingAfter;
     bool m_atStart = true;
     bool m_leftForLater = false;
     // The first and last values of the ordering column in the list (nulls aside), once read.
