@@ -19,10 +19,13 @@ namespace
 
 // A call that returns within a few microseconds must not pay for two thread wake-ups: both
 // sides spin a while before they sleep. With the engine in this process the answer is CPU work
-// just handed over, and a long spin pays (measured); with a server, a long spin takes the CPU
-// from a server on the same computer, and a distant one answers slower than any spin.
+// just handed over, and a long spin pays (measured). A server on the same computer or the
+// local network answers a read by key in one or two tenths of a millisecond: a thread put to
+// sleep meanwhile takes up to as long again to be woken. A spin of 300 microseconds made far
+// moves over a server on the same two-processor computer a fifth quicker than one of 20, and
+// took nothing from that server's answers (measured). A slower answer is waited for asleep.
 constexpr auto SpinEngineHere = std::chrono::microseconds(200);
-constexpr auto SpinServer = std::chrono::microseconds(20);
+constexpr auto SpinServer = std::chrono::microseconds(300);
 
 template <typename Ready> bool spinUntil(std::chrono::microseconds spin, Ready ready)
 {
