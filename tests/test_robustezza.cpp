@@ -9,6 +9,7 @@
 #include "DbEdit.h"
 #include "DbGrid.h"
 #include "Interroga.h"
+#include "RequestRunner.h"
 #include "ScriptedMessageService.h"
 #include "TestArchive.h"
 #include "TfrmAbout.h"
@@ -313,6 +314,29 @@ private slots:
 
     // A server that takes the connection and never answers: the attempt ends at the timeout,
     // and the windows keep being painted meanwhile.
+    // The helper woken ahead of calls that come at once, late or not at all still runs each call
+    // handed to it, on its own thread, and hands its result back.
+    void theHelperWokenAheadStillServesEveryCall()
+    {
+        const std::thread::id gui = std::this_thread::get_id();
+        for (const int lateMs : {-1, 0, 1, 20}) {
+            QThread::msleep(20); // the helper has gone to sleep
+            if (lateMs >= 0)
+                db::RequestRunner::expectCalls();
+            if (lateMs > 0)
+                QThread::msleep(lateMs); // woken for nothing: it sleeps again
+            for (int call = 0; call < 3; ++call) {
+                std::thread::id where;
+                const ISC_STATUS result = db::RequestRunner::run([&]() -> ISC_STATUS {
+                    where = std::this_thread::get_id();
+                    return 40 + call;
+                });
+                QCOMPARE(result, ISC_STATUS(40 + call));
+                QVERIFY(where != gui);
+            }
+        }
+    }
+
     // On the windows' thread the rows of a query are read ahead in batches by a helper thread:
     // they must be the very rows, nulls and texts and blobs, in the same order, that a plain
     // thread reads one by one; an error halfway comes after the rows before it, an error in the

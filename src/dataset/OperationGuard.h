@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbError.h"
+#include "RequestRunner.h"
 #include "ServerAccess.h"
 
 #include <functional>
@@ -29,6 +30,8 @@ public:
     template <typename Result, typename Operation> Result run(Result failed, Operation operation)
     {
         Depth depth(m_depth);
+        if (m_depth == 1)
+            db::RequestRunner::expectCalls();
         try {
             return operation();
         } catch (const db::DbError &error) {

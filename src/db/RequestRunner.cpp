@@ -10,6 +10,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace db
 {
@@ -26,6 +27,8 @@ namespace
 // took nothing from that server's answers (measured). A slower answer is waited for asleep.
 constexpr auto SpinEngineHere = std::chrono::microseconds(200);
 constexpr auto SpinServer = std::chrono::microseconds(300);
+// Woken for calls about to come: the work before the first one takes some tens of microseconds.
+constexpr auto SpinForCallsToCome = std::chrono::microseconds(300);
 
 template <typename Ready> bool spinUntil(std::chrono::microseconds spin, Ready ready)
 {
@@ -52,6 +55,8 @@ struct Helper {
     ISC_STATUS result = 0;
     std::exception_ptr failure; // what the call threw, thrown again on the caller's thread
     bool busy = false;          // touched by the GUI thread only
+    std::atomic<bool> asleep{false}; // waiting for a call, no longer spinning
+    bool nudged = false;             // woken for calls to come: spin again (under the mutex)
 
     Helper()
     {
@@ -60,11 +65,18 @@ struct Helper {
 
     void serve()
     {
+        auto spin = std::chrono::microseconds(spinUs.load());
         for (;;) {
-            if (!spinUntil(std::chrono::microseconds(spinUs.load()),
+            if (!spinUntil(spin,
                            [this] { return state.load(std::memory_order_acquire) == Posted; })) {
                 std::unique_lock<std::mutex> lock(mutex);
-                posted.wait(lock, [this] { return state.load() == Posted; });
+                asleep = true;
+                posted.wait(lock, [this] { return nudged || state.load() == Posted; });
+                asleep = false;
+                if (std::exchange(nudged, false) && state.load() != Posted) {
+                    spin = SpinForCallsToCome;
+                    continue;
+                }
             }
             try {
                 result = (*call)();
@@ -76,6 +88,7 @@ struct Helper {
                 state.store(Done, std::memory_order_release);
             }
             done.notify_one();
+            spin = std::chrono::microseconds(spinUs.load());
         }
     }
 };
@@ -104,6 +117,20 @@ bool onGuiThread()
 bool RequestRunner::handsOver()
 {
     return onGuiThread() && !helper().busy;
+}
+
+void RequestRunner::expectCalls()
+{
+    if (!onGuiThread())
+        return;
+    Helper &h = helper();
+    if (!h.asleep.load(std::memory_order_relaxed))
+        return;
+    {
+        std::lock_guard<std::mutex> lock(h.mutex);
+        h.nudged = true;
+    }
+    h.posted.notify_one();
 }
 
 void RequestRunner::setLongWaitHandler(std::function<void(bool waiting)> handler)

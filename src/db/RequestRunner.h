@@ -20,6 +20,9 @@ public:
     // True where `run` hands the call over to the helper (the GUI thread), at a cost of a few
     // microseconds each time: worth batching calls there.
     static bool handsOver();
+    // Calls are about to come (an operation on the archive starts): a helper gone to sleep is
+    // woken now, so that its waking up overlaps the work before the first call.
+    static void expectCalls();
 
     // Told when a call on the GUI thread has waited long enough for the user to notice
     // (true), and when it ends (false): the shell shows the wait cursor meanwhile.
