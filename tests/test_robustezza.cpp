@@ -312,8 +312,6 @@ private slots:
         QCOMPARE(messages->shown().size(), 1);
     }
 
-    // A server that takes the connection and never answers: the attempt ends at the timeout,
-    // and the windows keep being painted meanwhile.
     // The helper woken ahead of calls that come at once, late or not at all still runs each call
     // handed to it, on its own thread, and hands its result back.
     void theHelperWokenAheadStillServesEveryCall()
@@ -337,6 +335,8 @@ private slots:
         }
     }
 
+    // A server that takes the connection and never answers: the attempt ends at the timeout,
+    // and the windows keep being painted meanwhile.
     // On the windows' thread the rows of a query are read ahead in batches by a helper thread:
     // they must be the very rows, nulls and texts and blobs, in the same order, that a plain
     // thread reads one by one; an error halfway comes after the rows before it, an error in the

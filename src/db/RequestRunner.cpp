@@ -121,13 +121,16 @@ bool RequestRunner::handsOver()
 
 void RequestRunner::expectCalls()
 {
-    if (!onGuiThread())
+    // while a call waits, the helper is taken: calls made meanwhile run where they are
+    if (!handsOver())
         return;
     Helper &h = helper();
     if (!h.asleep.load(std::memory_order_relaxed))
         return;
     {
         std::lock_guard<std::mutex> lock(h.mutex);
+        if (!h.asleep) // awake meanwhile: no nudge left over for its next sleep
+            return;
         h.nudged = true;
     }
     h.posted.notify_one();
