@@ -43,23 +43,8 @@ bool Money::parse(const QString &text, Money *result)
 
 QString Money::toString(int decimals) const
 {
-    decimals = qBound(0, decimals, 4);
-    qint64 divisor = 1;
-    for (int i = decimals; i < 4; ++i)
-        divisor *= 10;
-    // Round half away from zero when dropping digits for display.
-    qint64 magnitude = m_units < 0 ? -m_units : m_units;
-    magnitude = (magnitude + divisor / 2) / divisor;
-    qint64 unit = 1;
-    for (int i = 0; i < decimals; ++i)
-        unit *= 10;
-    QString s = QString::number(magnitude / unit);
-    if (decimals > 0)
-        s += QLatin1Char(',') +
-             QString::number(magnitude % unit).rightJustified(decimals, QLatin1Char('0'));
-    if (m_units < 0 && magnitude != 0)
-        s.prepend(QLatin1Char('-'));
-    return s;
+    // every decimal asked for kept, zeros included, and no points for thousands
+    return toText(decimals, decimals, false);
 }
 
 QString Money::toText(int minDecimals, int maxDecimals, bool grouped) const
