@@ -20,6 +20,7 @@ void RowQuery::setSql(const QString &sql)
     m_sql = sql;
     m_parts = SqlParts::parse(sql);
     m_byKeyColumns.clear();
+    m_byKeyCondition.clear();
     m_statementParameters = db::toPositional(sql).names;
 }
 
@@ -211,7 +212,7 @@ KeysetPart RowQuery::rowByKey(const QVector<db::Value> &row) const
     KeysetPart byKey;
     const QVector<db::Value> key = m_columns.keyOf(row);
     const QStringList &keys = m_columns.keys();
-    if (m_byKeyColumns.isEmpty() || m_byKeyColumns != keys) {
+    if (m_byKeyColumns != keys) {
         QStringList where;
         for (int k = 0; k < keys.size(); ++k)
             where.append(

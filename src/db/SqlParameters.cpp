@@ -34,11 +34,6 @@ int skipQuoted(const QString &sql, int i)
     return i;
 }
 
-} // namespace
-
-namespace
-{
-
 PositionalSql convert(const QString &sql)
 {
     PositionalSql result;
